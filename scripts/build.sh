@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds the program, its tests and benchmarks into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build --parallel "$(nproc)"

@@ -1,0 +1,16 @@
+#pragma once
+// Viewing a QImage's pixels as the engine's image type, without a copy.
+
+#include "watermark/Image.h"
+
+#include <QImage>
+
+namespace bildsiegel::imaging {
+
+// `image` must be Format_ARGB32 or Format_RGB32 (as ReadImage returns); it is detached
+// so the view may write.
+ImageView ViewOf(QImage& image);
+// A QImage of Format_ARGB32 (with alpha) or Format_RGB32 holding a copy of `image`.
+QImage ToQImage(const Image& image);
+
+}  // namespace bildsiegel::imaging

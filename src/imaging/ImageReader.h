@@ -1,0 +1,33 @@
+#pragma once
+// Reading photographs and watermarks. The only place besides the writer that touches
+// QImageReader; everything it returns is ready for the engine.
+
+#include "imaging/Result.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace bildsiegel::imaging {
+
+struct LoadedImage {
+    // Format_ARGB32 when the file carries transparency, else Format_RGB32; 8 bits per
+    // channel; upright (Exif orientation applied); colour space kept as in the file.
+    QImage image;
+    Result result;
+    QSize sizeInFile;  // before orientation was applied
+};
+
+// Reads by the format the extension names, else by content. Refuses images above
+// kMaxPixels and files that are truncated or cannot be decoded, with a German message.
+LoadedImage ReadImage(const QString& path);
+
+// A reduced, upright copy that fits inside `bounds` (for thumbnails): the embedded Exif
+// thumbnail when it is large enough, otherwise a scaled decode.
+LoadedImage ReadThumbnail(const QString& path, QSize bounds);
+
+// The largest photograph accepted, in pixels (at least 200 MP; refuses decompression
+// bombs such as a PNG that declares 50000 x 50000).
+inline constexpr qint64 kMaxPixels = 250'000'000;
+
+}  // namespace bildsiegel::imaging

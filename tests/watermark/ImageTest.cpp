@@ -1,0 +1,26 @@
+#include "watermark/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace bildsiegel;
+
+TEST(Image, RefusesSizesThatCannotBeAddressed) {
+    EXPECT_TRUE(Image::allocate(0, 10, true).empty());
+    EXPECT_TRUE(Image::allocate(10, -1, true).empty());
+    // 50000 x 50000 x 4 bytes does not fit a 32-bit address space; a 64-bit build may
+    // or may not get the memory, but the byte count must not wrap around.
+    if (sizeof(void*) == 4)
+        EXPECT_TRUE(Image::allocate(50000, 50000, true).empty());
+}
+
+TEST(Image, CopyOfPaddedViewIsTight) {
+    std::uint8_t buffer[2 * 12] = {};
+    for (int i = 0; i < 24; ++i) buffer[i] = static_cast<std::uint8_t>(i);
+    ImageView padded{buffer, 2, 2, 12, true};  // 4 bytes of padding per row
+    Image copy = Image::copyOf(padded);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.stride(), 8);
+    EXPECT_EQ(0, std::memcmp(copy.view().row(1), buffer + 12, 8));
+}
