@@ -1,0 +1,32 @@
+#pragma once
+// What one batch run is asked to do, and the words it reports with.
+
+#include "watermark/WatermarkSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace bildsiegel {
+
+struct BatchRequest {
+    QStringList files;       // full paths, in the order they are processed and reported
+    QString outputFolder;    // `Zielordner`
+    QString watermarkFile;   // `BildsiegelDatei`
+    WatermarkSettings settings;
+    int workers = 0;         // photographs composed at once; 0 = one per core
+    // false (the window): the first photograph that cannot be read or written ends the run.
+    // true (the command-line tool): every failure gets its row and the run goes on.
+    bool continueAfterError = false;
+};
+
+enum class FileStatus { Written, Skipped, Failed };
+
+// The status column of a row: "ok", "übersprungen, Datei vorhanden" or "Fehler: <Grund>".
+QString StatusText(FileStatus status, const QString& message);
+
+enum class RunEnd { Completed, Cancelled, Failed };
+
+// The message a cancelled run ends with.
+QString CancelledMessage();
+
+}  // namespace bildsiegel

@@ -1,0 +1,224 @@
+#include "batch/BatchRunner.h"
+
+#include "batch/ProcessPhoto.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace bildsiegel {
+
+struct BatchRunner::Run {
+    explicit Run(const BatchRequest& r) : request(r), outcomes(static_cast<size_t>(r.files.size())) {}
+
+    const BatchRequest request;
+    int workers = 1;
+    std::atomic<bool> AbbruchAngefordert{false};
+    std::atomic<bool> pumpScheduled{false};
+
+    // Shared with the workers.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t events = 0;  // counts completions, so a waiting thread misses none
+    bool prepared = false;
+    QString watermarkError;
+    std::unique_ptr<WatermarkCache> watermark;
+    std::vector<std::optional<PhotoOutcome>> outcomes;
+    bool failureSeen = false;  // stops starting as soon as a worker fails, before its row
+
+    // Only on the runner's thread.
+    int nextToStart = 0;
+    int nextToReport = 0;
+    bool stopStarting = false;
+    bool cancelled = false;
+    QString failure;
+};
+
+namespace {
+
+int WorkerCount(int requested) {
+    if (requested > 0)
+        return requested;
+    return std::max(1, QThread::idealThreadCount());
+}
+
+}  // namespace
+
+BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<bildsiegel::FileStatus>();
+    qRegisterMetaType<bildsiegel::RunEnd>();
+}
+
+BatchRunner::~BatchRunner() {
+    if (run_) {
+        run_->AbbruchAngefordert = true;
+        run_->stopStarting = true;
+    }
+    pool_.waitForDone();
+}
+
+bool BatchRunner::isRunning() const { return run_ != nullptr; }
+
+void BatchRunner::cancel() {
+    if (auto run = run_)
+        run->AbbruchAngefordert = true;
+}
+
+bool BatchRunner::start(const BatchRequest& request) {
+    if (run_)
+        return false;
+    auto run = std::make_shared<Run>(request);
+    run->workers = WorkerCount(request.workers);
+    pool_.setMaxThreadCount(run->workers);
+    run_ = run;
+    if (request.files.isEmpty()) {
+        run->prepared = true;
+    } else {
+        // Read once per run, off the caller's thread; a large watermark takes a moment.
+        pool_.start([this, run] {
+            Image pixels;
+            QString error;
+            std::unique_ptr<WatermarkCache> cache;
+            if (LoadWatermark(run->request.watermarkFile, pixels, error))
+                cache = std::make_unique<WatermarkCache>(std::move(pixels));
+            {
+                std::lock_guard lock(run->mutex);
+                run->watermark = std::move(cache);
+                run->watermarkError = error;
+                run->prepared = true;
+                ++run->events;
+            }
+            run->changed.notify_all();
+            schedulePump(run);
+        });
+    }
+    // Nothing is emitted from inside start().
+    schedulePump(run);
+    return true;
+}
+
+void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
+    if (run->pumpScheduled.exchange(true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection);
+}
+
+void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
+    pool_.start([this, run, index] {
+        PhotoOutcome outcome = ProcessPhoto(run->request.files.at(index), run->request.outputFolder, *run->watermark,
+                                            run->request.settings);
+        {
+            std::lock_guard lock(run->mutex);
+            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
+                run->failureSeen = true;
+            run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
+            ++run->events;
+        }
+        run->changed.notify_all();
+        schedulePump(run);
+    });
+}
+
+void BatchRunner::pump() {
+    const std::shared_ptr<Run> run = run_;
+    if (!run || pumping_)
+        return;
+    pumping_ = true;
+    run->pumpScheduled = false;
+    const int count = static_cast<int>(run->request.files.size());
+
+    for (bool progress = true; progress;) {
+        progress = false;
+
+        // Rows, in list order.
+        while (run->nextToReport < run->nextToStart) {
+            PhotoOutcome outcome;
+            {
+                std::lock_guard lock(run->mutex);
+                auto& slot = run->outcomes[static_cast<size_t>(run->nextToReport)];
+                if (!slot)
+                    break;
+                outcome = std::move(*slot);
+                slot.reset();  // the photograph leaves the run with its row
+            }
+            const int index = run->nextToReport;
+            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError) {
+                run->stopStarting = true;
+                if (run->failure.isEmpty())
+                    run->failure = outcome.message;
+            }
+            emit fileFinished(index, QFileInfo(run->request.files.at(index)).fileName(), outcome.status,
+                              outcome.message, outcome.composed);
+            ++run->nextToReport;
+            progress = true;
+        }
+
+        // New photographs, while a worker is free.
+        bool prepared = false;
+        {
+            std::lock_guard lock(run->mutex);
+            prepared = run->prepared;
+            if (run->failureSeen)
+                run->stopStarting = true;
+        }
+        while (prepared && !run->stopStarting && run->nextToStart < count &&
+               run->nextToStart - run->nextToReport < run->workers) {
+            if (run->AbbruchAngefordert) {
+                run->stopStarting = true;
+                run->cancelled = true;
+                break;
+            }
+            const int index = run->nextToStart;
+            emit fileStarted(index, count);
+            if (!run->watermark) {
+                run->stopStarting = true;
+                run->failure = run->watermarkError;
+                break;
+            }
+            ++run->nextToStart;
+            startPhoto(run, index);
+            progress = true;
+        }
+    }
+
+    const bool done = run->nextToReport == run->nextToStart && (run->stopStarting || run->nextToStart == count);
+    pumping_ = false;
+    if (done) {
+        RunEnd end = RunEnd::Completed;
+        QString message;
+        if (!run->failure.isEmpty()) {
+            end = RunEnd::Failed;
+            message = run->failure;
+        } else if (run->cancelled) {
+            end = RunEnd::Cancelled;
+            message = CancelledMessage();
+        }
+        run_.reset();  // a handler of finished may start the next run
+        emit finished(end, message);
+    }
+}
+
+void BatchRunner::waitForFinished() {
+    for (;;) {
+        const std::shared_ptr<Run> run = run_;
+        if (!run || pumping_)
+            return;
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard lock(run->mutex);
+            seen = run->events;
+        }
+        pump();
+        if (run_ != run)
+            return;
+        std::unique_lock lock(run->mutex);
+        run->changed.wait(lock, [&] { return run->events != seen; });
+    }
+}
+
+}  // namespace bildsiegel

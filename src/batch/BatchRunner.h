@@ -1,0 +1,72 @@
+#pragma once
+// The batch run: lays the watermark onto every photograph of a request and writes each
+// into the output folder, several at once, without ever blocking the thread it lives on.
+//
+// Order and meaning of the reports, whatever the number of workers:
+// - before photograph i is started, `AbbruchAngefordert` is checked; found set, nothing
+//   more is started, the photographs under way are finished and reported, and the run
+//   ends Cancelled with "Verarbeitung abgebrochen". A photograph not started gets no row
+//   and no file.
+// - fileStarted(i, n) comes in list order; fileFinished(i, ...) comes in list order too,
+//   each after all rows before it, even when a later photograph finished first.
+// - an error ends the run (unless continueAfterError): nothing more is started; every
+//   photograph already started is finished and gets its row, the failing one a row
+//   "Fehler: ..."; the run ends Failed with the message of the first failing photograph
+//   in list order. So every file the run wrote has a row, and no row says "ok" for a
+//   file that was not written.
+// - a watermark that cannot be read ends the run at the first photograph, without rows.
+// With one worker, the events come exactly as in a sequential run: check, started,
+// compose and write, row, then the check before the next photograph.
+//
+// At most `workers` photographs are held by the run at once (being composed, or composed
+// and waiting for their row); a photograph is released once its row has been reported.
+// Signals are emitted on the thread the runner lives on.
+
+#include "batch/BatchRequest.h"
+
+#include <QImage>
+#include <QObject>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace bildsiegel {
+
+class BatchRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit BatchRunner(QObject* parent = nullptr);
+    // Cancels a run in progress and waits for the photographs under way, without signals.
+    ~BatchRunner() override;
+
+    // Returns at once; false (and nothing happens) while a run is in progress.
+    bool start(const BatchRequest& request);
+    // Sets `AbbruchAngefordert`; may be called from any thread.
+    void cancel();
+    bool isRunning() const;
+    // Runs the rest of the run on the calling thread (the runner's): reports and the
+    // finished signal are emitted from inside this call. For the command-line tool, tests
+    // and closing the window.
+    void waitForFinished();
+
+signals:
+    void fileStarted(int index, int count);
+    void fileFinished(int index, const QString& fileName, bildsiegel::FileStatus status, const QString& message,
+                      const QImage& composed);
+    void finished(bildsiegel::RunEnd end, const QString& message);
+
+private:
+    struct Run;
+    void schedulePump(const std::shared_ptr<Run>& run);
+    void pump();
+    void startPhoto(const std::shared_ptr<Run>& run, int index);
+
+    std::shared_ptr<Run> run_;
+    QThreadPool pool_;
+    bool pumping_ = false;
+};
+
+}  // namespace bildsiegel
+
+Q_DECLARE_METATYPE(bildsiegel::FileStatus)
+Q_DECLARE_METATYPE(bildsiegel::RunEnd)

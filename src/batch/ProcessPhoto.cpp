@@ -1,0 +1,108 @@
+#include "batch/ProcessPhoto.h"
+
+#include "imaging/EngineView.h"
+#include "imaging/ImageReader.h"
+#include "imaging/ImageWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace bildsiegel {
+
+QString StatusText(FileStatus status, const QString& message) {
+    switch (status) {
+    case FileStatus::Written:
+        return QStringLiteral("ok");
+    case FileStatus::Skipped:
+        return QStringLiteral("übersprungen, Datei vorhanden");
+    case FileStatus::Failed:
+        break;
+    }
+    QString reason = message.simplified();  // one line in a list row or a script's output
+    if (reason.isEmpty())
+        reason = QStringLiteral("unbekannter Grund");
+    return QStringLiteral("Fehler: ") + reason;
+}
+
+QString CancelledMessage() { return QStringLiteral("Verarbeitung abgebrochen"); }
+
+bool OutputNameTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+namespace {
+
+// The imaging layer names the file in its messages; this keeps that true for any reason.
+QString NamingFile(const QString& message, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!message.isEmpty() && message.contains(name))
+        return message;
+    const QString reason = message.isEmpty() ? QStringLiteral("unbekannter Grund") : message;
+    return QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+PhotoOutcome Failure(const QString& message, const QString& path) {
+    PhotoOutcome outcome;
+    outcome.status = FileStatus::Failed;
+    outcome.message = NamingFile(message, path);
+    return outcome;
+}
+
+bool EngineReady(const QImage& image) {
+    return !image.isNull() && (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32);
+}
+
+}  // namespace
+
+bool LoadWatermark(const QString& path, Image& watermark, QString& error) {
+    imaging::LoadedImage loaded = imaging::ReadImage(path);
+    if (!loaded.result || !EngineReady(loaded.image)) {
+        const QString reason = loaded.result ? QStringLiteral("Das Bild kann nicht gelesen werden.") : loaded.result.message;
+        error = QStringLiteral("Das Bildsiegel „%1“ kann nicht gelesen werden: %2")
+                    .arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    }
+    watermark = Image::copyOf(imaging::ViewOf(loaded.image));
+    if (watermark.empty()) {
+        error = QStringLiteral("Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+                          const WatermarkSettings& settings) {
+    const QString target = imaging::OutputPathFor(outputFolder, photoPath);
+    if (OutputNameTaken(target))
+        return {FileStatus::Skipped, {}, {}};
+
+    imaging::LoadedImage loaded = imaging::ReadImage(photoPath);
+    if (!loaded.result)
+        return Failure(loaded.result.message, photoPath);
+    // Never compose onto an image that did not decode: that would be written as "ok".
+    if (!EngineReady(loaded.image))
+        return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
+
+    QImage image = std::move(loaded.image);
+    {
+        ImageView view = imaging::ViewOf(image);
+        ComposeWatermark(view, watermark, settings);
+    }
+    // The composite is opaque: write it without an alpha channel (no copy).
+    if (image.format() == QImage::Format_ARGB32)
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+
+    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath);
+    switch (report.outcome) {
+    case imaging::WriteOutcome::Written:
+        return {FileStatus::Written, {}, std::move(image)};
+    case imaging::WriteOutcome::AlreadyExists:
+        return {FileStatus::Skipped, {}, {}};
+    case imaging::WriteOutcome::Failed:
+        break;
+    }
+    return Failure(report.result.message, target);
+}
+
+}  // namespace bildsiegel

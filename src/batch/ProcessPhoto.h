@@ -1,0 +1,31 @@
+#pragma once
+// One photograph of a batch run: skip it, or read, compose and write it. Runs on a
+// worker thread; touches nothing but its arguments and the files.
+
+#include "batch/BatchRequest.h"
+#include "watermark/ComposeWatermark.h"
+
+#include <QImage>
+#include <QString>
+
+namespace bildsiegel {
+
+struct PhotoOutcome {
+    FileStatus status = FileStatus::Failed;
+    QString message;  // German reason when Failed, naming the file
+    QImage composed;  // the written image (Written only)
+};
+
+// Whether something already occupies `path`: a file, a folder or a link, dangling or not.
+bool OutputNameTaken(const QString& path);
+
+// A name that is taken is skipped before anything is decoded; the writer's atomic
+// no-overwrite still has the final word for a name taken meanwhile.
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+                          const WatermarkSettings& settings);
+
+// Reads the watermark file into the engine's image type; on failure `error` gets a German
+// message naming the file.
+bool LoadWatermark(const QString& path, Image& watermark, QString& error);
+
+}  // namespace bildsiegel
