@@ -1,13 +1,349 @@
-// Placeholder until the imaging work lands.
 #include "imaging/ImageReader.h"
+
+#include "imaging/Exiv2Support.h"
+#include "imaging/ImageFormats.h"
+#include "imaging/JpegStructure.h"
+#include "imaging/SystemErrors.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <optional>
+
 namespace bildsiegel::imaging {
+
+using detail::Access;
+using detail::ForDisplay;
+using detail::ReasonForErrno;
+
+namespace {
+
+// Room for the largest accepted photograph in its widest intermediate form: 16 bits
+// per channel with alpha (8 bytes per pixel) before the conversion to 8 bits. The
+// bomb check below refuses larger images before anything is allocated.
+constexpr int kAllocationLimitMegabytes = static_cast<int>((kMaxPixels * 8 + (1 << 20) - 1) >> 20);
+
+// Above this many bytes a failed decode is more likely a lack of memory (a 32-bit
+// build cannot hold a 250 MP image) than broken data; the message says both.
+constexpr qint64 kLargeDecodeBytes = qint64(256) << 20;
+
+Result Failure(const QString& text) {
+    return Result::failure(text);
+}
+
+// Opens a regular file for reading, refusing folders, devices and pipes (opening a
+// pipe would block the reader forever).
+Result OpenPhotoFile(const QString& path, QFile& file) {
+    if (path.isEmpty())
+        return Failure(QStringLiteral("Es wurde keine Bilddatei angegeben."));
+    const QString shown = ForDisplay(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return Failure(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown));
+        return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
+                           .arg(shown, ReasonForErrno(error, Access::Reading)));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool isFolder = S_ISDIR(info.st_mode);
+        ::close(fd);
+        return Failure(isFolder ? QStringLiteral("„%1“ ist ein Ordner, keine Bilddatei.").arg(shown)
+                                : QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(shown));
+    }
+    if (info.st_size == 0) {
+        ::close(fd);
+        return Failure(QStringLiteral("Die Datei „%1“ ist leer (0 Bytes).").arg(shown));
+    }
+    // Regular files ignore O_NONBLOCK; clear it anyway so reads behave as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.").arg(shown));
+    }
+    return Result::success();
+}
+
+Result TooLarge(const QString& path, QSize size) {
+    const double megapixels = double(size.width()) * size.height() / 1e6;
+    return Failure(QStringLiteral("Das Bild „%1“ ist zu groß: %2 × %3 Pixel (%4 Megapixel); "
+                                  "höchstens %5 Megapixel werden verarbeitet.")
+                       .arg(ForDisplay(path))
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(std::round(megapixels))
+                       .arg(kMaxPixels / 1'000'000));
+}
+
+bool ExceedsMaxPixels(QSize size) {
+    return qint64(size.width()) * size.height() > kMaxPixels;
+}
+
+// Qt 6.4 reads the Exif orientation of JPEG and TIFF files only; PNG and WebP files
+// may carry it too, and viewers honour it there.
+QImageIOHandler::Transformations ExifOrientationViaExiv2(const QString& path) {
+    try {
+        auto image = detail::OpenExiv2File(path);
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it == exif.end() || it->count() == 0)
+            return QImageIOHandler::TransformationNone;
+        switch (it->toLong()) {
+        case 2: return QImageIOHandler::TransformationMirror;
+        case 3: return QImageIOHandler::TransformationRotate180;
+        case 4: return QImageIOHandler::TransformationFlip;
+        case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+        case 6: return QImageIOHandler::TransformationRotate90;
+        case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+        case 8: return QImageIOHandler::TransformationRotate270;
+        default: return QImageIOHandler::TransformationNone;
+        }
+    } catch (...) {
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+QImageIOHandler::Transformations OrientationOf(QImageReader& reader, const QString& path) {
+    const QImageIOHandler::Transformations fromQt = reader.transformation();
+    if (fromQt != QImageIOHandler::TransformationNone)
+        return fromQt;
+    const QByteArray format = reader.format();
+    if (format == "png" || format == "webp")
+        return ExifOrientationViaExiv2(path);
+    return fromQt;
+}
+
+// Turns the pixels upright. Qt's own auto-transform loses the colour space when it
+// rotates (orientations 5 to 8), so the rotation is done here and the colour space put
+// back. Mirror and flip come first, then the quarter turn clockwise, as in Exif.
+void MakeUpright(QImage& image, QImageIOHandler::Transformations orientation) {
+    if (orientation == QImageIOHandler::TransformationNone || image.isNull())
+        return;
+    const QColorSpace colorSpace = image.colorSpace();
+    const bool mirror = orientation & QImageIOHandler::TransformationMirror;
+    const bool flip = orientation & QImageIOHandler::TransformationFlip;
+    if (mirror || flip)
+        image = std::move(image).mirrored(mirror, flip);
+    if (orientation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    if (!image.isNull() && image.colorSpace() != colorSpace)
+        image.setColorSpace(colorSpace);
+}
+
+// 8 bits per channel, B,G,R,A in memory; converts 16-bit, grey, palette and CMYK data.
+void ToEngineFormat(QImage& image) {
+    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() != wanted)
+        image.convertTo(wanted);
+}
+
+enum class Attempt { Decoded, NotThisFormat, Failed };
+
+struct DecodeResult {
+    Attempt attempt = Attempt::Failed;
+    QImage image;
+    QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
+    QByteArray format;  // what the file turned out to be
+    QSize sizeInFile;   // as stored, before scaling and orientation
+    Result result;
+};
+
+struct DecodeOptions {
+    QSize scaleToFit;            // empty: full size
+    bool requireComplete = true;  // refuse truncated JPEG data
+};
+
+// One reading attempt: in `format`, or by content when `format` is empty.
+DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, const DecodeOptions& options) {
+    DecodeResult out;
+    const QString shown = ForDisplay(path);
+    file.seek(0);
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(kAllocationLimitMegabytes);
+    if (!reader.canRead()) {
+        out.attempt = Attempt::NotThisFormat;
+        return out;
+    }
+    out.format = reader.format();
+    out.orientation = OrientationOf(reader, path);
+
+    const QSize size = reader.size();
+    out.sizeInFile = size;
+    if (size.isValid() && ExceedsMaxPixels(size)) {
+        out.result = TooLarge(path, size);
+        return out;
+    }
+    if (!options.scaleToFit.isEmpty() && size.isValid()) {
+        const bool quarterTurn = out.orientation & QImageIOHandler::TransformationRotate90;
+        const QSize bounds = quarterTurn ? options.scaleToFit.transposed() : options.scaleToFit;
+        if (size.width() > bounds.width() || size.height() > bounds.height())
+            reader.setScaledSize(size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+
+    if (!reader.read(&out.image) || out.image.isNull()) {
+        out.image = {};
+        if (size.isValid() && qint64(size.width()) * size.height() * 4 >= kLargeDecodeBytes)
+            out.result = Failure(QStringLiteral("Das Bild „%1“ (%2 × %3 Pixel) kann nicht gelesen werden: "
+                                                "zu wenig Arbeitsspeicher oder beschädigte Daten.")
+                                     .arg(shown)
+                                     .arg(size.width())
+                                     .arg(size.height()));
+        else
+            out.result = Failure(QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.").arg(shown));
+        return out;
+    }
+    if (ExceedsMaxPixels(out.image.size())) {  // a handler that could not tell its size up front
+        out.result = TooLarge(path, out.image.size());
+        out.image = {};
+        return out;
+    }
+    if (options.requireComplete && out.format == "jpeg") {
+        file.seek(0);
+        if (!detail::JpegIsComplete(file)) {
+            out.image = {};
+            out.result = Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht "
+                                                "gelesen werden.")
+                                     .arg(shown));
+            return out;
+        }
+    }
+    out.attempt = Attempt::Decoded;
+    return out;
+}
+
+// By the extension's format first; when the file is not of that format (or the
+// extension names none), by its content.
+DecodeResult DecodeFile(QFile& file, const QString& path, const DecodeOptions& options) {
+    const QByteArray byName = FormatForFileName(path);
+    DecodeResult first;
+    if (!byName.isEmpty() && QImageReader::supportedImageFormats().contains(byName)) {
+        first = Decode(file, path, byName, options);
+        if (first.attempt != Attempt::NotThisFormat)
+            return first;
+    }
+    DecodeResult byContent = Decode(file, path, {}, options);
+    if (byContent.attempt == Attempt::NotThisFormat)
+        byContent.result = Failure(QStringLiteral("Die Datei „%1“ ist kein Bild in einem bekannten Format.")
+                                       .arg(ForDisplay(path)));
+    return byContent;
+}
+
+LoadedImage Finish(DecodeResult decoded, const QString& path) {
+    LoadedImage loaded;
+    if (decoded.attempt != Attempt::Decoded) {
+        loaded.result = decoded.result;
+        return loaded;
+    }
+    loaded.sizeInFile = decoded.sizeInFile.isValid() ? decoded.sizeInFile : decoded.image.size();
+    ToEngineFormat(decoded.image);
+    MakeUpright(decoded.image, decoded.orientation);
+    if (decoded.image.isNull()) {
+        loaded.result = Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.").arg(ForDisplay(path)));
+        return loaded;
+    }
+    loaded.image = std::move(decoded.image);
+    return loaded;
+}
+
+// The Exif thumbnail when it is as large as `bounds` needs and shows the whole photo
+// (cameras letterbox 3:2 photos into 4:3 thumbnails, which would show black bars).
+std::optional<QImage> ExifThumbnail(const QString& path, QSize photoSize, QSize neededSize) {
+    try {
+        auto image = detail::OpenExiv2File(path);
+        image->readMetadata();
+        const Exiv2::ExifThumbC thumb(image->exifData());
+        const Exiv2::DataBuf data = thumb.copy();
+        if (data.size_ <= 0)
+            return std::nullopt;
+        QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(data.pData_), int(data.size_));
+        if (decoded.isNull() || decoded.width() < neededSize.width() || decoded.height() < neededSize.height())
+            return std::nullopt;
+        const double photoAspect = double(photoSize.width()) / photoSize.height();
+        const double thumbAspect = double(decoded.width()) / decoded.height();
+        if (std::abs(photoAspect / thumbAspect - 1.0) > 0.02)
+            return std::nullopt;
+        if (decoded.size() != neededSize)
+            decoded = decoded.scaled(neededSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return decoded;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+LoadedImage ReadThumbnailUnguarded(const QString& path, QSize bounds) {
+    LoadedImage loaded;
+    QFile file;
+    loaded.result = OpenPhotoFile(path, file);
+    if (!loaded.result)
+        return loaded;
+
+    // The embedded thumbnail only makes sense where cameras put one: JPEG and TIFF.
+    const QByteArray byName = FormatForFileName(path);
+    if (byName == "jpeg" || byName == "tiff") {
+        QImageReader header(&file, byName);
+        header.setDecideFormatFromContent(false);
+        const QSize size = header.size();
+        if (size.isValid() && !ExceedsMaxPixels(size)) {
+            const auto orientation = OrientationOf(header, path);
+            const bool quarterTurn = orientation & QImageIOHandler::TransformationRotate90;
+            const QSize fileBounds = quarterTurn ? bounds.transposed() : bounds;
+            const QSize needed = size.width() > fileBounds.width() || size.height() > fileBounds.height()
+                                     ? size.scaled(fileBounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                                     : size;
+            if (std::optional<QImage> thumb = ExifThumbnail(path, size, needed)) {
+                DecodeResult decoded;
+                decoded.attempt = Attempt::Decoded;
+                decoded.image = std::move(*thumb);
+                decoded.orientation = orientation;
+                decoded.sizeInFile = size;
+                return Finish(std::move(decoded), path);
+            }
+        }
+    }
+    DecodeOptions options;
+    options.scaleToFit = bounds;
+    options.requireComplete = false;  // a cut-off photo may still show its top part
+    return Finish(DecodeFile(file, path, options), path);
+}
+
+}  // namespace
+
 LoadedImage ReadImage(const QString& path) {
-    QImageReader r(path); r.setAutoTransform(true); QImage i = r.read();
-    LoadedImage l; if (i.isNull()) { l.result = Result::failure(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(path)); return l; }
-    l.image = i.convertToFormat(i.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32); return l;
+    LoadedImage loaded;
+    QFile file;
+    loaded.result = OpenPhotoFile(path, file);
+    if (!loaded.result)
+        return loaded;
+    return Finish(DecodeFile(file, path, DecodeOptions{}), path);
 }
+
 LoadedImage ReadThumbnail(const QString& path, QSize bounds) {
-    LoadedImage l = ReadImage(path); if (l.result) l.image = l.image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation); return l;
+    try {
+        if (bounds.isEmpty()) {
+            LoadedImage loaded;
+            loaded.result = Failure(QStringLiteral("Für „%1“ wurde keine Vorschaugröße angegeben.").arg(ForDisplay(path)));
+            return loaded;
+        }
+        return ReadThumbnailUnguarded(path, bounds);
+    } catch (...) {
+        LoadedImage loaded;
+        loaded.result = Failure(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden.").arg(ForDisplay(path)));
+        return loaded;
+    }
 }
-}
+
+}  // namespace bildsiegel::imaging

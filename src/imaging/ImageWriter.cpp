@@ -1,12 +1,336 @@
-// Placeholder until the imaging work lands.
 #include "imaging/ImageWriter.h"
+
+#include "imaging/Exiv2Support.h"
+#include "imaging/ImageFormats.h"
+#include "imaging/SystemErrors.h"
+
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2 (glibc, _GNU_SOURCE)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
 namespace bildsiegel::imaging {
-QString OutputPathFor(const QString& folder, const QString& photo) { return QDir(folder).filePath(QFileInfo(photo).fileName()); }
-WriteReport WriteImageNoOverwrite(const QImage& image, const QString& target, const QString&) {
-    if (QFileInfo::exists(target)) return {WriteOutcome::AlreadyExists, {}};
-    if (!image.save(target)) return {WriteOutcome::Failed, Result::failure(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(target))};
-    return {WriteOutcome::Written, {}};
+
+using detail::Access;
+using detail::ForDisplay;
+using detail::ReasonForErrno;
+
+namespace {
+
+WriteReport Failed(const QString& message) {
+    return {WriteOutcome::Failed, Result::failure(message), {}};
 }
+
+WriteReport Exists() {
+    return {WriteOutcome::AlreadyExists, Result::success(), {}};
 }
+
+QString CannotWrite(const QString& target, const QString& reason) {
+    return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(target), reason);
+}
+
+// A name is taken by anything: a file, a folder, or a symbolic link even when it
+// points nowhere.
+bool NameTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool IsRgbColorSpace(const QColorSpace& colorSpace) {
+    const QByteArray icc = colorSpace.iccProfile();
+    // A colour space built from primaries has no stored profile; Qt makes an RGB one.
+    return icc.isEmpty() || detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(icc.constData()), icc.size());
+}
+
+std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format) {
+    QImage toEncode = image;
+    // Qt writes the image's colour space as the file's profile; a CMYK or grey profile
+    // on RGB pixels would shift every colour.
+    if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace()))
+        toEncode.setColorSpace(QColorSpace());
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg" || format == "webp")
+        writer.setQuality(kJpegQuality);
+    if (!writer.write(toEncode) || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+bool CarriesMetadata(const QByteArray& format) {
+    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp";
+}
+
+void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end())
+        it->setValue(std::to_string(value));
+}
+
+void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (it->key().compare(0, prefix.size(), prefix) == 0)
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Puts the source's metadata onto freshly encoded bytes. Throws Exiv2::AnyError.
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const QString& source, QSize size) {
+    auto input = detail::OpenExiv2File(source);
+    input->readMetadata();
+
+    detail::EnsureExiv2Ready();
+    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
+    output->readMetadata();  // the profile Qt wrote, if any
+
+    Exiv2::ExifData exif = input->exifData();
+    if (!exif.empty()) {
+        Exiv2::ExifThumb(exif).erase();
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+        if (format != "tiff") {  // in a TIFF these describe the file's own image data
+            SetIfPresent(exif, "Exif.Image.ImageWidth", uint32_t(size.width()));
+            SetIfPresent(exif, "Exif.Image.ImageLength", uint32_t(size.height()));
+        }
+    }
+
+    Exiv2::XmpData xmp = input->xmpData();
+    if (!xmp.empty()) {
+        const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
+            const auto it = xmp.findKey(Exiv2::XmpKey(key));
+            if (it != xmp.end())
+                it->setValue(value);
+        };
+        setIfPresent("Xmp.tiff.Orientation", "1");
+        setIfPresent("Xmp.exif.PixelXDimension", std::to_string(size.width()));
+        setIfPresent("Xmp.exif.PixelYDimension", std::to_string(size.height()));
+        setIfPresent("Xmp.tiff.ImageWidth", std::to_string(size.width()));
+        setIfPresent("Xmp.tiff.ImageLength", std::to_string(size.height()));
+        EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
+    }
+
+    if (!output->iccProfileDefined() && input->iccProfileDefined()) {
+        const Exiv2::DataBuf* icc = input->iccProfile();
+        if (detail::IsRgbIccProfile(icc->pData_, icc->size_)) {
+            Exiv2::DataBuf copy(icc->pData_, icc->size_);
+            output->setIccProfile(copy, true);
+        }
+    }
+
+    output->setExifData(exif);
+    output->setIptcData(input->iptcData());
+    output->setXmpData(xmp);
+    output->writeMetadata();
+
+    Exiv2::BasicIo& io = output->io();
+    io.open();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(io.size());
+    io.close();
+    if (written.size_ <= 0)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    return QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
+}
+
+bool IsUnknownFileType(const Exiv2::AnyError& error) {
+    return error.code() == Exiv2::kerFileContainsUnknownImageType || error.code() == Exiv2::kerMemoryContainsUnknownImageType;
+}
+
+// Writes all of `bytes` to `fd` and makes them durable; errno on failure, else 0.
+int WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd, data, static_cast<size_t>(std::min<qint64>(left, qint64(1) << 30)));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (done == 0)
+            return ENOSPC;
+        data += done;
+        left -= done;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL)  // EINVAL: a file system without fsync
+        return errno;
+    return 0;
+}
+
+// Closes a descriptor and reports a delayed write error (NFS reports them here).
+int CloseChecked(int fd) {
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+// The temporary file's name in the target's folder; hidden, and recognisable should
+// the process be killed in the middle.
+QByteArray TemporaryName(const QByteArray& folder) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = folder;
+    if (!name.endsWith('/'))
+        name += '/';
+    name += ".bildsiegel-";
+    for (int i = 0; i < 10; ++i)
+        name += kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))];
+    name += ".tmp";
+    return name;
+}
+
+// Last resort for file systems that can neither rename without replacing nor link
+// (some FUSE and network file systems): claim the name itself with O_EXCL and write
+// into it. A failure removes the file this call created.
+WriteReport WriteDirectly(const QByteArray& target, const QString& shownTarget, const QByteArray& bytes) {
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Exists();
+        return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+    }
+    int error = WriteAll(fd, bytes);
+    const int closeError = CloseChecked(fd);
+    if (error == 0)
+        error = closeError;
+    if (error != 0) {
+        ::unlink(target.constData());
+        return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+    }
+    return {WriteOutcome::Written, Result::success(), {}};
+}
+
+// Moves the finished temporary file to `target` unless that name is taken.
+WriteReport MoveIntoPlace(const QByteArray& temporary, const QByteArray& target, const QString& shownTarget,
+                          const QByteArray& bytes) {
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return {WriteOutcome::Written, Result::success(), {}};
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
+        if (::link(temporary.constData(), target.constData()) == 0) {
+            ::unlink(temporary.constData());
+            return {WriteOutcome::Written, Result::success(), {}};
+        }
+        error = errno;
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
+            ::unlink(temporary.constData());
+            return WriteDirectly(target, shownTarget, bytes);
+        }
+    }
+    ::unlink(temporary.constData());
+    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR)
+        return Exists();
+    return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+}
+
+WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& bytes) {
+    const QString folder = QFileInfo(targetPath).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray target = QFile::encodeName(targetPath);
+
+    int fd = -1;
+    QByteArray temporary;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName(folderName);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: keine Schreibberechtigung im "
+                                         "Ordner „%2“.")
+                              .arg(ForDisplay(targetPath), ForDisplay(folder)));
+        return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
+    }
+
+    int error = WriteAll(fd, bytes);
+    const int closeError = CloseChecked(fd);
+    if (error == 0)
+        error = closeError;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
+    }
+    return MoveIntoPlace(temporary, target, targetPath, bytes);
+}
+
+}  // namespace
+
+QString OutputPathFor(const QString& outputFolder, const QString& photoPath) {
+    const QString name = QFileInfo(photoPath).fileName();
+    if (outputFolder.isEmpty())
+        return name;
+    if (outputFolder.endsWith(QLatin1Char('/')) || outputFolder.endsWith(QDir::separator()))
+        return outputFolder + name;
+    return outputFolder + QLatin1Char('/') + name;
+}
+
+WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource) {
+    const QString shown = ForDisplay(targetPath);
+    if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
+        return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
+    // Cheap first: a skipped file costs no encoding. The move at the end decides.
+    if (NameTaken(targetPath))
+        return Exists();
+
+    const QByteArray format = FormatForFileName(targetPath);
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: das Format „%2“ wird zum Schreiben "
+                                     "nicht unterstützt.")
+                          .arg(shown, QFileInfo(targetPath).suffix().isEmpty()
+                                          ? QStringLiteral("ohne Dateiendung")
+                                          : QStringLiteral(".") + QFileInfo(targetPath).suffix()));
+
+    const QFileInfo folder(QFileInfo(targetPath).absolutePath());
+    if (!folder.exists())
+        return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: der Zielordner „%2“ existiert nicht.")
+                          .arg(shown, ForDisplay(folder.filePath())));
+    if (!folder.isDir())
+        return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: „%2“ ist kein Ordner.")
+                          .arg(shown, ForDisplay(folder.filePath())));
+    if (image.isNull())
+        return Failed(QStringLiteral("Für die Datei „%1“ gibt es kein Bild zum Speichern.").arg(shown));
+
+    std::optional<QByteArray> encoded = Encode(image, format);
+    if (!encoded)
+        return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
+                          .arg(shown, QString::fromLatin1(format.toUpper())));
+
+    QString warning;
+    if (!metadataSource.isEmpty() && CarriesMetadata(format) && QFileInfo(metadataSource).isFile()) {
+        try {
+            *encoded = WithMetadata(*encoded, format, metadataSource, image.size());
+        } catch (const Exiv2::AnyError& error) {
+            if (!IsUnknownFileType(error))
+                warning = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+                              .arg(ForDisplay(metadataSource), shown);
+        } catch (...) {
+            warning = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+                          .arg(ForDisplay(metadataSource), shown);
+        }
+    }
+
+    WriteReport report = WriteBytesNoOverwrite(targetPath, *encoded);
+    if (report.outcome == WriteOutcome::Written)
+        report.metadataWarning = warning;
+    return report;
+}
+
+}  // namespace bildsiegel::imaging

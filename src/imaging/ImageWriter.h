@@ -20,6 +20,9 @@ enum class WriteOutcome {
 struct WriteReport {
     WriteOutcome outcome = WriteOutcome::Failed;
     Result result;
+    // Written, but the metadata of the source could not (all) be carried over: a German
+    // note naming the file; empty otherwise. The pixels are complete either way.
+    QString metadataWarning;
 };
 
 // The output path for a photograph: the folder joined with the photograph's file name
@@ -30,6 +33,15 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath);
 // insensitive), carries over the metadata of `metadataSource` (may be empty), writes the
 // bytes to a temporary file in the target folder and moves it into place only if the
 // name is still free.
+//
+// Metadata (JPEG, PNG, TIFF and WebP output): the source's Exif, IPTC and XMP, with the
+// orientation set to 1 (the pixels are upright) and the pixel dimensions of `image`; no
+// embedded thumbnail (it would show the photograph without the watermark). The colour
+// profile is `image`'s colour space, else the source's profile; a profile that is not
+// an RGB profile (CMYK, grey) is never put on the RGB output.
+//
+// Safe to call from several threads at once, also for the same target: exactly one
+// call then reports Written.
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath,
                                   const QString& metadataSource = {});
 

@@ -1,0 +1,41 @@
+#include "imaging/Exiv2Support.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <mutex>
+
+namespace bildsiegel::imaging::detail {
+
+namespace {
+
+void LockXmpToolkit(void* data, bool lock) {
+    auto* mutex = static_cast<std::recursive_mutex*>(data);
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
+}
+
+}  // namespace
+
+void EnsureExiv2Ready() {
+    static std::once_flag once;
+    static std::recursive_mutex xmpMutex;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(&LockXmpToolkit, &xmpMutex);
+    });
+}
+
+Exiv2::Image::AutoPtr OpenExiv2File(const QString& path) {
+    EnsureExiv2Ready();
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+    return Exiv2::ImageFactory::open(io);
+}
+
+bool IsRgbIccProfile(const unsigned char* data, long size) {
+    return data != nullptr && size >= 128 && std::memcmp(data + 16, "RGB ", 4) == 0;
+}
+
+}  // namespace bildsiegel::imaging::detail
