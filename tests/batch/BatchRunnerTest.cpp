@@ -1,0 +1,419 @@
+// The batch run against real files: rows and their order, skipping, cancel, errors,
+// parallel workers, and what is left in the output folder.
+
+#include "BatchFixtures.h"
+
+#include "batch/BatchRunner.h"
+#include "batch/ProcessPhoto.h"
+#include "imaging/EngineView.h"
+#include "imaging/ImageReader.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace bildsiegel;
+
+namespace {
+
+struct Recorded {
+    QStringList events;  // "started 1/3", "row a.png ok", in emission order
+    QStringList rows;    // "a.png ok"
+    QList<QImage> composed;
+    RunEnd end = RunEnd::Completed;
+    QString message;
+    int finishedCount = 0;
+};
+
+enum class CancelAt { Never, Started, Finished };
+
+// Runs `request` to its end; cancels from the handler of the given signal for `cancelIndex`.
+Recorded Run(const BatchRequest& request, CancelAt cancelAt = CancelAt::Never, int cancelIndex = -1) {
+    Recorded recorded;
+    BatchRunner runner;
+    QObject::connect(&runner, &BatchRunner::fileStarted, [&](int index, int count) {
+        recorded.events << QStringLiteral("started %1/%2").arg(index + 1).arg(count);
+        if (cancelAt == CancelAt::Started && index == cancelIndex)
+            runner.cancel();
+    });
+    QObject::connect(&runner, &BatchRunner::fileFinished,
+                     [&](int index, const QString& name, FileStatus status, const QString& message, const QImage& image) {
+                         const QString shortStatus = status == FileStatus::Written   ? QStringLiteral("ok")
+                                                     : status == FileStatus::Skipped ? QStringLiteral("skipped")
+                                                                                     : QStringLiteral("failed");
+                         recorded.events << QStringLiteral("row %1").arg(index + 1);
+                         recorded.rows << name + QLatin1Char(' ') + shortStatus;
+                         recorded.composed << image;
+                         QVERIFY(StatusText(status, message) != QLatin1String("ok") || status == FileStatus::Written);
+                         if (status == FileStatus::Failed)
+                             QVERIFY2(message.contains(name), qPrintable(message));
+                         if (cancelAt == CancelAt::Finished && index == cancelIndex)
+                             runner.cancel();
+                     });
+    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& message) {
+        recorded.end = end;
+        recorded.message = message;
+        ++recorded.finishedCount;
+    });
+    runner.start(request);
+    runner.waitForFinished();
+    return recorded;
+}
+
+QImage Upright(const QString& path) { return imaging::ReadImage(path).image.convertToFormat(QImage::Format_RGB32); }
+
+// What the engine makes of `photo` when called directly.
+QImage ComposedDirectly(const QString& photo, const QString& watermarkFile, const WatermarkSettings& settings) {
+    Image watermark;
+    QString error;
+    if (!LoadWatermark(watermarkFile, watermark, error))
+        return {};
+    WatermarkCache cache(std::move(watermark));
+    QImage image = imaging::ReadImage(photo).image;
+    ImageView view = imaging::ViewOf(image);
+    ComposeWatermark(view, cache, settings);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray Digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 1e9;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
+                   std::abs(qBlue(pa[x]) - qBlue(pb[x]));
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+}  // namespace
+
+class BatchRunnerTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString watermarkFile_;
+    WatermarkSettings settings_;
+
+    QString makeFolder(const QString& name) {
+        const QString path = dir_.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // "a.png", "b.jpg:garbage" -> files in `folder`, returns their full paths in order.
+    QStringList makePhotos(const QString& folder, const QStringList& specs) {
+        QStringList paths;
+        int seed = 1;
+        for (const QString& spec : specs) {
+            const QString name = spec.section(QLatin1Char(':'), 0, 0);
+            const QString kind = spec.contains(QLatin1Char(':')) ? spec.section(QLatin1Char(':'), 1) : QStringLiteral("good");
+            const QString path = QDir(folder).filePath(name);
+            if (!batchtest::WritePhoto(path, kind, seed++))
+                qFatal("cannot write the fixture %s", qPrintable(path));
+            paths << path;
+        }
+        return paths;
+    }
+
+    // The output of an "ok" row holds what the engine makes of the photograph, in the
+    // format its extension names.
+    void verifyWritten(const QString& photo, const QString& output) {
+        QVERIFY2(QFileInfo(output).isFile(), qPrintable(output));
+        const QByteArray format = QImageReader(output).format();
+        const QString suffix = QFileInfo(output).suffix().toLower();
+        QCOMPARE(QString::fromLatin1(format), suffix == QLatin1String("jpg") ? QStringLiteral("jpeg") : suffix);
+        const QImage expected = ComposedDirectly(photo, watermarkFile_, settings_);
+        const QImage written = Upright(output);
+        if (format == "png")
+            QCOMPARE(written, expected);
+        else
+            QVERIFY2(MeanDifference(written, expected) < 2.0, qPrintable(output));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        watermarkFile_ = dir_.filePath(QStringLiteral("siegel.png"));
+        QVERIFY(batchtest::Watermark().save(watermarkFile_));
+        settings_.visibility = 200;
+        settings_.anchor = WatermarkAnchor::BottomRight;
+        settings_.fitToPhoto = false;
+    }
+
+    void runs_data() {
+        QTest::addColumn<QStringList>("photos");         // name[:garbage|:truncated]
+        QTest::addColumn<QStringList>("alreadyThere");   // names present in the output folder before the run
+        QTest::addColumn<bool>("outputIsInput");
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<bool>("continueAfterError");
+        QTest::addColumn<int>("cancelAt");               // CancelAt
+        QTest::addColumn<int>("cancelIndex");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("end");                    // RunEnd
+        QTest::addColumn<QString>("messageNames");       // text the end message must hold
+
+        const QStringList abc{"a.png", "b.png", "c.png"};
+        const int never = int(CancelAt::Never), started = int(CancelAt::Started), finished = int(CancelAt::Finished);
+        const int completed = int(RunEnd::Completed), cancelled = int(RunEnd::Cancelled), failed = int(RunEnd::Failed);
+        const QStringList allOk{"a.png ok", "b.png ok", "c.png ok"};
+
+        QTest::newRow("three into an empty folder") << abc << QStringList{} << false << 1 << false << never << -1
+                                                    << allOk << completed << QString();
+        QTest::newRow("three, two workers") << abc << QStringList{} << false << 2 << false << never << -1 << allOk
+                                            << completed << QString();
+        QTest::newRow("folder holds b") << abc << QStringList{"b.png"} << false << 1 << false << never << -1
+                                        << QStringList{"a.png ok", "b.png skipped", "c.png ok"} << completed << QString();
+        QTest::newRow("folder holds b, two workers")
+            << abc << QStringList{"b.png"} << false << 2 << false << never << -1
+            << QStringList{"a.png ok", "b.png skipped", "c.png ok"} << completed << QString();
+        QTest::newRow("output folder is the input folder")
+            << abc << QStringList{} << true << 2 << false << never << -1
+            << QStringList{"a.png skipped", "b.png skipped", "c.png skipped"} << completed << QString();
+        QTest::newRow("cancel while file 2 starts") << abc << QStringList{} << false << 1 << false << started << 1
+                                                    << QStringList{"a.png ok", "b.png ok"} << cancelled
+                                                    << QStringLiteral("Verarbeitung abgebrochen");
+        QTest::newRow("cancel when file 2 is done") << abc << QStringList{} << false << 1 << false << finished << 1
+                                                    << QStringList{"a.png ok", "b.png ok"} << cancelled
+                                                    << QStringLiteral("Verarbeitung abgebrochen");
+        QTest::newRow("cancel during the last file ends nothing")
+            << abc << QStringList{} << false << 1 << false << started << 2 << allOk << completed << QString();
+        QTest::newRow("no image in the middle")
+            << QStringList{"a.png", "b.jpg:garbage", "c.png"} << QStringList{} << false << 1 << false << never << -1
+            << QStringList{"a.png ok", "b.jpg failed"} << failed << QStringLiteral("b.jpg");
+        QTest::newRow("truncated JPEG in the middle")
+            << QStringList{"a.png", "b.jpg:truncated", "c.png"} << QStringList{} << false << 1 << false << never << -1
+            << QStringList{"a.png ok", "b.jpg failed"} << failed << QStringLiteral("b.jpg");
+        QTest::newRow("every failure reported when going on")
+            << QStringList{"a.png:garbage", "b.png", "c.jpg:truncated", "d.jpg"} << QStringList{} << false << 2 << true
+            << never << -1 << QStringList{"a.png failed", "b.png ok", "c.jpg failed", "d.jpg ok"} << completed
+            << QString();
+        QTest::newRow("capital extension keeps its name and is JPEG")
+            << QStringList{"A.JPG", "b.Png"} << QStringList{} << false << 1 << false << never << -1
+            << QStringList{"A.JPG ok", "b.Png ok"} << completed << QString();
+    }
+
+    void runs() {
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, alreadyThere);
+        QFETCH(bool, outputIsInput);
+        QFETCH(int, workers);
+        QFETCH(bool, continueAfterError);
+        QFETCH(int, cancelAt);
+        QFETCH(int, cancelIndex);
+        QFETCH(QStringList, rows);
+        QFETCH(int, end);
+        QFETCH(QString, messageNames);
+
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString input = makeFolder(tag + QStringLiteral("/in"));
+        const QString output = outputIsInput ? input : makeFolder(tag + QStringLiteral("/out"));
+        BatchRequest request;
+        request.files = makePhotos(input, photos);
+        request.outputFolder = output;
+        request.watermarkFile = watermarkFile_;
+        request.settings = settings_;
+        request.workers = workers;
+        request.continueAfterError = continueAfterError;
+
+        QMap<QString, QByteArray> before;
+        for (const QString& name : alreadyThere) {
+            QVERIFY(batchtest::Gradient(8, 8, 9).save(QDir(output).filePath(name)));
+            before[QDir(output).filePath(name)] = Digest(QDir(output).filePath(name));
+        }
+        const QStringList inputBefore = batchtest::Entries(input);
+        for (const QString& name : inputBefore)
+            before[QDir(input).filePath(name)] = Digest(QDir(input).filePath(name));
+
+        const Recorded recorded = Run(request, CancelAt(cancelAt), cancelIndex);
+
+        QCOMPARE(recorded.rows, rows);
+        QCOMPARE(recorded.finishedCount, 1);
+        QCOMPARE(int(recorded.end), end);
+        if (messageNames.isEmpty())
+            QVERIFY(recorded.message.isEmpty());
+        else
+            QVERIFY2(recorded.message.contains(messageNames), qPrintable(recorded.message));
+
+        // One worker: exactly the sequential order of events.
+        if (workers == 1) {
+            QStringList sequential;
+            for (int i = 0; i < rows.size(); ++i)
+                sequential << QStringLiteral("started %1/%2").arg(i + 1).arg(photos.size())
+                           << QStringLiteral("row %1").arg(i + 1);
+            QCOMPARE(recorded.events, sequential);
+        }
+
+        // The folder holds exactly the files of "ok" rows, plus what was there before:
+        // nothing else, no temporary file, nothing changed.
+        QStringList expectedEntries = outputIsInput ? inputBefore : alreadyThere;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString name = rows[i].section(QLatin1Char(' '), 0, 0);
+            if (rows[i].endsWith(QLatin1String(" ok"))) {
+                expectedEntries << name;
+                verifyWritten(request.files[i], QDir(output).filePath(name));
+                QCOMPARE(recorded.composed[i].size(), Upright(request.files[i]).size());
+            } else {
+                QVERIFY(recorded.composed[i].isNull());
+            }
+        }
+        expectedEntries.sort();
+        QCOMPARE(batchtest::Entries(output), expectedEntries);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(Digest(it.key()), it.value());
+    }
+
+    void secondRunChangesNothing() {
+        const QString input = makeFolder(QStringLiteral("second/in"));
+        const QString output = makeFolder(QStringLiteral("second/out"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.jpg", "b.png", "c.jpg"});
+        request.outputFolder = output;
+        request.watermarkFile = watermarkFile_;
+        request.settings = settings_;
+        QCOMPARE(Run(request).rows, (QStringList{"a.jpg ok", "b.png ok", "c.jpg ok"}));
+
+        QMap<QString, QPair<QByteArray, QDateTime>> first;
+        for (const QString& name : batchtest::Entries(output)) {
+            const QString path = QDir(output).filePath(name);
+            first[name] = {Digest(path), QFileInfo(path).lastModified()};
+        }
+        QTest::qWait(20);  // a rewrite would show in the modification time
+        const Recorded second = Run(request);
+        QCOMPARE(second.rows, (QStringList{"a.jpg skipped", "b.png skipped", "c.jpg skipped"}));
+        QCOMPARE(second.end, RunEnd::Completed);
+        QCOMPARE(batchtest::Entries(output), QStringList(first.keys()));
+        for (auto it = first.cbegin(); it != first.cend(); ++it) {
+            const QString path = QDir(output).filePath(it.key());
+            QCOMPARE(Digest(path), it.value().first);
+            QCOMPARE(QFileInfo(path).lastModified(), it.value().second);
+        }
+    }
+
+    // A name taken by a folder or a dangling link is not overwritten either.
+    void takenNamesAreSkipped() {
+        const QString input = makeFolder(QStringLiteral("taken/in"));
+        const QString output = makeFolder(QStringLiteral("taken/out"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.png", "b.png", "c.png"});
+        request.outputFolder = output;
+        request.watermarkFile = watermarkFile_;
+        QVERIFY(QDir(output).mkdir(QStringLiteral("a.png")));
+        QVERIFY(QFile::link(QDir(output).filePath(QStringLiteral("nowhere")), QDir(output).filePath(QStringLiteral("b.png"))));
+        QCOMPARE(Run(request).rows, (QStringList{"a.png skipped", "b.png skipped", "c.png ok"}));
+        QVERIFY(QFileInfo(QDir(output).filePath(QStringLiteral("a.png"))).isDir());
+        QVERIFY(QFileInfo(QDir(output).filePath(QStringLiteral("b.png"))).isSymLink());
+        QVERIFY(!QFileInfo::exists(QDir(output).filePath(QStringLiteral("nowhere"))));
+    }
+
+    void unusableWatermarkOrFolderEndsTheRun_data() {
+        QTest::addColumn<bool>("badWatermark");
+        QTest::addColumn<QString>("messageNames");
+        QTest::newRow("watermark is no image") << true << QStringLiteral("kaputt.png");
+        QTest::newRow("output folder vanished") << false << QStringLiteral("a.png");
+    }
+
+    void unusableWatermarkOrFolderEndsTheRun() {
+        QFETCH(bool, badWatermark);
+        QFETCH(QString, messageNames);
+        const QString base = badWatermark ? QStringLiteral("badmark") : QStringLiteral("nofolder");
+        const QString input = makeFolder(base + QStringLiteral("/in"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.png", "b.png"});
+        request.outputFolder = badWatermark ? makeFolder(base + QStringLiteral("/out")) : dir_.filePath(base + QStringLiteral("/gone"));
+        request.watermarkFile = watermarkFile_;
+        if (badWatermark) {
+            request.watermarkFile = dir_.filePath(QStringLiteral("kaputt.png"));
+            QFile file(request.watermarkFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no image");
+        }
+        const Recorded recorded = Run(request);
+        QCOMPARE(recorded.end, RunEnd::Failed);
+        QVERIFY2(recorded.message.contains(messageNames), qPrintable(recorded.message));
+        QCOMPARE(recorded.events.first(), QStringLiteral("started 1/2"));
+        QVERIFY(!recorded.rows.join(QLatin1Char(',')).contains(QLatin1String(" ok")));
+        QCOMPARE(batchtest::Entries(input), (QStringList{"a.png", "b.png"}));
+        if (badWatermark)
+            QVERIFY(batchtest::Entries(request.outputFolder).isEmpty());
+    }
+
+    // With several workers an error still leaves every written file with its "ok" row and
+    // no "ok" row without its file; rows stay in list order.
+    void errorWithSeveralWorkers() {
+        const QString input = makeFolder(QStringLiteral("parallel/in"));
+        const QString output = makeFolder(QStringLiteral("parallel/out"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.png", "b.png", "c.png:garbage", "d.png", "e.png", "f.png", "g.png"});
+        request.outputFolder = output;
+        request.watermarkFile = watermarkFile_;
+        request.workers = 3;
+        const Recorded recorded = Run(request);
+        QCOMPARE(recorded.end, RunEnd::Failed);
+        QVERIFY(recorded.message.contains(QLatin1String("c.png")));
+        QVERIFY(recorded.rows.size() >= 3);
+        QStringList written;
+        for (int i = 0; i < recorded.rows.size(); ++i) {
+            const QString name = recorded.rows[i].section(QLatin1Char(' '), 0, 0);
+            QCOMPARE(name, QFileInfo(request.files[i]).fileName());
+            if (recorded.rows[i].endsWith(QLatin1String(" ok")))
+                written << name;
+        }
+        QCOMPARE(recorded.rows[2], QStringLiteral("c.png failed"));
+        QCOMPARE(batchtest::Entries(output), written);
+    }
+
+    void startReturnsAtOnceAndRefusesASecondRun() {
+        const QString input = makeFolder(QStringLiteral("start/in"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.png"});
+        request.outputFolder = makeFolder(QStringLiteral("start/out"));
+        request.watermarkFile = watermarkFile_;
+        BatchRunner runner;
+        int emitted = 0;
+        connect(&runner, &BatchRunner::fileStarted, [&] { ++emitted; });
+        connect(&runner, &BatchRunner::finished, [&] { ++emitted; });
+        QVERIFY(runner.start(request));
+        QCOMPARE(emitted, 0);
+        QVERIFY(runner.isRunning());
+        QVERIFY(!runner.start(request));
+        // Delivered through the event loop, as the window receives them.
+        QTRY_VERIFY(!runner.isRunning());
+        QCOMPARE(emitted, 2);
+        QVERIFY(runner.start(request));  // a later run starts afresh
+        runner.waitForFinished();
+        QVERIFY(!runner.isRunning());
+    }
+
+    void emptyListCompletes() {
+        BatchRequest request;
+        request.outputFolder = makeFolder(QStringLiteral("empty"));
+        request.watermarkFile = watermarkFile_;
+        const Recorded recorded = Run(request);
+        QCOMPARE(recorded.end, RunEnd::Completed);
+        QVERIFY(recorded.events.isEmpty());
+    }
+
+    void statusTexts() {
+        QCOMPARE(StatusText(FileStatus::Written, {}), QStringLiteral("ok"));
+        QCOMPARE(StatusText(FileStatus::Skipped, {}), QStringLiteral("übersprungen, Datei vorhanden"));
+        QCOMPARE(StatusText(FileStatus::Failed, QStringLiteral("„b.jpg“:\nkaputt")), QStringLiteral("Fehler: „b.jpg“: kaputt"));
+        QVERIFY(StatusText(FileStatus::Failed, {}).startsWith(QLatin1String("Fehler: ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(BatchRunnerTest)
+#include "BatchRunnerTest.moc"

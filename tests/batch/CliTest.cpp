@@ -1,0 +1,149 @@
+// bildsiegel-cli as a script sees it: exit codes, one line per photograph, "--".
+
+#include "BatchFixtures.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome RunCli(const QStringList& arguments, const QString& workingDirectory) {
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(BILDSIEGEL_CLI), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(batchtest::Watermark().save(dir_.filePath(QStringLiteral("siegel.png"))));
+    }
+
+    void calls_data() {
+        QTest::addColumn<QStringList>("photos");     // made in the working folder: name[:garbage]
+        QTest::addColumn<QStringList>("arguments");  // "OUT" is the output folder
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutLines");    // exact, for exit codes 0 and 1
+        QTest::addColumn<QStringList>("written");    // the output folder afterwards
+
+        const QStringList wm{"--watermark", "siegel.png", "--output", "OUT"};
+        QTest::newRow("two photos") << QStringList{"a.png", "b.jpg"} << wm + QStringList{"a.png", "b.jpg"} << 0
+                                    << QStringLiteral("a.png\tok\nb.jpg\tok\n") << QStringList{"a.png", "b.jpg"};
+        QTest::newRow("all settings, one job")
+            << QStringList{"a.png"}
+            << wm + QStringList{"--position", "bottom-right", "--visibility=255", "--no-fit", "--shadow", "--jobs", "1", "a.png"}
+            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"};
+        QTest::newRow("a failure goes on and exits 1")
+            << QStringList{"a.png:garbage", "b.png"} << wm + QStringList{"a.png", "b.png"} << 1
+            << QString() << QStringList{"b.png"};
+        QTest::newRow("names after -- are photos")
+            << QStringList{"-x.png", "--y.png"} << wm + QStringList{"--", "-x.png", "--y.png"} << 0
+            << QStringLiteral("-x.png\tok\n--y.png\tok\n") << QStringList{"--y.png", "-x.png"};
+        QTest::newRow("dash name without --") << QStringList{"-x.png"} << wm + QStringList{"-x.png"} << 2 << QString()
+                                              << QStringList{};
+        QTest::newRow("no photo") << QStringList{} << wm << 2 << QString() << QStringList{};
+        QTest::newRow("no output") << QStringList{"a.png"} << QStringList{"--watermark", "siegel.png", "a.png"} << 2
+                                   << QString() << QStringList{};
+        QTest::newRow("output folder missing")
+            << QStringList{"a.png"} << QStringList{"--watermark", "siegel.png", "--output", "nirgends", "a.png"} << 2
+            << QString() << QStringList{};
+        QTest::newRow("visibility out of range") << QStringList{"a.png"} << wm + QStringList{"--visibility", "256", "a.png"}
+                                                 << 2 << QString() << QStringList{};
+        QTest::newRow("unknown position") << QStringList{"a.png"} << wm + QStringList{"--position", "middle", "a.png"} << 2
+                                          << QString() << QStringList{};
+        QTest::newRow("fit and no-fit") << QStringList{"a.png"} << wm + QStringList{"--fit", "--no-fit", "a.png"} << 2
+                                        << QString() << QStringList{};
+        QTest::newRow("jobs zero") << QStringList{"a.png"} << wm + QStringList{"--jobs", "0", "a.png"} << 2 << QString()
+                                   << QStringList{};
+        QTest::newRow("value missing at the end") << QStringList{"a.png"} << QStringList{"a.png", "--output"} << 2
+                                                  << QString() << QStringList{};
+        QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
+                                        << QStringList{};
+    }
+
+    void calls() {
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutLines);
+        QFETCH(QStringList, written);
+
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString work = dir_.filePath(tag);
+        const QString output = work + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(output));
+        QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("siegel.png")), work + QStringLiteral("/siegel.png")));
+        int seed = 1;
+        for (const QString& spec : photos)
+            QVERIFY(batchtest::WritePhoto(work + QLatin1Char('/') + spec.section(QLatin1Char(':'), 0, 0),
+                                          spec.contains(QLatin1Char(':')) ? spec.section(QLatin1Char(':'), 1) : QStringLiteral("good"),
+                                          seed++));
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), output);
+
+        const Outcome outcome = RunCli(arguments, work);
+        QCOMPARE(outcome.exitCode, exitCode);
+        if (exitCode == 2) {
+            QVERIFY(outcome.out.isEmpty());
+            QVERIFY(outcome.err.contains(QLatin1String("Aufruf: bildsiegel-cli")));
+        } else if (!stdoutLines.isEmpty()) {
+            QCOMPARE(outcome.out, stdoutLines);
+        }
+        if (exitCode == 1) {
+            const QStringList lines = outcome.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), photos.size());
+            QVERIFY(lines[0].startsWith(QLatin1String("a.png\tFehler: ")));
+            QCOMPARE(lines[1], QStringLiteral("b.png\tok"));
+        }
+        QCOMPARE(batchtest::Entries(output), written);
+    }
+
+    void secondCallSkips() {
+        const QString work = dir_.filePath(QStringLiteral("again"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        const QStringList arguments{"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out", "a.png"};
+        QCOMPARE(RunCli(arguments, work).exitCode, 0);
+        const Outcome second = RunCli(arguments, work);
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.out, QStringLiteral("a.png\tübersprungen, Datei vorhanden\n"));
+    }
+
+    void help() {
+        const Outcome outcome = RunCli({QStringLiteral("--help")}, dir_.path());
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY(outcome.out.startsWith(QLatin1String("Aufruf: bildsiegel-cli --output ORDNER")));
+        QVERIFY(outcome.err.isEmpty());
+    }
+
+    void unreadableWatermarkFails() {
+        const QString work = dir_.filePath(QStringLiteral("badmark"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        const Outcome outcome = RunCli({"--watermark", "fehlt.png", "--output", "out", "a.png"}, work);
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QLatin1String("fehlt.png")), qPrintable(outcome.err));
+        QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "CliTest.moc"
