@@ -1,31 +1,156 @@
-// Minimal version until the preview work lands.
 #include "preview/ZoomImageView.h"
+
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+
 #include <algorithm>
+#include <cmath>
+
 namespace bildsiegel {
-ZoomImageView::ZoomImageView(QWidget* parent) : QAbstractScrollArea(parent) { setFrameShape(QFrame::NoFrame); }
-void ZoomImageView::setImage(const QImage& image) { image_ = image; updateScrollBars(); viewport()->update(); }
-void ZoomImageView::clear() { image_ = QImage(); viewport()->update(); }
+
+namespace {
+
+constexpr double kMinZoom = 0.0001;  // 0.01 %: a 50000 px photograph still fits a few pixels
+constexpr double kMaxZoom = 64.0;
+constexpr double kWheelStep = 1.25;  // per notch of the wheel
+// A scaled copy up to this size is kept between repaints; above it (deep zoom into a
+// huge photograph) only the visible part is scaled, on each repaint.
+constexpr qint64 kMaxCachedPixels = 8'000'000;
+
+}  // namespace
+
+ZoomImageView::ZoomImageView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(false);
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void ZoomImageView::setImage(const QImage& image) { setImage(MakeImagePyramid(image)); }
+
+void ZoomImageView::setImage(const ImagePyramid& pyramid) {
+    pyramid_ = pyramid;
+    if (pyramid_.levels.empty() && !pyramid_.image.isNull())
+        pyramid_ = MakeImagePyramid(pyramid_.image);
+    scaled_ = QImage();
+    scaledFrom_ = nullptr;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void ZoomImageView::clear() { setImage(ImagePyramid{}); }
+
 void ZoomImageView::fit(bool stretchSmall) {
-    if (image_.width() < 2 || image_.height() < 2) return;
-    double z = std::min(double(viewport()->width()) / image_.width(), double(viewport()->height()) / image_.height());
-    if (!stretchSmall) z = std::min(z, 1.0);
-    setZoomPercent(z * 100.0);
+    const QImage& img = pyramid_.image;
+    if (img.width() < 2 || img.height() < 2)
+        return;
+    // The area without scroll bars: after fitting none are needed.
+    const QSize area = maximumViewportSize();
+    double z = std::min(double(area.width()) / img.width(), double(area.height()) / img.height());
+    if (!stretchSmall)
+        z = std::min(z, 1.0);
+    if (!(z > 0))
+        return;
+    setZoom(z, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
-void ZoomImageView::setZoomPercent(double p) { zoom_ = std::max(p, 1.0) / 100.0; updateScrollBars(); viewport()->update(); emit zoomChanged(p); }
-void ZoomImageView::paintEvent(QPaintEvent*) {
-    QPainter p(viewport()); p.fillRect(viewport()->rect(), palette().window());
-    if (image_.isNull()) return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QRectF target(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), image_.width() * zoom_, image_.height() * zoom_);
-    p.drawImage(target, image_);
+
+void ZoomImageView::setZoomPercent(double percent) {
+    if (!(percent > 0))
+        return;
+    setZoom(percent / 100.0, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
-void ZoomImageView::resizeEvent(QResizeEvent*) { updateScrollBars(); }
-void ZoomImageView::wheelEvent(QWheelEvent* e) { setZoomPercent(zoomPercent() * (e->angleDelta().y() > 0 ? 1.25 : 0.8)); }
+
+void ZoomImageView::setZoom(double zoom, QPointF anchor) {
+    zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    const QRectF before = imageRect();
+    const QPointF imagePoint = (anchor - before.topLeft()) / zoom_;
+    const bool changed = zoom != zoom_;
+    zoom_ = zoom;
+    updateScrollBars();
+    // Keep the image point that was under the anchor there.
+    const QPointF wanted = imagePoint * zoom_ - anchor;
+    horizontalScrollBar()->setValue(int(std::lround(wanted.x())));
+    verticalScrollBar()->setValue(int(std::lround(wanted.y())));
+    viewport()->update();
+    if (changed)
+        emit zoomChanged(zoomPercent());
+}
+
+QSizeF ZoomImageView::scaledSize() const {
+    return QSizeF(pyramid_.image.width() * zoom_, pyramid_.image.height() * zoom_);
+}
+
+QRectF ZoomImageView::imageRect() const {
+    const QSizeF size = scaledSize();
+    const QSize view = viewport()->size();
+    // Smaller than the view: centred; larger: the scroll bars say which part shows.
+    const double x = size.width() <= view.width() ? std::floor((view.width() - size.width()) / 2)
+                                                   : -horizontalScrollBar()->value();
+    const double y = size.height() <= view.height() ? std::floor((view.height() - size.height()) / 2)
+                                                     : -verticalScrollBar()->value();
+    return QRectF(QPointF(x, y), size);
+}
+
 void ZoomImageView::updateScrollBars() {
-    horizontalScrollBar()->setRange(0, std::max(0, int(image_.width() * zoom_) - viewport()->width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(image_.height() * zoom_) - viewport()->height()));
+    const QSizeF size = scaledSize();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - view.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+    verticalScrollBar()->setPageStep(std::max(1, view.height()));
 }
+
+const QImage& ZoomImageView::scaledForDisplay(QSize target) {
+    const QImage& level = pyramid_.levelFor(target.width(), target.height());
+    if (scaledFrom_ != &level || scaled_.size() != target) {
+        scaled_ = level.size() == target
+                      ? level
+                      : level.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaledFrom_ = &level;
+    }
+    return scaled_;
 }
+
+void ZoomImageView::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    p.fillRect(event->rect(), palette().color(QPalette::Window));
+    if (pyramid_.levels.empty())
+        return;
+    const QRectF rect = imageRect();
+    const QImage& full = pyramid_.levels.front();
+    if (zoom_ >= 1.0) {
+        // Enlarged or actual pixels: only the visible part is sampled.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1.0);
+        p.drawImage(rect, full);
+        return;
+    }
+    const QSize target(std::max(1, int(std::lround(rect.width()))), std::max(1, int(std::lround(rect.height()))));
+    if (qint64(target.width()) * target.height() <= kMaxCachedPixels) {
+        p.drawImage(rect.topLeft(), scaledForDisplay(target));
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(rect, pyramid_.levelFor(rect.width(), rect.height()));
+}
+
+void ZoomImageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ZoomImageView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0 || pyramid_.image.isNull()) {
+        event->ignore();
+        return;
+    }
+    setZoom(zoom_ * std::pow(kWheelStep, notches), event->position());
+    event->accept();
+}
+
+void ZoomImageView::scrollContentsBy(int, int) { viewport()->update(); }
+
+}  // namespace bildsiegel

@@ -1,6 +1,12 @@
 #pragma once
 // A zoomable, scrollable view of one image, used for the before/after preview and for
 // the processing page. Display only: it never changes the image it shows.
+//
+// Large images shown small are drawn from a reduced copy (see ImagePyramid), scaled
+// once per zoom and view size, so repainting a 24 MP photograph fitted into a few
+// hundred pixels costs no more than drawing those pixels.
+
+#include "preview/ImagePyramid.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -12,15 +18,22 @@ class ZoomImageView : public QAbstractScrollArea {
 public:
     explicit ZoomImageView(QWidget* parent = nullptr);
 
-    void setImage(const QImage& image);  // keeps the current zoom; call fit() to refit
-    const QImage& image() const { return image_; }
+    // Keeps the current zoom; call fit() to refit. Builds the reduced copies here, on
+    // the UI thread: for large images prefer the overload with a pyramid made elsewhere.
+    void setImage(const QImage& image);
+    void setImage(const ImagePyramid& pyramid);
+    const QImage& image() const { return pyramid_.image; }
     void clear();
 
     // Zoom so the whole image is visible; stretchSmall also enlarges small images.
     // No effect while the image is under 2 pixels wide or high.
     void fit(bool stretchSmall = true);
-    void setZoomPercent(double percent);  // 100 = one image pixel per screen pixel
+    // 100 = one image pixel per screen pixel; 0 or less leaves the zoom unchanged.
+    void setZoomPercent(double percent);
     double zoomPercent() const { return zoom_ * 100.0; }
+
+    // Where image pixel (0, 0) is drawn in viewport coordinates, and the size drawn.
+    QRectF imageRect() const;
 
 signals:
     void zoomChanged(double percent);
@@ -29,11 +42,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void setZoom(double zoom, QPointF anchorInViewport);
     void updateScrollBars();
-    QImage image_;
+    QSizeF scaledSize() const;
+    const QImage& scaledForDisplay(QSize target);
+
+    ImagePyramid pyramid_;
     double zoom_ = 1.0;
+    // The level scaled to exactly the shown size, while it is small enough to keep.
+    QImage scaled_;
+    const QImage* scaledFrom_ = nullptr;
 };
 
 }  // namespace bildsiegel

@@ -1,0 +1,41 @@
+#pragma once
+// Which watermark file the list on the watermark page stands for. Pure rules, so the
+// window only shows the list and the dialog.
+
+#include <QString>
+#include <QStringList>
+
+namespace bildsiegel {
+
+// The eleven entries of the list, in order: the own-file entry, then "Beispiel 1" to
+// "Beispiel 10".
+QStringList WatermarkSourceEntries();
+
+inline constexpr int kOwnFileEntry = 0;
+inline constexpr int kFirstExampleEntry = 1;
+inline constexpr int kExampleCount = 10;
+
+// The path of example `number` (1..10) in the program folder: "Bildsiegel<number>.png",
+// the number without leading zero. `programDir` may end in a separator or not.
+QString ExampleWatermarkPath(const QString& programDir, int number);
+
+// The watermark used while none has been chosen: the first example.
+QString DefaultWatermarkPath(const QString& programDir);
+
+// The chosen watermark, or the default while none has been chosen yet.
+QString EffectiveWatermarkPath(const QString& chosen, const QString& programDir);
+
+// What picking list entry `index` means.
+struct WatermarkSourceChoice {
+    enum class Kind {
+        OpenDialog,  // ask for an own file; a dismissed dialog keeps the current one
+        UseFile,     // `path` becomes the current watermark
+        Nothing,     // no valid entry: leave everything as it is
+    };
+    Kind kind = Kind::Nothing;
+    QString path;
+};
+
+WatermarkSourceChoice ChoiceForEntry(int index, const QString& programDir);
+
+}  // namespace bildsiegel
