@@ -1,17 +1,16 @@
-// Placeholder until the engine lands; keeps the tree linkable.
 #include "watermark/ComposeWatermark.h"
 
 namespace bildsiegel {
-Size FittedWatermarkSize(Size watermark, Size, bool) { return watermark; }
-Point AnchorPosition(WatermarkAnchor, Size, Size) { return {}; }
-PreparedWatermark PrepareWatermark(const ImageView& watermark, Size, const WatermarkSettings&) {
-    return {Image::copyOf(watermark), {}, !watermark.hasAlpha};
+
+void ComposeWatermark(ImageView& photo, WatermarkCache& watermark, const WatermarkSettings& settings, Bgr background) {
+    if (photo.empty())
+        return;
+    if (photo.hasAlpha)
+        FlattenOverBackground(photo, background);
+    if (watermark.watermark().empty())
+        return;
+    const auto prepared = watermark.prepared(photo.size(), settings);
+    BlendWatermark(photo, *prepared, settings.visibility);
 }
-void FlattenOverBackground(ImageView&, Bgr) {}
-void BlendWatermark(ImageView, const PreparedWatermark&, int) {}
-WatermarkCache::WatermarkCache(Image watermark, std::size_t capacity) : watermark_(std::move(watermark)), capacity_(capacity) {}
-std::shared_ptr<const PreparedWatermark> WatermarkCache::prepared(Size photo, const WatermarkSettings& s) {
-    return std::make_shared<PreparedWatermark>(PrepareWatermark(watermark_.view(), photo, s));
-}
-void ComposeWatermark(ImageView&, WatermarkCache&, const WatermarkSettings&, Bgr) {}
+
 }  // namespace bildsiegel

@@ -1,0 +1,14 @@
+#pragma once
+// How large the watermark becomes on a photograph: scaled up or down (aspect ratio kept)
+// until it touches two opposite edges when fitting is on, otherwise reduced only when it
+// is wider or taller than the photograph.
+
+#include "Image.h"
+
+namespace bildsiegel {
+
+// Size of the watermark after the fit rule; the photograph's size is never exceeded.
+// Equal sizes are returned unchanged so that the caller can skip resampling.
+Size FittedWatermarkSize(Size watermark, Size photo, bool fitToPhoto);
+
+}  // namespace bildsiegel

@@ -1,0 +1,193 @@
+#include "watermark/GaussianBlur.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace bildsiegel {
+
+namespace {
+
+// y[n] = sum causal[i] x[n-i] - sum feedback[i] y[n-1-i]            (i = 0..3)
+// z[n] = sum anticausal[i] x[n+1+i] - sum feedback[i] z[n+1+i]
+// output = y + z; both start from the steady state of a repeated edge pixel.
+struct RecursiveGaussian {
+    std::array<float, 4> causal{};
+    std::array<float, 4> anticausal{};
+    std::array<float, 4> feedback{};
+    float causalGain = 0;      // steady output of the causal half for a constant input of 1
+    float anticausalGain = 0;  // likewise for the anti-causal half
+};
+
+using Polynomial = std::vector<std::complex<double>>;
+
+Polynomial Multiply(const Polynomial& a, const Polynomial& b) {
+    Polynomial r(a.size() + b.size() - 1);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            r[i + j] += a[i] * b[j];
+    return r;
+}
+
+std::complex<double> Evaluate(const Polynomial& p, double x) {
+    std::complex<double> sum = 0, power = 1;
+    for (const auto& c : p) {
+        sum += c * power;
+        power *= x;
+    }
+    return sum;
+}
+
+RecursiveGaussian MakeRecursiveGaussian(double sigma) {
+    // Deriche (1993): for n >= 0 the Gaussian is approximated by
+    // (a0 cos(w0 n/s) + a1 sin(w0 n/s)) e^(-b0 n/s) + (c0 cos(w1 n/s) + c1 sin(w1 n/s)) e^(-b1 n/s),
+    // written here as four complex exponentials r_k z_k^n.
+    const double a0 = 1.680, a1 = 3.735, w0 = 0.6318, b0 = 1.783;
+    const double c0 = -0.6803, c1 = -0.2598, w1 = 1.997, b1 = 1.723;
+    const std::complex<double> p0 = std::exp(std::complex<double>(-b0, w0) / sigma);
+    const std::complex<double> p1 = std::exp(std::complex<double>(-b1, w1) / sigma);
+    const std::array<std::complex<double>, 4> poles{p0, std::conj(p0), p1, std::conj(p1)};
+    const std::array<std::complex<double>, 4> residues{std::complex<double>(a0, -a1) / 2.0, std::complex<double>(a0, a1) / 2.0,
+                                                       std::complex<double>(c0, -c1) / 2.0, std::complex<double>(c0, c1) / 2.0};
+
+    Polynomial denominator{1.0};
+    for (const auto& z : poles)
+        denominator = Multiply(denominator, {1.0, -z});
+    Polynomial causal(4), anticausal(5);
+    for (std::size_t k = 0; k < poles.size(); ++k) {
+        Polynomial others{1.0};
+        for (std::size_t j = 0; j < poles.size(); ++j)
+            if (j != k)
+                others = Multiply(others, {1.0, -poles[j]});
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            causal[i] += residues[k] * others[i];
+            anticausal[i + 1] += residues[k] * poles[k] * others[i];
+        }
+    }
+    const double denominatorAtOne = Evaluate(denominator, 1.0).real();
+    const double causalSum = Evaluate(causal, 1.0).real() / denominatorAtOne;
+    const double anticausalSum = Evaluate(anticausal, 1.0).real() / denominatorAtOne;
+    const double total = causalSum + anticausalSum;
+
+    RecursiveGaussian g;
+    for (int i = 0; i < 4; ++i) {
+        g.causal[i] = static_cast<float>(causal[i].real() / total);
+        g.anticausal[i] = static_cast<float>(anticausal[i + 1].real() / total);
+        g.feedback[i] = static_cast<float>(denominator[i + 1].real());
+    }
+    g.causalGain = static_cast<float>(causalSum / total);
+    g.anticausalGain = static_cast<float>(anticausalSum / total);
+    return g;
+}
+
+// One line, in place on floats.
+void FilterLine(float* line, float* scratch, int n, const RecursiveGaussian& g) {
+    const auto& b = g.causal;
+    const auto& m = g.anticausal;
+    const auto& d = g.feedback;
+    {
+        const float first = line[0];
+        float x1 = first, x2 = first, x3 = first;
+        float y1 = first * g.causalGain, y2 = y1, y3 = y1, y4 = y1;
+        for (int i = 0; i < n; ++i) {
+            const float x0 = line[i];
+            const float y = b[0] * x0 + b[1] * x1 + b[2] * x2 + b[3] * x3 - d[0] * y1 - d[1] * y2 - d[2] * y3 - d[3] * y4;
+            scratch[i] = y;
+            x3 = x2; x2 = x1; x1 = x0;
+            y4 = y3; y3 = y2; y2 = y1; y1 = y;
+        }
+    }
+    {
+        const float last = line[n - 1];
+        float x1 = last, x2 = last, x3 = last, x4 = last;
+        float y1 = last * g.anticausalGain, y2 = y1, y3 = y1, y4 = y1;
+        for (int i = n - 1; i >= 0; --i) {
+            const float y = m[0] * x1 + m[1] * x2 + m[2] * x3 + m[3] * x4 - d[0] * y1 - d[1] * y2 - d[2] * y3 - d[3] * y4;
+            x4 = x3; x3 = x2; x2 = x1; x1 = line[i];
+            y4 = y3; y3 = y2; y2 = y1; y1 = y;
+            line[i] = scratch[i] + y;
+        }
+    }
+}
+
+std::uint8_t ToByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
+
+// Columns in strips narrow enough that the strip's causal half stays in cache while the
+// anti-causal half runs back up over it. Every inner loop runs along a row.
+void FilterColumns(const float* rows, int width, int height, const RecursiveGaussian& g, std::uint8_t* pixels,
+                   std::int64_t stride, int pixelStep) {
+    constexpr int kStrip = 256;
+    const auto& b = g.causal;
+    const auto& m = g.anticausal;
+    const auto& d = g.feedback;
+    std::vector<float> causal(static_cast<std::size_t>(kStrip) * height);
+    std::vector<float> edgeState(kStrip), ring(static_cast<std::size_t>(kStrip) * 4);
+
+    for (int x0 = 0; x0 < width; x0 += kStrip) {
+        const int n = std::min(kStrip, width - x0);
+        auto input = [&](int y) { return rows + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width + x0; };
+
+        for (int i = 0; i < n; ++i)
+            edgeState[i] = input(0)[i] * g.causalGain;
+        for (int y = 0; y < height; ++y) {
+            const float* xr[4] = {input(y), input(y - 1), input(y - 2), input(y - 3)};
+            const float* yr[4];
+            for (int k = 0; k < 4; ++k)
+                yr[k] = y - 1 - k >= 0 ? &causal[static_cast<std::size_t>(y - 1 - k) * kStrip] : edgeState.data();
+            float* out = &causal[static_cast<std::size_t>(y) * kStrip];
+            for (int i = 0; i < n; ++i)
+                out[i] = b[0] * xr[0][i] + b[1] * xr[1][i] + b[2] * xr[2][i] + b[3] * xr[3][i] - d[0] * yr[0][i] -
+                         d[1] * yr[1][i] - d[2] * yr[2][i] - d[3] * yr[3][i];
+        }
+
+        // Anti-causal half: the last four results live in a ring of rows.
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < n; ++i)
+                ring[static_cast<std::size_t>(k) * kStrip + i] = input(height - 1)[i] * g.anticausalGain;
+        int newest = 0;  // ring row holding z[y + 1]
+        for (int y = height - 1; y >= 0; --y) {
+            const float* xr[4] = {input(y + 1), input(y + 2), input(y + 3), input(y + 4)};
+            const float* zr[4];
+            for (int k = 0; k < 4; ++k)
+                zr[k] = &ring[static_cast<std::size_t>((newest + k) % 4) * kStrip];
+            const int slot = (newest + 3) % 4;  // z[y + 4] is no longer needed
+            float* z = &ring[static_cast<std::size_t>(slot) * kStrip];
+            const float* c = &causal[static_cast<std::size_t>(y) * kStrip];
+            std::uint8_t* out = pixels + y * stride + static_cast<std::int64_t>(x0) * pixelStep;
+            for (int i = 0; i < n; ++i) {
+                const float v = m[0] * xr[0][i] + m[1] * xr[1][i] + m[2] * xr[2][i] + m[3] * xr[3][i] - d[0] * zr[0][i] -
+                                d[1] * zr[1][i] - d[2] * zr[2][i] - d[3] * zr[3][i];
+                z[i] = v;
+                out[static_cast<std::ptrdiff_t>(i) * pixelStep] = ToByte(c[i] + v);
+            }
+            newest = slot;
+        }
+    }
+}
+
+}  // namespace
+
+void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,
+                         double sigma) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
+        return;
+    const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
+
+    std::vector<float> rows(static_cast<std::size_t>(width) * height);
+    std::vector<float> scratch(width);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = pixels + y * stride;
+        float* line = &rows[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x)
+            line[x] = in[static_cast<std::ptrdiff_t>(x) * pixelStep];
+        FilterLine(line, scratch.data(), width, g);
+    }
+    FilterColumns(rows.data(), width, height, g, pixels, stride, pixelStep);
+}
+
+}  // namespace bildsiegel

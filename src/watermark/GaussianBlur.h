@@ -1,0 +1,21 @@
+#pragma once
+// Gaussian blur of one 8-bit channel in time independent of the radius.
+//
+// A fourth-order recursive filter (Deriche's approximation of the Gaussian as two damped
+// cosine pairs) runs causally and anti-causally along each row, then along each column.
+// Its error against a sampled Gaussian stays below one grey level, where stacked box
+// filters of the same cost stray by several levels near corners. Beyond the edges the
+// edge pixel is repeated; the filter state starts at its steady value for that constant,
+// which is exact rather than padded.
+
+#include <cstdint>
+
+namespace bildsiegel {
+
+// Blurs `height` rows of `width` bytes at `pixels` (rows `stride` bytes apart) in place.
+// `pixelStep` is the distance between the channel's bytes within a row (4 for the alpha
+// of a BGRA image, 1 for a plane).
+void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,
+                         double sigma);
+
+}  // namespace bildsiegel

@@ -1,0 +1,147 @@
+// The whole recipe: invariants over many settings, and the cache that carries the
+// prepared layer from one photograph to the next.
+#include "Fixtures.h"
+#include "watermark/ComposeWatermark.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace bildsiegel;
+using namespace bildsiegel::test;
+
+namespace {
+
+using A = WatermarkAnchor;
+
+WatermarkSettings Settings(bool fit, A anchor, bool shadow, int visibility) {
+    WatermarkSettings s;
+    s.fitToPhoto = fit;
+    s.anchor = anchor;
+    s.shadow = shadow;
+    s.visibility = visibility;
+    return s;
+}
+
+// A logo with opaque, partly transparent and fully transparent parts.
+Image Logo(int width, int height) {
+    return MakeImage(width, height, true, [&](int x, int y) {
+        const std::uint8_t alpha = x < width / 3 ? 255 : x < 2 * width / 3 ? 120 : 0;
+        return Bgra{std::uint8_t(x * 9), 30, std::uint8_t(y * 11), alpha};
+    });
+}
+
+}  // namespace
+
+struct InvariantCase {
+    bool fit;
+    A anchor;
+    bool shadow;
+    Size logo;
+};
+
+class ComposeInvariants : public ::testing::TestWithParam<InvariantCase> {};
+
+TEST_P(ComposeInvariants, VisibilityZeroLeavesThePhoto) {
+    const InvariantCase& c = GetParam();
+    const Image photo = Gradient(90, 70);
+    Image result = Image::copyOf(photo.view());
+    ImageView view = result.view();
+    WatermarkCache cache(Logo(c.logo.width, c.logo.height));
+    ComposeWatermark(view, cache, Settings(c.fit, c.anchor, c.shadow, 0));
+    EXPECT_TRUE(SamePixels(view, photo.view()));
+}
+
+TEST_P(ComposeInvariants, TransparentWatermarkLeavesThePhoto) {
+    const InvariantCase& c = GetParam();  // nor does it cast a shadow
+    const Image photo = Gradient(90, 70);
+    Image result = Image::copyOf(photo.view());
+    ImageView view = result.view();
+    WatermarkCache cache(Filled(c.logo.width, c.logo.height, true, {255, 0, 255, 0}));
+    ComposeWatermark(view, cache, Settings(c.fit, c.anchor, c.shadow, 255));
+    EXPECT_TRUE(SamePixels(view, photo.view()));
+}
+
+// The photograph sits in a padded buffer with guard bytes around it; whatever the settings,
+// the watermark and its shadow stay inside the photograph's own pixels.
+TEST_P(ComposeInvariants, NeverWritesOutsideThePhoto) {
+    const InvariantCase& c = GetParam();
+    const int width = 90, height = 70, guardRows = 2;
+    const std::int64_t stride = 4 * width + 12;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(stride * (height + 2 * guardRows)), 0x5A);
+    ImageView photo{buffer.data() + guardRows * stride, width, height, stride, false};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(photo, x, y, {0, 0, 0, 255});
+    WatermarkCache cache(Logo(c.logo.width, c.logo.height));
+    ComposeWatermark(photo, cache, Settings(c.fit, c.anchor, c.shadow, 255));
+    EXPECT_EQ(photo.size(), (Size{width, height}));
+    bool changed = false;
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
+        const std::int64_t row = i / stride - guardRows, column = i % stride;
+        if (row >= 0 && row < height && column < 4 * width)
+            changed |= buffer[i] != (column % 4 == 3 ? 255 : 0);
+        else
+            ASSERT_EQ(buffer[i], 0x5A) << "guard byte " << i;
+    }
+    EXPECT_TRUE(changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ComposeInvariants,
+                         ::testing::Values(InvariantCase{true, A::Center, false, {30, 20}},
+                                           InvariantCase{true, A::BottomRight, true, {30, 20}},
+                                           InvariantCase{false, A::TopLeft, true, {30, 20}},
+                                           InvariantCase{false, A::BottomRight, true, {30, 20}},
+                                           InvariantCase{false, A::MiddleRight, false, {300, 40}},
+                                           InvariantCase{false, A::TopCenter, true, {500, 900}},
+                                           InvariantCase{true, A::Center, true, {90, 70}}));
+
+TEST(ComposeWatermark, SameSizeOpaqueWatermarkReplacesThePhotoExactly) {
+    // Not resampled (fit is on but the sizes agree) and copied at visibility 255.
+    Image photo = Gradient(64, 48);
+    const Image logo = MakeImage(64, 48, false, [](int x, int y) { return Bgra{std::uint8_t(y), std::uint8_t(x * 3), 200, 255}; });
+    ImageView view = photo.view();
+    WatermarkCache cache(Image::copyOf(logo.view()));
+    ComposeWatermark(view, cache, Settings(true, A::BottomRight, false, 255));
+    EXPECT_TRUE(SamePixels(view, logo.view()));
+}
+
+TEST(ComposeWatermark, PhotoWithTransparencyEndsOpaque) {
+    Image photo = Filled(20, 10, true, {0, 0, 0, 0});
+    ImageView view = photo.view();
+    WatermarkCache cache(Image{});  // an empty watermark only flattens
+    ComposeWatermark(view, cache, Settings(true, A::Center, true, 150));
+    EXPECT_FALSE(view.hasAlpha);
+    EXPECT_EQ(PixelAt(view, 7, 3), (Bgra{240, 240, 240, 255}));
+}
+
+TEST(ComposeWatermark, EmptyPhotoIsANoOp) {
+    ImageView empty;
+    WatermarkCache cache(Logo(10, 10));
+    ComposeWatermark(empty, cache, Settings(true, A::Center, true, 150));
+    EXPECT_TRUE(PrepareWatermark(ImageView{}, {100, 100}, Settings(true, A::Center, true, 150)).layer.empty());
+}
+
+TEST(WatermarkCache, ReusesTheLayerPerSizeAndIgnoresVisibility) {
+    WatermarkCache cache(Logo(40, 20), 2);
+    const auto first = cache.prepared({400, 300}, Settings(true, A::Center, true, 150));
+    EXPECT_EQ(cache.prepared({400, 300}, Settings(true, A::Center, true, 10)), first);
+    const auto otherSize = cache.prepared({300, 400}, Settings(true, A::Center, true, 150));
+    EXPECT_NE(otherSize, first);
+    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, false, 150)), first);  // shadow is part of the key
+    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::TopLeft, true, 150)), first);   // and the anchor
+    // Capacity 2: the first entry has been pushed out and is prepared anew.
+    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, true, 150)), first);
+}
+
+TEST(WatermarkCache, WorkersAskingForTheSameSizeShareOnePreparation) {
+    WatermarkCache cache(Logo(80, 40));
+    std::vector<std::shared_ptr<const PreparedWatermark>> results(4);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        workers.emplace_back([&, i] { results[i] = cache.prepared({1200, 900}, Settings(true, A::Center, true, 150)); });
+    for (auto& w : workers) w.join();
+    for (const auto& r : results)
+        EXPECT_EQ(r, results[0]);
+}
