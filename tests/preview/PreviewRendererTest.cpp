@@ -1,0 +1,301 @@
+// The preview renderer: newest request wins without losing a reload, one rendering at a
+// time, the batch run's pixels, silent failures that do not block the next request.
+
+#include "batch/ProcessPhoto.h"
+#include "imaging/EngineView.h"
+#include "imaging/ImageReader.h"
+#include "preview/PreviewRenderer.h"
+#include "preview/ProcessButtonCaption.h"
+#include "PreviewTestImages.h"
+#include "watermark/ComposeWatermark.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace bildsiegel;
+using namespace bildsiegel::test;
+
+Q_DECLARE_METATYPE(bildsiegel::WatermarkAnchor)
+
+namespace {
+
+// What the batch run makes of the photograph: its own reading and the engine call.
+QImage BatchCompose(const QString& photoPath, const QString& watermarkPath, const WatermarkSettings& settings,
+                    const QString& outputFolder) {
+    Image mark;
+    QString error;
+    if (!LoadWatermark(watermarkPath, mark, error))
+        return {};
+    WatermarkCache cache(std::move(mark));
+    const PhotoOutcome outcome = ProcessPhoto(photoPath, outputFolder, cache, settings);
+    if (outcome.status != FileStatus::Written)
+        return {};
+    // The written file itself (PNG: lossless), not only the image in memory.
+    return imaging::ReadImage(QDir(outputFolder).filePath(QFileInfo(photoPath).fileName()))
+        .image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+class PreviewRendererTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString photo1_, photo2_, photoAlpha_, mark_;
+    std::unique_ptr<PreviewRenderer> renderer_;
+
+    PreviewRequest Request(bool reload, const QString& photo, int count, int visibility = 150) {
+        PreviewRequest r;
+        r.settings.visibility = visibility;
+        r.watermarkPath = mark_;
+        r.photoCount = count;
+        r.reload = reload;
+        r.photoPath = photo;
+        return r;
+    }
+
+    void WaitIdle() {
+        QSignalSpy idle(renderer_.get(), &PreviewRenderer::idle);
+        if (renderer_->VorschauLaeuft())
+            QVERIFY(idle.wait(20000));
+        QVERIFY(!renderer_->VorschauLaeuft());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QDir d(dir_.path());
+        photo1_ = Save(d, "eins.png", MakePhoto(97, 61, 1));
+        photo2_ = Save(d, "zwei.png", MakePhoto(80, 120, 2));
+        photoAlpha_ = Save(d, "transparent.png", MakePhoto(70, 50, 3, true));
+        mark_ = Save(d, "mark.png", MakeWatermark(40, 20));
+        QVERIFY(!photo1_.isEmpty() && !photo2_.isEmpty() && !photoAlpha_.isEmpty() && !mark_.isEmpty());
+    }
+
+    void init() { renderer_ = std::make_unique<PreviewRenderer>(); }
+    void cleanup() { renderer_.reset(); }
+
+    // Several quick changes while a rendering runs: the running one finishes, then only
+    // the newest is rendered; renderings never overlap.
+    void quickChangesEndWithTheNewest() {
+        QSignalSpy started(renderer_.get(), &PreviewRenderer::renderingStarted);
+        QSignalSpy finished(renderer_.get(), &PreviewRenderer::renderingFinished);
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        QList<int> order;  // +1 started, -1 finished
+        connect(renderer_.get(), &PreviewRenderer::renderingStarted, this, [&] { order << 1; });
+        connect(renderer_.get(), &PreviewRenderer::renderingFinished, this, [&] { order << -1; });
+
+        const quint64 first = renderer_->StarteVorschau(Request(true, photo1_, 1));
+        renderer_->StarteVorschau(Request(false, {}, 1, 30));
+        renderer_->StarteVorschau(Request(false, {}, 1, 90));
+        const quint64 newest = renderer_->StarteVorschau(Request(false, {}, 1, 240));
+        QVERIFY(renderer_->VorschauLaeuft());
+        WaitIdle();
+
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(started.at(0).at(0).value<quint64>(), first);
+        QCOMPARE(started.at(1).at(0).value<quint64>(), newest);
+        QCOMPARE(order, (QList<int>{1, -1, 1, -1}));
+        QCOMPARE(finished.size(), 2);
+        QCOMPARE(previews.size(), 2);
+        QCOMPARE(previews.last().at(1).value<quint64>(), newest);
+
+        WatermarkSettings settings;
+        settings.visibility = 240;
+        QVERIFY(QDir().mkpath(dir_.filePath("out-newest")));
+        const QImage expected = BatchCompose(photo1_, mark_, settings, dir_.filePath("out-newest"));
+        QCOMPARE(Rgb(previews.last().at(0).value<ImagePyramid>().image), expected);
+    }
+
+    // A reload that waited and was replaced by a plain change still happens, and a newer
+    // reload's photograph and count replace the older one's.
+    void replacedReloadIsNotLost_data() {
+        QTest::addColumn<bool>("secondReloads");
+        QTest::newRow("reload replaced by a plain change") << false;
+        QTest::newRow("reload replaced by a newer reload") << true;
+    }
+    void replacedReloadIsNotLost() {
+        QFETCH(bool, secondReloads);
+        QSignalSpy originals(renderer_.get(), &PreviewRenderer::originalReady);
+        QSignalSpy captions(renderer_.get(), &PreviewRenderer::captionReady);
+        QSignalSpy started(renderer_.get(), &PreviewRenderer::renderingStarted);
+
+        renderer_->StarteVorschau(Request(true, photo1_, 1));  // runs
+        renderer_->StarteVorschau(Request(true, photo2_, 2));  // waits
+        if (secondReloads)
+            renderer_->StarteVorschau(Request(true, photo1_, 3));
+        else
+            renderer_->StarteVorschau(Request(false, {}, 2, 200));
+        WaitIdle();
+
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(originals.size(), 2);
+        const QString expectedPhoto = secondReloads ? photo1_ : photo2_;
+        QCOMPARE(Rgb(originals.last().at(0).value<ImagePyramid>().image),
+                 Rgb(imaging::ReadImage(expectedPhoto).image));
+        QCOMPARE(captions.last().at(0).toString(), ProcessButtonCaption(secondReloads ? 3 : 2));
+    }
+
+    // Back to the selection and forward to another photograph while the first
+    // rendering still runs: the view ends with the new photograph and count.
+    void anotherPhotoWhileRunning() {
+        QSignalSpy originals(renderer_.get(), &PreviewRenderer::originalReady);
+        QSignalSpy captions(renderer_.get(), &PreviewRenderer::captionReady);
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        renderer_->StarteVorschau(Request(true, photo1_, 1));
+        renderer_->StarteVorschau(Request(true, photo2_, 2));
+        WaitIdle();
+        QCOMPARE(captions.size(), 2);
+        QCOMPARE(captions.last().at(0).toString(), QStringLiteral("2 Dateien mit Bildsiegel versehen"));
+        QCOMPARE(originals.last().at(0).value<ImagePyramid>().image.size(), QSize(80, 120));
+        QCOMPARE(previews.last().at(0).value<ImagePyramid>().image.size(), QSize(80, 120));
+        // The caption follows the photograph it counts for.
+        QCOMPARE(captions.last().at(1).value<quint64>(), originals.last().at(1).value<quint64>());
+    }
+
+    // The preview is the batch run's output, pixel for pixel, whatever the settings and
+    // also for a photograph with transparency; a visibility change reuses the photo.
+    void previewEqualsBatchOutput_data() {
+        QTest::addColumn<bool>("transparentPhoto");
+        QTest::addColumn<int>("visibility");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<WatermarkAnchor>("anchor");
+        QTest::addColumn<bool>("shadow");
+        QTest::newRow("start values") << false << 150 << true << WatermarkAnchor::Center << false;
+        QTest::newRow("unfitted bottom right with shadow") << false << 255 << false << WatermarkAnchor::BottomRight << true;
+        QTest::newRow("unfitted top left") << false << 77 << false << WatermarkAnchor::TopLeft << false;
+        QTest::newRow("invisible with shadow") << false << 0 << true << WatermarkAnchor::MiddleLeft << true;
+        QTest::newRow("transparent photo") << true << 200 << true << WatermarkAnchor::TopCenter << true;
+    }
+    void previewEqualsBatchOutput() {
+        QFETCH(bool, transparentPhoto);
+        QFETCH(int, visibility);
+        QFETCH(bool, fit);
+        QFETCH(WatermarkAnchor, anchor);
+        QFETCH(bool, shadow);
+        const QString photo = transparentPhoto ? photoAlpha_ : photo1_;
+        PreviewRequest request = Request(true, photo, 1, 10);
+        request.settings.fitToPhoto = fit;
+        request.settings.anchor = anchor;
+        request.settings.shadow = shadow;
+
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        renderer_->StarteVorschau(request);
+        WaitIdle();
+        request.reload = false;  // then the visibility bar moves
+        request.settings.visibility = visibility;
+        renderer_->StarteVorschau(request);
+        WaitIdle();
+        QCOMPARE(previews.size(), 2);
+
+        const QString out = dir_.filePath(QStringLiteral("out-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(out));
+        const QImage expected = BatchCompose(photo, mark_, request.settings, out);
+        QVERIFY(!expected.isNull());
+        const QImage shown = previews.last().at(0).value<ImagePyramid>().image;
+        QCOMPARE(shown.size(), expected.size());
+        QCOMPARE(Rgb(shown), expected);
+    }
+
+    // A missing, unreadable or changed watermark and a missing photograph end the
+    // rendering silently; the next request is served normally.
+    void failuresAreSilentAndTheNextRequestIsServed() {
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        QSignalSpy failures(renderer_.get(), &PreviewRenderer::renderFailed);
+        QSignalSpy progress(renderer_.get(), &PreviewRenderer::progressChanged);
+        QSignalSpy originals(renderer_.get(), &PreviewRenderer::originalReady);
+        QSignalSpy captions(renderer_.get(), &PreviewRenderer::captionReady);
+
+        renderer_->StarteVorschau(Request(true, photo1_, 1));
+        WaitIdle();
+        QCOMPARE(previews.size(), 1);
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+
+        PreviewRequest missing = Request(false, {}, 1);
+        missing.watermarkPath = dir_.filePath("Bildsiegel7.png");
+        renderer_->StarteVorschau(missing);
+        WaitIdle();
+        QFile junk(dir_.filePath("kein-bild.png"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("no image at all");
+        junk.close();
+        PreviewRequest unreadable = Request(false, {}, 1);
+        unreadable.watermarkPath = junk.fileName();
+        renderer_->StarteVorschau(unreadable);
+        WaitIdle();
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(previews.size(), 1);
+        // The thin progress bar keeps its last value: nothing resets it.
+        for (const auto& p : progress)
+            QVERIFY(p.at(0).toInt() > 0);
+
+        renderer_->StarteVorschau(Request(false, {}, 1));
+        WaitIdle();
+        QCOMPARE(previews.size(), 2);
+
+        // A deleted photograph: the original view empties, the caption stays.
+        renderer_->StarteVorschau(Request(true, dir_.filePath("geloescht.png"), 5));
+        WaitIdle();
+        QCOMPARE(failures.size(), 3);
+        QVERIFY(originals.last().at(0).value<ImagePyramid>().isNull());
+        QCOMPARE(captions.size(), 1);
+        // ... and the preview of later changes stays empty until a photograph is read.
+        renderer_->StarteVorschau(Request(false, {}, 5));
+        WaitIdle();
+        QCOMPARE(failures.size(), 4);
+        QCOMPARE(previews.size(), 2);
+    }
+
+    // The prepared watermark is kept between renderings, but not past a change of its
+    // file under the same name.
+    void changedWatermarkFileIsReadAgain() {
+        const QString path = Save(QDir(dir_.path()), "wechselnd.png", MakeWatermark(30, 30, 0));
+        PreviewRequest request = Request(true, photo2_, 1);
+        request.watermarkPath = path;
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        renderer_->StarteVorschau(request);
+        WaitIdle();
+        QVERIFY(!Save(QDir(dir_.path()), "wechselnd.png", MakeWatermark(50, 20, 90)).isEmpty());
+        request.reload = false;
+        renderer_->StarteVorschau(request);
+        WaitIdle();
+        QCOMPARE(previews.size(), 2);
+        const QString out = dir_.filePath("out-changed");
+        QVERIFY(QDir().mkpath(out));
+        QCOMPARE(Rgb(previews.last().at(0).value<ImagePyramid>().image),
+                 BatchCompose(photo2_, path, request.settings, out));
+    }
+
+    // Closing the window while a rendering runs: the renderer waits for it and nothing
+    // arrives afterwards.
+    void destroyedWhileRunning() {
+        const QString big = Save(QDir(dir_.path()), "gross.png", MakePhoto(1500, 1000, 4));
+        renderer_->StarteVorschau(Request(true, big, 1));
+        renderer_->StarteVorschau(Request(false, {}, 1, 3));
+        renderer_.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(true);
+    }
+
+    void caption_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("one, no singular") << 1 << "1 Dateien mit Bildsiegel versehen";
+        QTest::newRow("two") << 2 << "2 Dateien mit Bildsiegel versehen";
+        QTest::newRow("twelve") << 12 << "12 Dateien mit Bildsiegel versehen";
+    }
+    void caption() {
+        QFETCH(int, count);
+        QFETCH(QString, caption);
+        QCOMPARE(ProcessButtonCaption(count), caption);
+    }
+};
+
+QTEST_GUILESS_MAIN(PreviewRendererTest)
+#include "PreviewRendererTest.moc"

@@ -1,0 +1,165 @@
+// The zoomable view: fit, actual pixels, zoom under the mouse, drawing big images small.
+
+#include "preview/ImagePyramid.h"
+#include "preview/ZoomImageView.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace bildsiegel;
+
+namespace {
+
+QImage Pattern(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 13 & 255, y * 7 & 255, (x * y) & 255));
+    return image;
+}
+
+QImage Shown(ZoomImageView& view) { return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+class ZoomImageViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fit_data() {
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<bool>("stretchSmall");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("small, enlarged") << QSize(40, 30) << true << 1000.0;
+        QTest::newRow("small, kept") << QSize(40, 30) << false << 100.0;
+        QTest::newRow("large, reduced by height") << QSize(4000, 6000) << true << 5.0;
+        QTest::newRow("large, reduced by width") << QSize(8000, 3000) << false << 5.0;
+    }
+    void fit() {
+        QFETCH(QSize, imageSize);
+        QFETCH(bool, stretchSmall);
+        QFETCH(double, zoom);
+        ZoomImageView view;
+        view.resize(400, 300);
+        view.setImage(Pattern(imageSize.width(), imageSize.height()));
+        view.setZoomPercent(37);
+        view.fit(stretchSmall);
+        QCOMPARE(view.zoomPercent(), zoom);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+    }
+
+    // Fitting an image under 2 pixels wide or high changes nothing; nor does zoom 0.
+    void noEffect_data() {
+        QTest::addColumn<QSize>("imageSize");
+        QTest::newRow("1 x 1") << QSize(1, 1);
+        QTest::newRow("1 x 80") << QSize(1, 80);
+        QTest::newRow("80 x 1") << QSize(80, 1);
+    }
+    void noEffect() {
+        QFETCH(QSize, imageSize);
+        ZoomImageView view;
+        view.resize(400, 300);
+        view.setImage(Pattern(imageSize.width(), imageSize.height()));
+        view.setZoomPercent(250);
+        view.fit(true);
+        QCOMPARE(view.zoomPercent(), 250.0);
+        view.setZoomPercent(0);
+        view.setZoomPercent(-10);
+        QCOMPARE(view.zoomPercent(), 250.0);
+    }
+
+    // At 100 % every image pixel is one screen pixel, exactly; larger than the view it
+    // scrolls, and the background is the window colour.
+    void actualPixels() {
+        ZoomImageView view;
+        view.resize(400, 300);
+        const QImage image = Pattern(200, 150);
+        view.setImage(image);
+        view.fit(true);
+        view.setZoomPercent(100);
+        const QImage shown = Shown(view);
+        const QPoint origin = view.imageRect().topLeft().toPoint();
+        QCOMPARE(origin, QPoint(100, 75));
+        QCOMPARE(shown.copy(QRect(origin, image.size())), image);
+        QCOMPARE(shown.pixel(5, 5), view.palette().color(QPalette::Window).rgb());
+
+        const QImage big = Pattern(1000, 800);
+        view.setImage(big);
+        view.setZoomPercent(100);
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+        view.horizontalScrollBar()->setValue(300);
+        view.verticalScrollBar()->setValue(200);
+        const QSize vp = view.viewport()->size();
+        QCOMPARE(Shown(view), big.copy(QRect(QPoint(300, 200), vp)));
+    }
+
+    // The image point under the mouse stays under it while the wheel zooms.
+    void wheelZoomsUnderThePointer() {
+        ZoomImageView view;
+        view.resize(400, 300);
+        view.setImage(Pattern(1200, 900));
+        view.setZoomPercent(100);
+        view.horizontalScrollBar()->setValue(250);
+        view.verticalScrollBar()->setValue(100);
+        const QPointF mouse(120, 90);
+        const auto imagePointUnder = [&] { return (mouse - view.imageRect().topLeft()) / (view.zoomPercent() / 100); };
+        const QPointF before = imagePointUnder();
+        for (int delta : {120, 120, -120, 240}) {
+            QWheelEvent wheel(mouse, view.viewport()->mapToGlobal(mouse), {}, QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+            const QPointF after = imagePointUnder();
+            QVERIFY2(std::abs(after.x() - before.x()) < 1.0 && std::abs(after.y() - before.y()) < 1.0,
+                     qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+        }
+        QVERIFY(view.zoomPercent() > 100 * 1.9);
+    }
+
+    // A large photograph fitted small is drawn from a reduced copy: the colours of its
+    // regions arrive, and the image the view reports is the one given.
+    void largeImageShownSmall() {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        image.fill(qRgb(200, 30, 30));
+        for (int y = 0; y < 4000; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::fill(line + 3000, line + 6000, qRgb(20, 40, 220));
+        }
+        ZoomImageView view;
+        view.resize(380, 300);
+        const ImagePyramid pyramid = MakeImagePyramid(image);
+        view.setImage(pyramid);
+        view.fit(true);
+        QCOMPARE(view.image().size(), image.size());
+        const QImage shown = Shown(view);
+        const QRect r = view.imageRect().toRect();
+        QCOMPARE(shown.pixel(r.left() + 40, r.center().y()), qRgb(200, 30, 30));
+        QCOMPARE(shown.pixel(r.right() - 40, r.center().y()), qRgb(20, 40, 220));
+    }
+
+    void halving_data() {
+        QTest::addColumn<QList<QRgb>>("block");  // 2 x 2: top left, top right, bottom left, bottom right
+        QTest::addColumn<QRgb>("average");
+        QTest::newRow("equal") << QList<QRgb>{0xff102030, 0xff102030, 0xff102030, 0xff102030} << QRgb(0xff102030);
+        QTest::newRow("rounds half up") << QList<QRgb>{0xff000000, 0xff000000, 0xff000001, 0xff000001} << QRgb(0xff000001);
+        QTest::newRow("extremes") << QList<QRgb>{0xffffffff, 0xff000000, 0xffffffff, 0xff000000} << QRgb(0xff808080);
+        QTest::newRow("no carry between channels") << QList<QRgb>{0xffff00ff, 0xffff00ff, 0xffff00ff, 0xffff00ff} << QRgb(0xffff00ff);
+    }
+    void halving() {
+        QFETCH(QList<QRgb>, block);
+        QFETCH(QRgb, average);
+        QImage image(3, 3, QImage::Format_RGB32);  // odd: the last row and column drop
+        image.fill(qRgb(9, 9, 9));
+        image.setPixel(0, 0, block[0]);
+        image.setPixel(1, 0, block[1]);
+        image.setPixel(0, 1, block[2]);
+        image.setPixel(1, 1, block[3]);
+        const QImage half = HalveImage(image);
+        QCOMPARE(half.size(), QSize(1, 1));
+        QCOMPARE(half.pixel(0, 0), average);
+    }
+};
+
+QTEST_MAIN(ZoomImageViewTest)
+#include "ZoomImageViewTest.moc"
