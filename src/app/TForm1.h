@@ -1,0 +1,142 @@
+#pragma once
+// The main window: three pages without a tab strip (choosing photographs, the watermark
+// with its preview, processing), a menu and a status bar. Every control is a named member
+// whose object name is its member name, so the parts that add behaviour later, and the
+// tests, find each control by its name.
+
+#include "app/WebPage.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QCheckBox;
+class QSlider;
+class QStackedWidget;
+class QStatusBar;
+class QTreeWidget;
+
+namespace bildsiegel {
+
+class DockLayout;
+class ZoomImageView;
+namespace selection {
+class FolderTree;
+class ThumbnailGrid;
+}  // namespace selection
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // Tests put a recorder here in place of the desktop's default handler.
+    void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+    const WebPageEntry& webPageEntry() const { return webPage_; }
+
+    // The page control and its pages.
+    QStackedWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QStatusBar* StatusBar1;
+
+    // Selection page.
+    QLabel* Panel1;
+    QWidget* Panel2;
+    QPushButton* Alle_waehlen;
+    QPushButton* Keinen_waehlen;
+    QPushButton* BTN_Weiler_Vorschau;
+    selection::FolderTree* IEFolderTree1;
+    selection::ThumbnailGrid* ImageEnFolderMView1;
+
+    // Watermark page.
+    QWidget* Panel3;
+    ZoomImageView* IE_Original;
+    QSlider* Zoom;
+    ZoomImageView* IE_Vorschau;
+    QProgressBar* ProgressBar1;
+    QWidget* Panel4;
+    QLabel* Label4;
+    QComboBox* ComboBox1;
+    QLabel* Label1;
+    std::array<QRadioButton*, 9> RadioButtons;  // RadioButton1 .. RadioButton9
+    QLabel* Label2;
+    QSlider* TB_Sichtbarkeit;
+    QCheckBox* CB_Schatten;
+    QCheckBox* CB_Groesse;
+    QPushButton* BTN_Zurueck;
+    QPushButton* BTN_Verarbeitung;
+
+    // Processing page.
+    QWidget* Panel5;
+    QProgressBar* ProgressBar2;
+    QLabel* Label3;
+    QPushButton* BTN_Abbruch;
+    QPushButton* BTN_Ende;
+    QPushButton* BTN_Neu;
+    ZoomImageView* IE_Verarbeitung;
+    QTreeWidget* ListView1;
+
+    // Menu.
+    QMenu* Datei1;
+    QAction* Webseite1;
+    QAction* N1;
+    QAction* Beenden1;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void FormCreate();
+    void FormResize();
+    void Beenden1Click();
+    void BTN_EndeClick();
+    void Webseite1Click();
+
+    void BTN_Weiler_VorschauClick();
+    void ImageEnFolderMView1DblClick();
+    void BTN_ZurueckClick();
+    void BTN_NeuClick();
+
+    void ImageEnFolderMView1SelectionChanging();
+    void Alle_waehlenClick();
+    void Keinen_waehlenClick();
+    void IEFolderTree1Change(const QString& folder);
+
+    void ComboBox1Change();
+    void TB_SichtbarkeitChange();
+    void CB_SchattenClick();
+    void CB_GroesseClick();
+    void RadioButton1Click();
+    void StarteVorschau(bool NeuLaden);
+    void Vorschau(bool NeuLaden);
+    void ZoomChange();
+    void IE_VorschauProgress(int per);
+
+    void BTN_VerarbeitungClick();
+    void BTN_AbbruchClick();
+
+private:
+    void buildSelectionPage();
+    void buildWatermarkPage();
+    void buildProcessingPage();
+    void buildMenu();
+    void setTabOrders();
+    void updateSelectionCaption();
+    void backToSelection();
+
+    DockLayout* panel3Layout_ = nullptr;
+    WebPageEntry webPage_;
+    UrlOpener urlOpener_;
+    bool started_ = false;  // the start folder is shown; later folder changes are the user's
+};
+
+}  // namespace bildsiegel

@@ -1,0 +1,62 @@
+#include "selection/FolderTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStandardPaths>
+
+namespace bildsiegel::selection {
+
+QString StartFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return QDir::cleanPath(pictures);
+    return QDir::homePath();
+}
+
+FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
+    // Without QDir::Hidden the tree leaves out hidden folders.
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setReadOnly(true);
+    model_->setRootPath(QString());
+    setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) hideColumn(c);
+    header()->hide();
+    setIndentation(19);
+    setUniformRowHeights(true);
+    setSortingEnabled(true);
+    sortByColumn(0, Qt::AscendingOrder);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid()) return;
+                const QString path = model_->filePath(current);
+                if (path != pendingScrollTo_) pendingScrollTo_.clear();
+                emit folderSelected(path);
+            });
+    // Folders load in the background: keep the chosen folder in sight while its parents fill.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+        if (pendingScrollTo_.isEmpty()) return;
+        const QModelIndex idx = model_->index(pendingScrollTo_);
+        if (idx.isValid()) scrollTo(idx, QAbstractItemView::PositionAtCenter);
+    });
+}
+
+void FolderTree::selectFolder(const QString& path) {
+    const QModelIndex idx = model_->index(QDir::cleanPath(path));
+    if (!idx.isValid()) return;
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent()) expand(p);
+    pendingScrollTo_ = model_->filePath(idx);
+    setCurrentIndex(idx);
+    scrollTo(idx, QAbstractItemView::PositionAtCenter);
+}
+
+QString FolderTree::currentFolder() const {
+    const QModelIndex idx = currentIndex();
+    return idx.isValid() ? model_->filePath(idx) : QString();
+}
+
+}  // namespace bildsiegel::selection

@@ -1,0 +1,32 @@
+#pragma once
+// The folder tree beside the thumbnails: folders only, the file system's roots at the top.
+
+#include <QString>
+#include <QTreeView>
+
+class QFileSystemModel;
+
+namespace bildsiegel::selection {
+
+// The folder shown at start: the user's Pictures folder when it exists, else home.
+QString StartFolder();
+
+class FolderTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit FolderTree(QWidget* parent = nullptr);
+
+    // Opens the tree down to `path` and makes it the current folder, as a click would.
+    void selectFolder(const QString& path);
+    QString currentFolder() const;
+    QFileSystemModel* fileSystemModel() const { return model_; }
+
+signals:
+    void folderSelected(const QString& path);
+
+private:
+    QFileSystemModel* model_;
+    QString pendingScrollTo_;
+};
+
+}  // namespace bildsiegel::selection

@@ -1,0 +1,71 @@
+#include "selection/ThumbnailLoader.h"
+
+#include "imaging/ImageReader.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace bildsiegel::selection {
+
+ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent) {
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    pool_.setExpiryTimeout(5000);
+}
+
+ThumbnailLoader::~ThumbnailLoader() {
+    pending_.clear();
+    // Jobs post their result to this object; none may outlive it.
+    pool_.waitForDone();
+}
+
+void ThumbnailLoader::reset() {
+    ++generation_;
+    pending_.clear();
+    runningPaths_.clear();
+}
+
+void ThumbnailLoader::setWanted(const QStringList& paths, QSize bounds) {
+    if (bounds != bounds_) {
+        reset();
+        bounds_ = bounds;
+    }
+    pending_.clear();
+    for (const QString& p : paths) {
+        if (!runningPaths_.contains(p)) pending_.push_back(p);
+    }
+    startMore();
+}
+
+void ThumbnailLoader::startMore() {
+    // Only as many jobs as there are workers go to the pool, so the order of the wish list
+    // still decides what comes next when the user scrolls.
+    while (inFlight_ < pool_.maxThreadCount() && !pending_.empty()) {
+        const QString path = pending_.front();
+        pending_.pop_front();
+        runningPaths_.append(path);
+        ++inFlight_;
+        const quint64 generation = generation_;
+        const QSize bounds = bounds_;
+        pool_.start([this, generation, path, bounds] {
+            imaging::LoadedImage loaded = imaging::ReadThumbnail(path, bounds);
+            QImage image = loaded.result ? std::move(loaded.image) : QImage();
+            if (!image.isNull() && (image.width() > bounds.width() || image.height() > bounds.height()))
+                image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QMetaObject::invokeMethod(
+                this, [this, generation, path, image] { jobDone(generation, path, image); },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void ThumbnailLoader::jobDone(quint64 generation, const QString& path, const QImage& image) {
+    --inFlight_;
+    if (generation == generation_) {
+        runningPaths_.removeOne(path);
+        emit thumbnailReady(path, image);
+    }
+    startMore();
+}
+
+}  // namespace bildsiegel::selection
