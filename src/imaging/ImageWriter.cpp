@@ -53,12 +53,45 @@ bool IsRgbColorSpace(const QColorSpace& colorSpace) {
     return icc.isEmpty() || detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(icc.constData()), icc.size());
 }
 
-std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format) {
+// What the source photograph carries, read before encoding so that its profile can
+// go in through Qt's encoder.
+struct SourceMetadata {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    QByteArray icc;  // only an RGB profile; others never reach the output
+
+    bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
+};
+
+// Throws Exiv2::AnyError.
+SourceMetadata ReadSourceMetadata(const QString& source) {
+    auto input = detail::OpenExiv2File(source);
+    input->readMetadata();
+    SourceMetadata metadata{input->exifData(), input->iptcData(), input->xmpData(), {}};
+    if (input->iccProfileDefined()) {
+        const Exiv2::DataBuf* icc = input->iccProfile();
+        if (detail::IsRgbIccProfile(icc->pData_, icc->size_))
+            metadata.icc = QByteArray(reinterpret_cast<const char*>(icc->pData_), int(icc->size_));
+    }
+    return metadata;
+}
+
+// The profile goes in through Qt's encoder, which writes it correctly for every format
+// (exiv2 0.27 writes PNG profiles without the required name and WebP profiles under a
+// wrong chunk name). Qt writes the image's colour space; a picture that lost it on the
+// way (made from the engine's buffer) gets the source's profile.
+std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc) {
     QImage toEncode = image;
-    // Qt writes the image's colour space as the file's profile; a CMYK or grey profile
-    // on RGB pixels would shift every colour.
-    if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace()))
+    if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
+        // A CMYK or grey profile on RGB pixels would shift every colour.
         toEncode.setColorSpace(QColorSpace());
+    }
+    if (!toEncode.colorSpace().isValid() && !sourceIcc.isEmpty()) {
+        const QColorSpace fromSource = QColorSpace::fromIccProfile(sourceIcc);
+        if (fromSource.isValid())
+            toEncode.setColorSpace(fromSource);
+    }
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -90,16 +123,13 @@ void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
     }
 }
 
-// Puts the source's metadata onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const QString& source, QSize size) {
-    auto input = detail::OpenExiv2File(source);
-    input->readMetadata();
-
+// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
-    output->readMetadata();  // the profile Qt wrote, if any
+    output->readMetadata();  // keeps the profile Qt wrote
 
-    Exiv2::ExifData exif = input->exifData();
+    Exiv2::ExifData exif = source.exif;
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
         exif["Exif.Image.Orientation"] = uint16_t(1);
@@ -111,7 +141,7 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         }
     }
 
-    Exiv2::XmpData xmp = input->xmpData();
+    Exiv2::XmpData xmp = source.xmp;
     if (!xmp.empty()) {
         const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
             const auto it = xmp.findKey(Exiv2::XmpKey(key));
@@ -126,16 +156,24 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
     }
 
-    if (!output->iccProfileDefined() && input->iccProfileDefined()) {
-        const Exiv2::DataBuf* icc = input->iccProfile();
-        if (detail::IsRgbIccProfile(icc->pData_, icc->size_)) {
-            Exiv2::DataBuf copy(icc->pData_, icc->size_);
-            output->setIccProfile(copy, true);
-        }
+    // WebP has no place for IPTC: carry its fields as their XMP equivalents, without
+    // replacing what the XMP already says.
+    if (format == "webp" && !source.iptc.empty()) {
+        Exiv2::XmpData fromIptc;
+        Exiv2::copyIptcToXmp(source.iptc, fromIptc);
+        for (const Exiv2::Xmpdatum& datum : fromIptc)
+            if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
+                xmp.add(datum);
+    }
+
+    // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
+    if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
+        Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte*>(source.icc.constData()), source.icc.size());
+        output->setIccProfile(icc, true);
     }
 
     output->setExifData(exif);
-    output->setIptcData(input->iptcData());
+    output->setIptcData(source.iptc);
     output->setXmpData(xmp);
     output->writeMetadata();
 
@@ -308,22 +346,32 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
     if (image.isNull())
         return Failed(QStringLiteral("Für die Datei „%1“ gibt es kein Bild zum Speichern.").arg(shown));
 
-    std::optional<QByteArray> encoded = Encode(image, format);
+    const QString metadataProblem = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+                                        .arg(ForDisplay(metadataSource), shown);
+    QString warning;
+    std::optional<SourceMetadata> source;
+    if (!metadataSource.isEmpty() && CarriesMetadata(format) && QFileInfo(metadataSource).isFile()) {
+        try {
+            source = ReadSourceMetadata(metadataSource);
+        } catch (const Exiv2::AnyError& error) {
+            if (!IsUnknownFileType(error))  // a BMP, say, has nothing to carry
+                warning = metadataProblem;
+        } catch (...) {
+            warning = metadataProblem;
+        }
+    }
+
+    std::optional<QByteArray> encoded = Encode(image, format, source ? source->icc : QByteArray());
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
 
-    QString warning;
-    if (!metadataSource.isEmpty() && CarriesMetadata(format) && QFileInfo(metadataSource).isFile()) {
+    if (source && source->carriesTags()) {
         try {
-            *encoded = WithMetadata(*encoded, format, metadataSource, image.size());
-        } catch (const Exiv2::AnyError& error) {
-            if (!IsUnknownFileType(error))
-                warning = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
-                              .arg(ForDisplay(metadataSource), shown);
+            *encoded = WithMetadata(*encoded, format, *source, image.size());
         } catch (...) {
-            warning = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
-                          .arg(ForDisplay(metadataSource), shown);
+            // The pixels matter more than the tags: write what Qt encoded.
+            warning = metadataProblem;
         }
     }
 

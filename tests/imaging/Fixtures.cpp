@@ -1,0 +1,162 @@
+#include "Fixtures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace bildsiegel::imaging::testing {
+
+QString DataPath(const QString& name) {
+    return QStringLiteral(BILDSIEGEL_IMAGING_TEST_DATA "/") + name;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write fixture " + path.toStdString());
+}
+
+QByteArray Encode(const QImage& image, const char* format, int quality, bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image))
+        throw std::runtime_error("cannot encode fixture");
+    return bytes;
+}
+
+QByteArray EditMetadata(const QByteArray& encoded, const std::function<void(Exiv2::Image&)>& edit) {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
+    image->readMetadata();
+    edit(*image);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf data = io.read(io.size());
+    io.close();
+    return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+}
+
+QImage Quadrants() {
+    QImage image(48, 32, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 24, 16, QColor(255, 0, 0));
+    painter.fillRect(24, 0, 24, 16, QColor(0, 255, 0));
+    painter.fillRect(0, 16, 24, 16, QColor(0, 0, 255));
+    painter.fillRect(24, 16, 24, 16, QColor(255, 255, 255));
+    return image;
+}
+
+QImage StoredForOrientation(const QImage& upright, int orientation) {
+    const int w = upright.width();
+    const int h = upright.height();
+    const bool transposed = orientation >= 5;
+    QImage stored(transposed ? h : w, transposed ? w : h, upright.format());
+    for (int y = 0; y < stored.height(); ++y) {
+        for (int x = 0; x < stored.width(); ++x) {
+            int ux = x, uy = y;
+            switch (orientation) {
+            case 2: ux = w - 1 - x; break;
+            case 3: ux = w - 1 - x; uy = h - 1 - y; break;
+            case 4: uy = h - 1 - y; break;
+            case 5: ux = y; uy = x; break;
+            case 6: ux = w - 1 - y; uy = x; break;
+            case 7: ux = w - 1 - y; uy = h - 1 - x; break;
+            case 8: ux = y; uy = h - 1 - x; break;
+            default: break;
+            }
+            stored.setPixel(x, y, upright.pixel(ux, uy));
+        }
+    }
+    return stored;
+}
+
+namespace {
+
+quint32 Crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void AppendBigEndian(QByteArray& out, quint32 value) {
+    out.append(char(value >> 24)).append(char(value >> 16)).append(char(value >> 8)).append(char(value));
+}
+
+void AppendChunk(QByteArray& out, const char type[4], const QByteArray& data) {
+    AppendBigEndian(out, quint32(data.size()));
+    const QByteArray typed = QByteArray(type, 4) + data;
+    out += typed;
+    AppendBigEndian(out, Crc32(typed));
+}
+
+}  // namespace
+
+QByteArray PngDeclaring(quint32 width, quint32 height) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    header.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));  // 8-bit RGBA
+    AppendChunk(png, "IHDR", header);
+    // A zlib stream of a few zero bytes: a bomb inflates from tiny data.
+    AppendChunk(png, "IDAT", QByteArray::fromHex("789c636000000001000100"));
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+QByteArray WithIccSegment(const QByteArray& jpeg, const QByteArray& profile) {
+    QByteArray payload = QByteArray("ICC_PROFILE", 12);
+    payload.append(char(1)).append(char(1));
+    payload += profile;
+    QByteArray segment("\xFF\xE2", 2);
+    const int length = payload.size() + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    segment += payload;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray BareIccProfile(const char colorSpace[4]) {
+    QByteArray profile(132, '\0');
+    const quint32 size = quint32(profile.size());
+    for (int i = 0; i < 4; ++i)
+        profile[i] = char(size >> (24 - 8 * i));
+    profile.replace(8, 4, QByteArray("\x04\x30\x00\x00", 4));  // version 4.3
+    profile.replace(12, 4, "prtr");
+    profile.replace(16, 4, QByteArray(colorSpace, 4));
+    profile.replace(20, 4, "Lab ");
+    profile.replace(36, 4, "acsp");
+    return profile;  // tag count 0 at offset 128
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QStringList LeftoverTemporaries(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".bildsiegel-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace bildsiegel::imaging::testing

@@ -1,0 +1,48 @@
+#pragma once
+// Tiny image files made in code for the reader and writer tests.
+
+#include <exiv2/exiv2.hpp>
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace bildsiegel::imaging::testing {
+
+// The folder of the committed fixtures (tests/data/imaging).
+QString DataPath(const QString& name);
+
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Encodes with Qt; quality 100 keeps flat 8x8-aligned blocks nearly exact.
+QByteArray Encode(const QImage& image, const char* format, int quality = 100, bool progressive = false);
+
+// Changes the metadata of an encoded image in memory with exiv2.
+QByteArray EditMetadata(const QByteArray& encoded, const std::function<void(Exiv2::Image&)>& edit);
+
+// A 48 x 32 image of four flat quadrants: red, green / blue, white.
+QImage Quadrants();
+// The Exif meaning of orientation 1-8: the image as stored when `upright` is what a
+// viewer shows.
+QImage StoredForOrientation(const QImage& upright, int orientation);
+
+// A PNG whose header declares `width` x `height` with valid CRCs and no pixel data
+// worth the name: a decompression bomb as far as a careless reader is concerned.
+QByteArray PngDeclaring(quint32 width, quint32 height);
+
+// A JPEG APP2 segment carrying `profile` as an ICC profile, inserted after SOI.
+QByteArray WithIccSegment(const QByteArray& jpeg, const QByteArray& profile);
+// A syntactically valid, tagless ICC profile of the given colour space ("CMYK", "GRAY").
+QByteArray BareIccProfile(const char colorSpace[4]);
+
+bool Near(QRgb a, QRgb b, int tolerance);
+
+// Names of temporary files the writer could have left in `folder`.
+QStringList LeftoverTemporaries(const QString& folder);
+
+}  // namespace bildsiegel::imaging::testing

@@ -1,0 +1,269 @@
+// Reading photographs: upright pixels, 8-bit output from every input kind, and a clear
+// German refusal for every file that must not count as read.
+
+#include "Fixtures.h"
+#include "imaging/ImageReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace bildsiegel::imaging {
+namespace {
+
+using namespace testing;
+
+class ReaderTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Write(const QString& name, const QByteArray& bytes) const {
+        WriteBytes(Path(name), bytes);
+        return Path(name);
+    }
+    QTemporaryDir dir_;
+};
+
+QByteArray JpegWithOrientation(const QImage& stored, int orientation) {
+    return EditMetadata(Encode(stored, "jpeg"), [orientation](Exiv2::Image& image) {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = uint16_t(orientation);
+        image.setExifData(exif);
+    });
+}
+
+void ExpectQuadrants(const QImage& image) {
+    ASSERT_EQ(image.size(), QSize(48, 32));
+    EXPECT_TRUE(Near(image.pixel(12, 8), qRgb(255, 0, 0), 12)) << "top left";
+    EXPECT_TRUE(Near(image.pixel(36, 8), qRgb(0, 255, 0), 12)) << "top right";
+    EXPECT_TRUE(Near(image.pixel(12, 24), qRgb(0, 0, 255), 12)) << "bottom left";
+    EXPECT_TRUE(Near(image.pixel(36, 24), qRgb(255, 255, 255), 12)) << "bottom right";
+}
+
+TEST_F(ReaderTest, EveryExifOrientationComesOutUprightAndKeepsTheColourSpace) {
+    QImage upright = Quadrants();
+    upright.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        QImage stored = StoredForOrientation(upright, orientation);
+        stored.setColorSpace(upright.colorSpace());
+        const QString path = Write(QStringLiteral("o%1.jpg").arg(orientation), JpegWithOrientation(stored, orientation));
+
+        const LoadedImage loaded = ReadImage(path);
+        ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+        EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(loaded.sizeInFile, stored.size());
+        ExpectQuadrants(loaded.image);
+        EXPECT_EQ(loaded.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    }
+}
+
+TEST_F(ReaderTest, PngOrientationFromExifIsAppliedToo) {
+    const QByteArray png = EditMetadata(Encode(StoredForOrientation(Quadrants(), 6), "png"), [](Exiv2::Image& image) {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        image.setExifData(exif);
+    });
+    const LoadedImage loaded = ReadImage(Write(QStringLiteral("o6.png"), png));
+    ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+    ExpectQuadrants(loaded.image);
+}
+
+struct KindCase {
+    const char* name;
+    QImage::Format format;
+    bool alpha;
+};
+
+class ReaderKindTest : public ReaderTest, public ::testing::WithParamInterface<KindCase> {};
+
+// 16-bit, grey and palette inputs all become 8-bit B,G,R,A with the right colours, and
+// transparency decides between ARGB32 and RGB32.
+TEST_P(ReaderKindTest, BecomesEightBitRgb) {
+    const KindCase kind = GetParam();
+    QImage source(8, 4, kind.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    source.fill(kind.alpha ? qRgba(200, 100, 50, 128) : qRgba(200, 100, 50, 255));
+    if (kind.format == QImage::Format_Grayscale8 || kind.format == QImage::Format_Grayscale16)
+        source.fill(qRgb(90, 90, 90));
+    QImage converted = source.convertToFormat(kind.format);
+    if (kind.format == QImage::Format_Indexed8 && kind.alpha)
+        converted = source.convertToFormat(QImage::Format_Indexed8, {qRgba(200, 100, 50, 128), qRgba(0, 0, 0, 0)});
+    const QString path = Write(QStringLiteral("%1.png").arg(kind.name), Encode(converted, "png"));
+
+    const LoadedImage loaded = ReadImage(path);
+    ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+    EXPECT_EQ(loaded.image.format(), kind.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QRgb expected = converted.pixel(3, 2);
+    const QRgb got = loaded.image.pixel(3, 2);
+    EXPECT_TRUE(Near(got, expected, 1)) << std::hex << got << " vs " << expected;
+    if (kind.alpha)
+        EXPECT_NEAR(qAlpha(got), qAlpha(expected), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReaderKindTest,
+                         ::testing::Values(KindCase{"rgba64", QImage::Format_RGBA64, true},
+                                           KindCase{"rgbx64", QImage::Format_RGBX64, false},
+                                           KindCase{"grey8", QImage::Format_Grayscale8, false},
+                                           KindCase{"grey16", QImage::Format_Grayscale16, false},
+                                           KindCase{"palette", QImage::Format_Indexed8, false},
+                                           KindCase{"palette_alpha", QImage::Format_Indexed8, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReaderTest, CmykJpegBecomesRgb) {
+    const LoadedImage loaded = ReadImage(DataPath(QStringLiteral("cmyk.jpg")));
+    ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+    EXPECT_EQ(loaded.image.format(), QImage::Format_RGB32);
+    EXPECT_GT(qRed(loaded.image.pixel(2, 8)), 180);   // red half
+    EXPECT_LT(qBlue(loaded.image.pixel(2, 8)), 90);
+    EXPECT_GT(qBlue(loaded.image.pixel(13, 8)), 180);  // blue half
+    EXPECT_LT(qRed(loaded.image.pixel(13, 8)), 90);
+}
+
+TEST_F(ReaderTest, ContentDecidesWhenTheExtensionLies) {
+    const QByteArray png = Encode(Quadrants(), "png");
+    ExpectQuadrants(ReadImage(Write(QStringLiteral("really-a-png.jpg"), png)).image);
+    ExpectQuadrants(ReadImage(Write(QStringLiteral("really-a-jpeg.png"), Encode(Quadrants(), "jpeg"))).image);
+    ExpectQuadrants(ReadImage(Write(QStringLiteral("no-extension"), png)).image);
+}
+
+// Qt's default allocation limit refuses anything above about 33 MP.
+TEST_F(ReaderTest, ReadsPhotosAboveQtsDefaultLimit) {
+    QImage big(8000, 5000, QImage::Format_RGB32);
+    big.fill(qRgb(10, 120, 200));
+    const QString path = Write(QStringLiteral("40mp.jpg"), Encode(big, "jpeg", 80));
+    big = {};
+    const LoadedImage loaded = ReadImage(path);
+    ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+    EXPECT_EQ(loaded.image.size(), QSize(8000, 5000));
+}
+
+TEST_F(ReaderTest, AJpegWithDataAfterItsEndReads) {
+    const QByteArray jpeg = Encode(Quadrants(), "jpeg") + QByteArray(5000, '\x42');  // e.g. a motion photo's video
+    ExpectQuadrants(ReadImage(Write(QStringLiteral("trailer.jpg"), jpeg)).image);
+}
+
+struct BadFile {
+    const char* name;
+    std::function<QByteArray()> bytes;  // nothing written when empty function
+    const char* reasonWord;
+};
+
+class ReaderFailureTest : public ReaderTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(ReaderFailureTest, RefusesWithAGermanMessageNamingTheFile) {
+    const BadFile bad = GetParam();
+    const QString path = Path(QString::fromLatin1(bad.name));
+    if (bad.bytes)
+        WriteBytes(path, bad.bytes());
+    const LoadedImage loaded = ReadImage(path);
+    EXPECT_FALSE(loaded.result);
+    EXPECT_TRUE(loaded.image.isNull());
+    EXPECT_TRUE(loaded.result.message.contains(QString::fromLatin1(bad.name))) << loaded.result.message.toStdString();
+    EXPECT_TRUE(loaded.result.message.contains(QString::fromUtf8(bad.reasonWord))) << loaded.result.message.toStdString();
+}
+
+QByteArray Cut(const QByteArray& bytes, double keep) {
+    return bytes.left(int(bytes.size() * keep));
+}
+
+QImage Noise(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x * y) & 255));
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderFailureTest,
+    ::testing::Values(
+        BadFile{"missing.jpg", {}, "nicht gefunden"},
+        BadFile{"empty.jpg", [] { return QByteArray(); }, "leer"},
+        BadFile{"text.jpg", [] { return QByteArray("no picture here"); }, "kein Bild"},
+        BadFile{"cut.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.6); }, "unvollständig"},
+        BadFile{"cut-progressive.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90, true), 0.6); },
+                "unvollständig"},
+        BadFile{"cut-header.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.05); }, "„"},
+        BadFile{"cut.png", [] { return Cut(Encode(Noise(64, 64), "png"), 0.6); }, "beschädigt"},
+        BadFile{"bomb.png", [] { return PngDeclaring(50000, 50000); }, "zu groß"},
+        BadFile{"bomb-named.jpg", [] { return PngDeclaring(50000, 50000); }, "zu groß"}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST_F(ReaderTest, AFolderOrAPipeIsNoPhoto) {
+    QDir(dir_.path()).mkdir(QStringLiteral("folder.jpg"));
+    const LoadedImage folder = ReadImage(Path(QStringLiteral("folder.jpg")));
+    EXPECT_FALSE(folder.result);
+    EXPECT_TRUE(folder.result.message.contains(QStringLiteral("Ordner")));
+
+    const QByteArray pipe = QFile::encodeName(Path(QStringLiteral("pipe.jpg")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const LoadedImage fifo = ReadImage(Path(QStringLiteral("pipe.jpg")));  // must not block
+    EXPECT_FALSE(fifo.result);
+}
+
+TEST_F(ReaderTest, AnUnreadableFileSaysSo) {
+    const QString path = Write(QStringLiteral("secret.jpg"), Encode(Quadrants(), "jpeg"));
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    if (QFile(path).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running as root: file permissions do not stop reading";
+    const LoadedImage loaded = ReadImage(path);
+    EXPECT_FALSE(loaded.result);
+    EXPECT_TRUE(loaded.result.message.contains(QStringLiteral("Leseberechtigung"))) << loaded.result.message.toStdString();
+}
+
+TEST_F(ReaderTest, ThumbnailFitsTheBoundsAndIsUpright) {
+    QImage stored = StoredForOrientation(Quadrants(), 6);
+    const QString path = Write(QStringLiteral("t.jpg"), JpegWithOrientation(stored, 6));
+    const LoadedImage thumb = ReadThumbnail(path, QSize(24, 24));
+    ASSERT_TRUE(thumb.result) << thumb.result.message.toStdString();
+    EXPECT_EQ(thumb.image.size(), QSize(24, 16));
+    EXPECT_TRUE(Near(thumb.image.pixel(5, 3), qRgb(255, 0, 0), 40));
+    EXPECT_TRUE(Near(thumb.image.pixel(18, 12), qRgb(255, 255, 255), 40));
+}
+
+// A large enough embedded thumbnail is used instead of decoding the photo; a small one
+// (the usual 160 x 120) is not enlarged into a blurry grid picture.
+TEST_F(ReaderTest, ThumbnailUsesTheExifThumbnailOnlyWhenLargeEnough) {
+    QImage photo(480, 320, QImage::Format_RGB32);
+    photo.fill(qRgb(255, 0, 0));
+    QImage embedded(240, 160, QImage::Format_RGB32);
+    embedded.fill(qRgb(0, 255, 0));
+    const QByteArray embeddedJpeg = Encode(embedded, "jpeg", 90);
+    const QByteArray jpeg = EditMetadata(Encode(photo, "jpeg", 90), [&](Exiv2::Image& image) {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Test";
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(embeddedJpeg.constData()),
+                                                embeddedJpeg.size());
+        image.setExifData(exif);
+    });
+    const QString path = Write(QStringLiteral("thumb.jpg"), jpeg);
+
+    const LoadedImage small = ReadThumbnail(path, QSize(120, 120));
+    ASSERT_TRUE(small.result);
+    EXPECT_EQ(small.image.size(), QSize(120, 80));
+    EXPECT_TRUE(Near(small.image.pixel(60, 40), qRgb(0, 255, 0), 30)) << "from the embedded thumbnail";
+
+    const LoadedImage large = ReadThumbnail(path, QSize(360, 360));
+    ASSERT_TRUE(large.result);
+    EXPECT_EQ(large.image.size(), QSize(360, 240));
+    EXPECT_TRUE(Near(large.image.pixel(60, 40), qRgb(255, 0, 0), 30)) << "decoded from the photo";
+}
+
+TEST_F(ReaderTest, ThumbnailOfBadFilesFailsQuietly) {
+    EXPECT_FALSE(ReadThumbnail(Write(QStringLiteral("bomb.png"), PngDeclaring(50000, 50000)), QSize(100, 100)).result);
+    EXPECT_FALSE(ReadThumbnail(Write(QStringLiteral("junk.jpg"), QByteArray(100, '\xFF')), QSize(100, 100)).result);
+    EXPECT_FALSE(ReadThumbnail(Path(QStringLiteral("missing.jpg")), QSize(100, 100)).result);
+}
+
+}  // namespace
+}  // namespace bildsiegel::imaging
