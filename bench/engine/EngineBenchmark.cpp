@@ -1,0 +1,99 @@
+// ComposeWatermark on a 24 MP photograph with an 800 x 300 partly transparent watermark:
+// the first call prepares the layer (fit, shadow), a repeated call only blends.
+#include "watermark/ComposeWatermark.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+using namespace bildsiegel;
+
+namespace {
+
+constexpr int kPhotoWidth = 6000, kPhotoHeight = 4000;
+
+Image MakePhoto() {
+    Image photo = Image::allocate(kPhotoWidth, kPhotoHeight, false);
+    ImageView view = photo.view();
+    for (int y = 0; y < view.height; ++y) {
+        std::uint8_t* row = view.row(y);
+        for (int x = 0; x < view.width; ++x) {
+            row[4 * x + 0] = static_cast<std::uint8_t>(x);
+            row[4 * x + 1] = static_cast<std::uint8_t>(y);
+            row[4 * x + 2] = static_cast<std::uint8_t>(x + y);
+            row[4 * x + 3] = 255;
+        }
+    }
+    return photo;
+}
+
+// A logo-like watermark: an opaque bar, soft-edged lettering strokes and transparent
+// surroundings.
+Image MakeWatermark() {
+    Image mark = Image::allocate(800, 300, true);
+    ImageView view = mark.view();
+    for (int y = 0; y < view.height; ++y) {
+        std::uint8_t* row = view.row(y);
+        for (int x = 0; x < view.width; ++x) {
+            std::uint8_t alpha = 0;
+            if (y >= 40 && y < 80 && x >= 40 && x < 760)
+                alpha = 255;
+            else if (y >= 110 && y < 260 && (x / 20) % 3 == 0)
+                alpha = static_cast<std::uint8_t>(120 + (x % 20) * 6);
+            row[4 * x + 0] = static_cast<std::uint8_t>(255 - y / 2);
+            row[4 * x + 1] = 255;
+            row[4 * x + 2] = static_cast<std::uint8_t>(x / 4);
+            row[4 * x + 3] = alpha;
+        }
+    }
+    return mark;
+}
+
+WatermarkSettings SettingsFor(const benchmark::State& state) {
+    WatermarkSettings settings;
+    settings.fitToPhoto = state.range(0) != 0;
+    settings.shadow = state.range(1) != 0;
+    settings.anchor = WatermarkAnchor::Center;
+    settings.visibility = 150;
+    return settings;
+}
+
+// Each iteration restores the photograph outside the timing, then composes.
+void ComposeFirstCall(benchmark::State& state) {
+    const Image original = MakePhoto();
+    Image photo = MakePhoto();
+    const Image watermark = MakeWatermark();
+    const WatermarkSettings settings = SettingsFor(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(photo.view().data, original.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        WatermarkCache cache(Image::copyOf(watermark.view()));
+        ImageView view = photo.view();
+        state.ResumeTiming();
+        ComposeWatermark(view, cache, settings);
+        benchmark::DoNotOptimize(view.data);
+    }
+}
+
+void ComposeRepeatedCall(benchmark::State& state) {
+    const Image original = MakePhoto();
+    Image photo = MakePhoto();
+    WatermarkCache cache(MakeWatermark());
+    const WatermarkSettings settings = SettingsFor(state);
+    (void)cache.prepared(photo.size(), settings);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(photo.view().data, original.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        ImageView view = photo.view();
+        state.ResumeTiming();
+        ComposeWatermark(view, cache, settings);
+        benchmark::DoNotOptimize(view.data);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(ComposeFirstCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ComposeRepeatedCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
