@@ -179,6 +179,11 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         return out;
     }
     out.format = reader.format();
+    // A vector drawing may pull in other files by reference; only the given file is read.
+    if (out.format == "svg" || out.format == "svgz") {
+        out.attempt = Attempt::NotThisFormat;
+        return out;
+    }
     out.orientation = OrientationOf(reader, path);
 
     const QSize size = reader.size();

@@ -184,6 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"missing.jpg", {}, "nicht gefunden"},
         BadFile{"empty.jpg", [] { return QByteArray(); }, "leer"},
         BadFile{"text.jpg", [] { return QByteArray("no picture here"); }, "kein Bild"},
+        BadFile{"drawing.jpg",  // a drawing that would read another file
+                [] {
+                    return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                      "width='10' height='10'><image width='10' height='10' "
+                                      "xlink:href='/etc/hostname'/></svg>");
+                },
+                "kein Bild"},
         BadFile{"cut.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.6); }, "unvollständig"},
         BadFile{"cut-progressive.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90, true), 0.6); },
                 "unvollständig"},

@@ -224,6 +224,12 @@ QByteArray CameraJpeg(const QImage& stored) {
     });
 }
 
+void ExpectQuadrantsRoughly(const QImage& image) {
+    ASSERT_EQ(image.size(), QSize(48, 32));
+    EXPECT_TRUE(Near(image.pixel(12, 8), qRgb(255, 0, 0), 20));
+    EXPECT_TRUE(Near(image.pixel(36, 24), qRgb(255, 255, 255), 20));
+}
+
 struct Metadata {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
@@ -289,6 +295,7 @@ TEST_P(WriterMetadataTest, KeepsExifIptcXmpAndProfileButNotOrientationOrThumbnai
     ASSERT_TRUE(back.result);
     EXPECT_EQ(back.image.size(), QSize(48, 32));
     EXPECT_TRUE(Near(back.image.pixel(36, 8), qRgb(0, 255, 0), 20));
+    EXPECT_EQ(back.image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
 
 
@@ -306,6 +313,28 @@ TEST_P(WriterMetadataTest, TakesTheProfileFromTheSourceWhenTheImageHasNone) {
     EXPECT_EQ(ReadImage(target).image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     if (GetParam() == std::string("jpg"))
         EXPECT_EQ(ReadBytes(target).count("ICC_PROFILE"), 1);
+}
+
+// A TIFF's Exif holds the layout of its own pixel data (strips, samples); carried into
+// another file it would describe data that is not there.
+TEST_P(WriterMetadataTest, ATiffSourceGivesItsTagsButNotItsLayout) {
+    const QString camera = Path(QStringLiteral("camera.jpg"));
+    WriteBytes(camera, CameraJpeg(StoredForOrientation(Quadrants(), 6)));
+    const QString tiff = Path(QStringLiteral("source.tif"));
+    ASSERT_EQ(WriteImageNoOverwrite(ReadImage(camera).image, tiff, camera).outcome, WriteOutcome::Written);
+    ASSERT_NE(Exif(MetadataOf(tiff), "Exif.Image.StripOffsets"), "<none>");
+
+    const QString target = Path(QStringLiteral("out.") + QLatin1String(GetParam()));
+    const WriteReport report = WriteImageNoOverwrite(ReadImage(tiff).image, target, tiff);
+    ASSERT_EQ(report.outcome, WriteOutcome::Written) << report.result.message.toStdString();
+    EXPECT_TRUE(report.metadataWarning.isEmpty()) << report.metadataWarning.toStdString();
+    const Metadata out = MetadataOf(target);
+    EXPECT_EQ(Exif(out, "Exif.Image.Make"), "Bildsiegel Testkamera");
+    if (GetParam() != std::string("tif"))
+        EXPECT_EQ(Exif(out, "Exif.Image.StripOffsets"), "<none>");
+    const LoadedImage back = ReadImage(target);
+    ASSERT_TRUE(back.result) << back.result.message.toStdString();
+    ExpectQuadrantsRoughly(back.image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterMetadataTest, ::testing::Values("jpg", "png", "tif", "webp"));
