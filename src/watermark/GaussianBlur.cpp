@@ -11,6 +11,11 @@ namespace bildsiegel {
 
 namespace {
 
+// The filter has unit gain, so lifting every input by one lifts every output by one. This
+// keeps the decaying tails over black areas away from denormal floats, which would slow
+// the recursion down many times over.
+constexpr float kLift = 1.0f;
+
 // y[n] = sum causal[i] x[n-i] - sum feedback[i] y[n-1-i]            (i = 0..3)
 // z[n] = sum anticausal[i] x[n+1+i] - sum feedback[i] z[n+1+i]
 // output = y + z; both start from the steady state of a repeated edge pixel.
@@ -83,38 +88,51 @@ RecursiveGaussian MakeRecursiveGaussian(double sigma) {
     return g;
 }
 
-// One line, in place on floats.
-void FilterLine(float* line, float* scratch, int n, const RecursiveGaussian& g) {
+// Four lines at once, interleaved (element 4 * i + lane): the recursion along a line is
+// one long chain of dependent multiply-adds, and four independent chains side by side
+// keep the processor busy instead of waiting on each.
+constexpr int kLanes = 4;
+
+void FilterLines(float* lines, float* scratch, int n, const RecursiveGaussian& g) {
     const auto& b = g.causal;
     const auto& m = g.anticausal;
     const auto& d = g.feedback;
-    {
-        const float first = line[0];
-        float x1 = first, x2 = first, x3 = first;
-        float y1 = first * g.causalGain, y2 = y1, y3 = y1, y4 = y1;
-        for (int i = 0; i < n; ++i) {
-            const float x0 = line[i];
-            const float y = b[0] * x0 + b[1] * x1 + b[2] * x2 + b[3] * x3 - d[0] * y1 - d[1] * y2 - d[2] * y3 - d[3] * y4;
-            scratch[i] = y;
-            x3 = x2; x2 = x1; x1 = x0;
-            y4 = y3; y3 = y2; y2 = y1; y1 = y;
+    float x1[kLanes], x2[kLanes], x3[kLanes], x4[kLanes], y1[kLanes], y2[kLanes], y3[kLanes], y4[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        x1[l] = x2[l] = x3[l] = lines[l];
+        y1[l] = y2[l] = y3[l] = y4[l] = lines[l] * g.causalGain;
+    }
+    for (int i = 0; i < n; ++i) {
+        float* x0 = lines + kLanes * i;
+        float* out = scratch + kLanes * i;
+        for (int l = 0; l < kLanes; ++l) {
+            const float y = b[0] * x0[l] + b[1] * x1[l] + b[2] * x2[l] + b[3] * x3[l] - d[0] * y1[l] - d[1] * y2[l] -
+                            d[2] * y3[l] - d[3] * y4[l];
+            out[l] = y;
+            x3[l] = x2[l]; x2[l] = x1[l]; x1[l] = x0[l];
+            y4[l] = y3[l]; y3[l] = y2[l]; y2[l] = y1[l]; y1[l] = y;
         }
     }
-    {
-        const float last = line[n - 1];
-        float x1 = last, x2 = last, x3 = last, x4 = last;
-        float y1 = last * g.anticausalGain, y2 = y1, y3 = y1, y4 = y1;
-        for (int i = n - 1; i >= 0; --i) {
-            const float y = m[0] * x1 + m[1] * x2 + m[2] * x3 + m[3] * x4 - d[0] * y1 - d[1] * y2 - d[2] * y3 - d[3] * y4;
-            x4 = x3; x3 = x2; x2 = x1; x1 = line[i];
-            y4 = y3; y3 = y2; y2 = y1; y1 = y;
-            line[i] = scratch[i] + y;
+    for (int l = 0; l < kLanes; ++l) {
+        const float last = lines[kLanes * (n - 1) + l];
+        x1[l] = x2[l] = x3[l] = x4[l] = last;
+        y1[l] = y2[l] = y3[l] = y4[l] = last * g.anticausalGain;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        float* x0 = lines + kLanes * i;
+        const float* causal = scratch + kLanes * i;
+        for (int l = 0; l < kLanes; ++l) {
+            const float y = m[0] * x1[l] + m[1] * x2[l] + m[2] * x3[l] + m[3] * x4[l] - d[0] * y1[l] - d[1] * y2[l] -
+                            d[2] * y3[l] - d[3] * y4[l];
+            x4[l] = x3[l]; x3[l] = x2[l]; x2[l] = x1[l]; x1[l] = x0[l];
+            y4[l] = y3[l]; y3[l] = y2[l]; y2[l] = y1[l]; y1[l] = y;
+            x0[l] = causal[l] + y;
         }
     }
 }
 
 std::uint8_t ToByte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+    return static_cast<std::uint8_t>(std::clamp(v - kLift + 0.5f, 0.0f, 255.0f));
 }
 
 // Columns in strips narrow enough that the strip's causal half stays in cache while the
@@ -179,13 +197,20 @@ void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64
     const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
 
     std::vector<float> rows(static_cast<std::size_t>(width) * height);
-    std::vector<float> scratch(width);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = pixels + y * stride;
-        float* line = &rows[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x)
-            line[x] = in[static_cast<std::ptrdiff_t>(x) * pixelStep];
-        FilterLine(line, scratch.data(), width, g);
+    std::vector<float> lines(static_cast<std::size_t>(width) * kLanes), scratch(lines.size());
+    for (int y0 = 0; y0 < height; y0 += kLanes) {
+        // A short last group repeats its last row in the spare lanes.
+        for (int l = 0; l < kLanes; ++l) {
+            const std::uint8_t* in = pixels + std::min(y0 + l, height - 1) * stride;
+            for (int x = 0; x < width; ++x)
+                lines[static_cast<std::size_t>(kLanes) * x + l] = in[static_cast<std::ptrdiff_t>(x) * pixelStep] + kLift;
+        }
+        FilterLines(lines.data(), scratch.data(), width, g);
+        for (int l = 0; l < kLanes && y0 + l < height; ++l) {
+            float* line = &rows[static_cast<std::size_t>(y0 + l) * width];
+            for (int x = 0; x < width; ++x)
+                line[x] = lines[static_cast<std::size_t>(kLanes) * x + l];
+        }
     }
     FilterColumns(rows.data(), width, height, g, pixels, stride, pixelStep);
 }

@@ -6,17 +6,17 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bildsiegel {
 
 namespace {
 
-// Premultiplied channels and alpha share one scale: 255 * 255 is full coverage.
-constexpr std::int32_t kFullScale = 255 * 255;
-// 14 fractional bits keep one tap times a full-scale value, summed over the positive
-// lobes of the kernel (at most about 1.3), well inside a 32-bit accumulator.
-constexpr int kCoefficientBits = 14;
-constexpr std::int32_t kCoefficientOne = 1 << kCoefficientBits;
-constexpr std::int32_t kRoundingHalf = 1 << (kCoefficientBits - 1);
+// Premultiplied channels and alpha share one scale, 255 * 255 for full coverage, so that
+// a straight colour comes back exactly from a flat area.
+constexpr float kFullScale = 255.0f * 255.0f;
 constexpr double kLobes = 3.0;
 
 double Sinc(double x) {
@@ -32,14 +32,13 @@ double Lanczos3(double x) {
     return Sinc(x) * Sinc(x / kLobes);
 }
 
-// For every output position, the first source index and the fixed-point weights of the
-// source pixels it reads. The weights of one output sum to exactly kCoefficientOne, so a
-// flat image stays flat to the last bit.
+// For every output position, the first source index and the weights of the source pixels
+// it reads, normalised to sum to one so that a flat image stays flat.
 struct FilterTable {
-    int taps = 0;                        // weights stored per output (the widest window)
-    std::vector<int> first;              // first source index per output
-    std::vector<int> count;              // used weights per output
-    std::vector<std::int32_t> weights;   // taps per output, unused ones zero
+    int taps = 0;               // weights stored per output (the widest window)
+    std::vector<int> first;     // first source index per output
+    std::vector<int> count;     // used weights per output
+    std::vector<float> weights; // taps per output, unused ones zero
 };
 
 FilterTable BuildFilterTable(int sourceSize, int targetSize) {
@@ -51,7 +50,7 @@ FilterTable BuildFilterTable(int sourceSize, int targetSize) {
     table.taps = static_cast<int>(std::ceil(support)) * 2 + 1;
     table.first.resize(targetSize);
     table.count.resize(targetSize);
-    table.weights.assign(static_cast<std::size_t>(targetSize) * table.taps, 0);
+    table.weights.assign(static_cast<std::size_t>(targetSize) * table.taps, 0.0f);
 
     std::vector<double> real(table.taps);
     for (int x = 0; x < targetSize; ++x) {
@@ -64,90 +63,81 @@ FilterTable BuildFilterTable(int sourceSize, int targetSize) {
             real[k] = Lanczos3((begin + k - centre + 0.5) / filterScale);
             sum += real[k];
         }
-        std::int32_t* weights = &table.weights[static_cast<std::size_t>(x) * table.taps];
-        std::int32_t fixedSum = 0;
-        int largest = 0;
-        for (int k = 0; k < count; ++k) {
-            const double normalised = sum != 0.0 ? real[k] / sum : (k == 0 ? 1.0 : 0.0);
-            weights[k] = static_cast<std::int32_t>(std::lround(normalised * kCoefficientOne));
-            fixedSum += weights[k];
-            if (weights[k] > weights[largest])
-                largest = k;
-        }
-        // The rounding error goes to the centre tap, where it matters least.
-        weights[largest] += kCoefficientOne - fixedSum;
-        // Taps that rounded to nothing are dropped (an unchanged axis keeps a single tap).
+        // Taps too small to matter are dropped (an unchanged axis keeps a single tap).
         int lead = 0, used = count;
-        while (lead < used - 1 && weights[lead] == 0) ++lead;
-        while (used - 1 > lead && weights[used - 1] == 0) --used;
-        if (lead > 0) {
-            std::copy(weights + lead, weights + used, weights);
-            std::fill(weights + (used - lead), weights + count, 0);
-        }
+        const double negligible = 1e-7 * std::abs(sum);
+        while (lead < used - 1 && std::abs(real[lead]) <= negligible) sum -= real[lead++];
+        while (used - 1 > lead && std::abs(real[used - 1]) <= negligible) sum -= real[--used];
+        float* weights = &table.weights[static_cast<std::size_t>(x) * table.taps];
+        for (int k = lead; k < used; ++k)
+            weights[k - lead] = static_cast<float>(sum != 0.0 ? real[k] / sum : 1.0 / (used - lead));
         table.first[x] = begin + lead;
         table.count[x] = used - lead;
     }
     return table;
 }
 
-// Reciprocals for turning premultiplied values back into straight colour:
-// colour = (value * table[alpha] + 2^15) >> 16, with value <= alpha.
-const std::vector<std::uint32_t>& UnpremultiplyTable() {
-    static const std::vector<std::uint32_t> table = [] {
-        std::vector<std::uint32_t> t(kFullScale + 1, 0);
-        for (std::uint32_t a = 1; a <= static_cast<std::uint32_t>(kFullScale); ++a)
-            t[a] = (255u * 65536u + a / 2) / a;
-        return t;
-    }();
-    return table;
-}
-
-void PremultiplyRow(const std::uint8_t* source, int width, bool hasAlpha, std::uint16_t* out) {
+void PremultiplyRow(const std::uint8_t* source, int width, bool hasAlpha, float* out) {
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t a = hasAlpha ? source[4 * x + 3] : 255u;
-        out[4 * x + 0] = static_cast<std::uint16_t>(source[4 * x + 0] * a);
-        out[4 * x + 1] = static_cast<std::uint16_t>(source[4 * x + 1] * a);
-        out[4 * x + 2] = static_cast<std::uint16_t>(source[4 * x + 2] * a);
-        out[4 * x + 3] = static_cast<std::uint16_t>(255u * a);
+        const int a = hasAlpha ? source[4 * x + 3] : 255;
+        out[4 * x + 0] = static_cast<float>(source[4 * x + 0] * a);
+        out[4 * x + 1] = static_cast<float>(source[4 * x + 1] * a);
+        out[4 * x + 2] = static_cast<float>(source[4 * x + 2] * a);
+        out[4 * x + 3] = static_cast<float>(255 * a);
     }
 }
 
-std::int32_t ClampFullScale(std::int32_t v) {
-    return std::clamp<std::int32_t>(v, 0, kFullScale);
-}
-
-void ResampleRow(const std::uint16_t* source, const FilterTable& table, int targetWidth, std::uint16_t* out) {
+void ResampleRow(const float* source, const FilterTable& table, int targetWidth, float* out) {
     for (int x = 0; x < targetWidth; ++x) {
-        const std::int32_t* weights = &table.weights[static_cast<std::size_t>(x) * table.taps];
-        const std::uint16_t* in = source + 4 * static_cast<std::ptrdiff_t>(table.first[x]);
-        std::int32_t b = kRoundingHalf, g = kRoundingHalf, r = kRoundingHalf, a = kRoundingHalf;
+        const float* weights = &table.weights[static_cast<std::size_t>(x) * table.taps];
+        const float* in = source + 4 * static_cast<std::ptrdiff_t>(table.first[x]);
+        float b = 0, g = 0, r = 0, a = 0;
         const int count = table.count[x];
         for (int k = 0; k < count; ++k) {
-            const std::int32_t w = weights[k];
+            const float w = weights[k];
             b += in[4 * k + 0] * w;
             g += in[4 * k + 1] * w;
             r += in[4 * k + 2] * w;
             a += in[4 * k + 3] * w;
         }
-        out[4 * x + 0] = static_cast<std::uint16_t>(ClampFullScale(b >> kCoefficientBits));
-        out[4 * x + 1] = static_cast<std::uint16_t>(ClampFullScale(g >> kCoefficientBits));
-        out[4 * x + 2] = static_cast<std::uint16_t>(ClampFullScale(r >> kCoefficientBits));
-        out[4 * x + 3] = static_cast<std::uint16_t>(ClampFullScale(a >> kCoefficientBits));
+        out[4 * x + 0] = std::clamp(b, 0.0f, kFullScale);
+        out[4 * x + 1] = std::clamp(g, 0.0f, kFullScale);
+        out[4 * x + 2] = std::clamp(r, 0.0f, kFullScale);
+        out[4 * x + 3] = std::clamp(a, 0.0f, kFullScale);
     }
 }
 
-// Turns one row of premultiplied sums (before the final shift) into straight BGRA bytes.
-void UnpremultiplyRow(const std::int32_t* sums, int width, bool hasAlpha, std::uint8_t* out) {
-    const std::vector<std::uint32_t>& reciprocal = UnpremultiplyTable();
-    for (int x = 0; x < width; ++x) {
-        const std::int32_t alpha = ClampFullScale(sums[4 * x + 3] >> kCoefficientBits);
-        const std::uint32_t factor = reciprocal[alpha];
-        for (int c = 0; c < 3; ++c) {
-            // Ringing can push a colour above its own coverage; it is cut back to it.
-            const auto value = static_cast<std::uint32_t>(std::clamp(sums[4 * x + c] >> kCoefficientBits, 0, alpha));
-            out[4 * x + c] = static_cast<std::uint8_t>(std::min<std::uint32_t>((value * factor + 32768u) >> 16, 255u));
+// Turns one row of premultiplied sums into straight BGRA bytes. Ringing can push a
+// colour above its own coverage; it is cut back to it. Both paths compute the same values.
+void UnpremultiplyRow(const float* sums, int width, bool hasAlpha, std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), full = _mm_set1_ps(kFullScale), half = _mm_set1_ps(0.5f);
+    const __m128i opaque = _mm_set1_epi32(hasAlpha ? 0 : static_cast<int>(0xFF000000u));
+    for (; x + 4 <= width; x += 4) {
+        __m128i values[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128 sum = _mm_loadu_ps(sums + 4 * (x + k));  // B, G, R, A
+            const __m128 alpha = _mm_min_ps(_mm_max_ps(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3)), zero), full);
+            const float a = _mm_cvtss_f32(alpha);
+            const float toColour = a > 0.5f ? 255.0f / a : 0.0f;
+            // Colours times 255 / alpha; the A lane, which holds alpha itself, times 1 / 255.
+            const __m128 factor = _mm_set_ps(1.0f / 255.0f, toColour, toColour, toColour);
+            const __m128 limited = _mm_min_ps(_mm_max_ps(sum, zero), alpha);
+            values[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(limited, factor), half));
         }
-        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>((alpha + 127) / 255) : 255;
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(values[0], values[1]), _mm_packs_epi32(values[2], values[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(packed, opaque));
+    }
+#endif
+    for (; x < width; ++x) {
+        const float alpha = std::clamp(sums[4 * x + 3], 0.0f, kFullScale);
+        const float factor = alpha > 0.5f ? 255.0f / alpha : 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            const float value = std::clamp(sums[4 * x + c], 0.0f, alpha);
+            out[4 * x + c] = static_cast<std::uint8_t>(std::min(value * factor + 0.5f, 255.0f));
+        }
+        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(alpha / 255.0f + 0.5f) : 255;
     }
 }
 
@@ -171,10 +161,10 @@ Image ResampleLanczos3(const ImageView& source, Size target) {
         lastRow = std::max(lastRow, vertical.first[y] + vertical.count[y]);
     }
     const std::size_t rowValues = static_cast<std::size_t>(target.width) * 4;
-    std::vector<std::uint16_t> rows(rowValues * static_cast<std::size_t>(lastRow - firstRow));
-    std::vector<std::uint16_t> premultiplied(static_cast<std::size_t>(source.width) * 4);
+    std::vector<float> rows(rowValues * static_cast<std::size_t>(lastRow - firstRow));
+    std::vector<float> premultiplied(static_cast<std::size_t>(source.width) * 4);
     for (int y = firstRow; y < lastRow; ++y) {
-        std::uint16_t* out = &rows[rowValues * static_cast<std::size_t>(y - firstRow)];
+        float* out = &rows[rowValues * static_cast<std::size_t>(y - firstRow)];
         if (sameWidth) {
             PremultiplyRow(source.row(y), source.width, source.hasAlpha, out);
         } else {
@@ -184,15 +174,15 @@ Image ResampleLanczos3(const ImageView& source, Size target) {
     }
 
     // Columns: whole rows are accumulated at once, which keeps the inner loop contiguous.
-    std::vector<std::int32_t> sums(rowValues);
+    std::vector<float> sums(rowValues);
     ImageView out = result.view();
     for (int y = 0; y < target.height; ++y) {
-        std::fill(sums.begin(), sums.end(), kRoundingHalf);
-        const std::int32_t* weights = &vertical.weights[static_cast<std::size_t>(y) * vertical.taps];
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const float* weights = &vertical.weights[static_cast<std::size_t>(y) * vertical.taps];
         for (int k = 0; k < vertical.count[y]; ++k) {
-            const std::int32_t w = weights[k];
-            const std::uint16_t* in = &rows[rowValues * static_cast<std::size_t>(vertical.first[y] + k - firstRow)];
-            std::int32_t* acc = sums.data();
+            const float w = weights[k];
+            const float* in = &rows[rowValues * static_cast<std::size_t>(vertical.first[y] + k - firstRow)];
+            float* acc = sums.data();
             for (std::size_t i = 0; i < rowValues; ++i)
                 acc[i] += in[i] * w;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Lanczos-3 resampling of a BGRA image, separable, rows first.
 //
-// The filter runs on premultiplied alpha (kept at 16 bits between the passes) and the
+// The filter runs on premultiplied alpha (in single precision between the passes) and the
 // result is converted back to straight alpha: a logo enlarged from sharp transparent
 // edges then gets no dark fringe from the colour of its invisible pixels. When reducing,
 // the support widens with the scale so that every source pixel contributes.
