@@ -26,7 +26,8 @@ void DockLayout::setExtent(QWidget* widget, int extent) {
     for (Entry& e : items_) {
         if (e.item->widget() == widget) e.extent = std::max(0, extent);
     }
-    if (geometry().isValid()) setGeometry(geometry());
+    // Also when the parent is squeezed to nothing, so the extent is right once it grows.
+    if (QWidget* parent = parentWidget()) setGeometry(parent->contentsRect());
 }
 
 int DockLayout::extent(const QWidget* widget) const {

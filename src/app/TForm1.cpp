@@ -307,6 +307,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormResize() {
     FormLayoutInput in;
     in.outer = frameGeometry().size();
+
     in.zoomWidth = panel3Layout_->extent(Zoom);
     in.forwardButtonHeight = BTN_Weiler_Vorschau->height();
     in.progressBarWidth = ProgressBar2->width();

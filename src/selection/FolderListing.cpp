@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -24,7 +25,11 @@ QStringList ListImageFiles(const QString& folder) {
 }
 
 void NaturalSort(QStringList& names) {
-    QCollator collator;
+    // The "C" locale collates by code point and ignores numbers and case; a program with
+    // a German interface then sorts the German way.
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::German, QLocale::Germany);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setIgnorePunctuation(false);

@@ -1,0 +1,44 @@
+#include "TestFixtures.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace bildsiegel::test {
+
+void WriteImage(const QString& path, int hue) {
+    QImage img(12, 8, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv(hue % 360, 180, 220));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QByteArray format = (suffix == "jpg" || suffix == "jpeg") ? "JPEG"
+                              : (suffix == "tif" || suffix == "tiff") ? "TIFF"
+                              : suffix.toUpper().toLatin1();
+    if (!img.save(path, format.constData())) qFatal("cannot write %s", qPrintable(path));
+}
+
+void WriteGarbage(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write("this is not an image, only a few bytes of text");
+}
+
+void MakeFolder(const QString& folder, const QStringList& entries) {
+    QDir().mkpath(folder);
+    int hue = 0;
+    for (const QString& e : entries) {
+        const QString path = QDir(folder).filePath(e);
+        if (e.endsWith('/')) {
+            QDir().mkpath(path);
+            continue;
+        }
+        const QString suffix = QFileInfo(e).suffix().toLower();
+        if (QStringList{"jpg", "jpeg", "png", "bmp"}.contains(suffix) && !e.contains("kaputt"))
+            WriteImage(path, hue += 40);
+        else
+            WriteGarbage(path);
+    }
+}
+
+}  // namespace bildsiegel::test
