@@ -5,6 +5,7 @@
 #include "imaging/JpegStructure.h"
 #include "imaging/SystemErrors.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
@@ -235,7 +236,8 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
 DecodeResult DecodeFile(QFile& file, const QString& path, const DecodeOptions& options) {
     const QByteArray byName = FormatForFileName(path);
     DecodeResult first;
-    if (!byName.isEmpty() && QImageReader::supportedImageFormats().contains(byName)) {
+    static const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    if (!byName.isEmpty() && readable.contains(byName)) {
         first = Decode(file, path, byName, options);
         if (first.attempt != Attempt::NotThisFormat)
             return first;
@@ -264,8 +266,20 @@ LoadedImage Finish(DecodeResult decoded, const QString& path) {
     return loaded;
 }
 
-// The Exif thumbnail when it is as large as `bounds` needs and shows the whole photo
-// (cameras letterbox 3:2 photos into 4:3 thumbnails, which would show black bars).
+// Whether a strip of the image is letterbox black.
+bool IsBlackStrip(const QImage& image, const QRect& strip) {
+    if (strip.isEmpty())
+        return true;
+    qint64 sum = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum <= qint64(24) * strip.width() * strip.height();
+}
+
+// The Exif thumbnail when it is as large as `neededSize` and shows the whole photo.
+// Cameras letterbox 3:2 photos into 4:3 thumbnails; the black bars are cut off, and a
+// thumbnail of another shape is not used.
 std::optional<QImage> ExifThumbnail(const QString& path, QSize photoSize, QSize neededSize) {
     try {
         auto image = detail::OpenExiv2File(path);
@@ -274,12 +288,34 @@ std::optional<QImage> ExifThumbnail(const QString& path, QSize photoSize, QSize 
         const Exiv2::DataBuf data = thumb.copy();
         if (data.size_ <= 0)
             return std::nullopt;
-        QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(data.pData_), int(data.size_));
-        if (decoded.isNull() || decoded.width() < neededSize.width() || decoded.height() < neededSize.height())
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize thumbSize = reader.size();
+        if (!thumbSize.isValid() || qint64(thumbSize.width()) * thumbSize.height() > 16'000'000)
             return std::nullopt;
-        const double photoAspect = double(photoSize.width()) / photoSize.height();
-        const double thumbAspect = double(decoded.width()) / decoded.height();
-        if (std::abs(photoAspect / thumbAspect - 1.0) > 0.02)
+        QImage decoded = reader.read();
+        if (decoded.isNull())
+            return std::nullopt;
+
+        const QSize content = photoSize.scaled(decoded.size(), Qt::KeepAspectRatio);
+        if (content != decoded.size()) {
+            const QRect kept((decoded.width() - content.width()) / 2, (decoded.height() - content.height()) / 2,
+                             content.width(), content.height());
+            const QRect before = content.width() < decoded.width()
+                                     ? QRect(0, 0, kept.left(), decoded.height())
+                                     : QRect(0, 0, decoded.width(), kept.top());
+            const QRect after = content.width() < decoded.width()
+                                    ? QRect(kept.right() + 1, 0, decoded.width() - kept.right() - 1, decoded.height())
+                                    : QRect(0, kept.bottom() + 1, decoded.width(), decoded.height() - kept.bottom() - 1);
+            const bool beyondRounding = std::abs(double(content.width()) * content.height() /
+                                               (double(decoded.width()) * decoded.height()) - 1.0) > 0.02;
+            if (beyondRounding && !(IsBlackStrip(decoded, before) && IsBlackStrip(decoded, after)))
+                return std::nullopt;
+            decoded = decoded.copy(kept);
+        }
+        if (decoded.width() < neededSize.width() || decoded.height() < neededSize.height())
             return std::nullopt;
         if (decoded.size() != neededSize)
             decoded = decoded.scaled(neededSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -329,7 +329,8 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         return Exists();
 
     const QByteArray format = FormatForFileName(targetPath);
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+    static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    if (format.isEmpty() || !writable.contains(format))
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: das Format „%2“ wird zum Schreiben "
                                      "nicht unterstützt.")
                           .arg(shown, QFileInfo(targetPath).suffix().isEmpty()

@@ -9,6 +9,7 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -238,14 +239,28 @@ TEST_F(ReaderTest, ThumbnailFitsTheBoundsAndIsUpright) {
     EXPECT_TRUE(Near(thumb.image.pixel(18, 12), qRgb(255, 255, 255), 40));
 }
 
-// A large enough embedded thumbnail is used instead of decoding the photo; a small one
-// (the usual 160 x 120) is not enlarged into a blurry grid picture.
-TEST_F(ReaderTest, ThumbnailUsesTheExifThumbnailOnlyWhenLargeEnough) {
+struct ThumbnailCase {
+    const char* name;
+    QSize embeddedSize;
+    int blackBar;  // rows of black above and below the picture in the embedded thumbnail
+    QSize bounds;
+    bool fromEmbedded;
+};
+
+class ReaderThumbnailTest : public ReaderTest, public ::testing::WithParamInterface<ThumbnailCase> {};
+
+// A large enough embedded thumbnail (green) is used instead of decoding the photo (red);
+// a small one is not enlarged into a blurry grid picture, and one of another shape is
+// used only when the difference is a camera's black letterbox bars.
+TEST_P(ReaderThumbnailTest, UsesTheEmbeddedThumbnailOnlyWhenItFits) {
+    const ThumbnailCase c = GetParam();
     QImage photo(480, 320, QImage::Format_RGB32);
     photo.fill(qRgb(255, 0, 0));
-    QImage embedded(240, 160, QImage::Format_RGB32);
-    embedded.fill(qRgb(0, 255, 0));
-    const QByteArray embeddedJpeg = Encode(embedded, "jpeg", 90);
+    QImage embedded(c.embeddedSize, QImage::Format_RGB32);
+    embedded.fill(qRgb(0, 0, 0));
+    QPainter(&embedded).fillRect(0, c.blackBar, embedded.width(), embedded.height() - 2 * c.blackBar,
+                                 QColor(0, 255, 0));
+    const QByteArray embeddedJpeg = Encode(embedded, "jpeg", 95);
     const QByteArray jpeg = EditMetadata(Encode(photo, "jpeg", 90), [&](Exiv2::Image& image) {
         Exiv2::ExifData exif;
         exif["Exif.Image.Make"] = "Test";
@@ -253,18 +268,23 @@ TEST_F(ReaderTest, ThumbnailUsesTheExifThumbnailOnlyWhenLargeEnough) {
                                                 embeddedJpeg.size());
         image.setExifData(exif);
     });
-    const QString path = Write(QStringLiteral("thumb.jpg"), jpeg);
 
-    const LoadedImage small = ReadThumbnail(path, QSize(120, 120));
-    ASSERT_TRUE(small.result);
-    EXPECT_EQ(small.image.size(), QSize(120, 80));
-    EXPECT_TRUE(Near(small.image.pixel(60, 40), qRgb(0, 255, 0), 30)) << "from the embedded thumbnail";
-
-    const LoadedImage large = ReadThumbnail(path, QSize(360, 360));
-    ASSERT_TRUE(large.result);
-    EXPECT_EQ(large.image.size(), QSize(360, 240));
-    EXPECT_TRUE(Near(large.image.pixel(60, 40), qRgb(255, 0, 0), 30)) << "decoded from the photo";
+    const LoadedImage thumb = ReadThumbnail(Write(QStringLiteral("thumb.jpg"), jpeg), c.bounds);
+    ASSERT_TRUE(thumb.result) << thumb.result.message.toStdString();
+    EXPECT_EQ(thumb.image.size(), QSize(480, 320).scaled(c.bounds, Qt::KeepAspectRatio));
+    EXPECT_EQ(thumb.sizeInFile, QSize(480, 320));
+    const QRgb expected = c.fromEmbedded ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
+    for (const QPoint p : {QPoint(2, 2), QPoint(thumb.image.width() / 2, thumb.image.height() - 3)})
+        EXPECT_TRUE(Near(thumb.image.pixel(p), expected, 40)) << p.x() << "," << p.y() << " " << std::hex
+                                                              << thumb.image.pixel(p);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderThumbnailTest,
+                         ::testing::Values(ThumbnailCase{"large_enough", {240, 160}, 0, {120, 120}, true},
+                                           ThumbnailCase{"too_small", {240, 160}, 0, {360, 360}, false},
+                                           ThumbnailCase{"letterboxed", {240, 180}, 10, {120, 120}, true},
+                                           ThumbnailCase{"other_shape", {240, 180}, 0, {120, 120}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, ThumbnailOfBadFilesFailsQuietly) {
     EXPECT_FALSE(ReadThumbnail(Write(QStringLiteral("bomb.png"), PngDeclaring(50000, 50000)), QSize(100, 100)).result);
