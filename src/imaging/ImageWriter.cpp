@@ -184,7 +184,7 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     io.close();
     if (written.size_ <= 0)
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-    return QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
+    return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
 }
 
 bool IsUnknownFileType(const Exiv2::AnyError& error) {
