@@ -138,6 +138,7 @@ private:
         QCOMPARE(QString::fromLatin1(format), suffix == QLatin1String("jpg") ? QStringLiteral("jpeg") : suffix);
         const QImage expected = ComposedDirectly(photo, watermarkFile_, settings_);
         const QImage written = Upright(output);
+        QVERIFY2(MeanDifference(written, Upright(photo)) > 0.5, "the watermark is missing");
         if (format == "png")
             QCOMPARE(written, expected);
         else

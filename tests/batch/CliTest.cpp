@@ -127,6 +127,15 @@ private slots:
         QCOMPARE(second.out, QStringLiteral("a.png\tübersprungen, Datei vorhanden\n"));
     }
 
+    void defaultWatermarkIsTheFirstExample() {
+        const QString work = dir_.filePath(QStringLiteral("example"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        const Outcome outcome = RunCli({"--output", "out", "a.png"}, work);
+        QCOMPARE(outcome.out, QStringLiteral("a.png\tok\n"));
+        QCOMPARE(outcome.exitCode, 0);
+    }
+
     void help() {
         const Outcome outcome = RunCli({QStringLiteral("--help")}, dir_.path());
         QCOMPARE(outcome.exitCode, 0);
