@@ -29,6 +29,11 @@ ImagePyramid MakeImagePyramid(const QImage& image, int smallestSide = 64);
 // An odd last row or column is dropped.
 QImage HalveImage(const QImage& source);
 
+// Recomputes the reduced levels (1 and up) where a change of `changed`, in pixels of
+// levels[0], reaches them; the cost follows the size of the change, not of the image.
+// The levels must be unshared (they are written in place).
+void RefreshReducedLevels(std::vector<QImage>& levels, QRect changed);
+
 }  // namespace bildsiegel
 
 Q_DECLARE_METATYPE(bildsiegel::ImagePyramid)

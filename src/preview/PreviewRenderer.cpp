@@ -9,15 +9,29 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <atomic>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace bildsiegel {
 
 struct PreviewRenderer::WorkerState {
-    // The first chosen photograph, flattened over the background once per reload; each
-    // rendering composes on a copy of it.
-    QImage photo;
+    // The first chosen photograph, flattened over the background once per reload, and
+    // its reduced copies; each rendering composes on a copy of it.
+    std::vector<QImage> photo;
+
+    // Two result images with their reduced copies, used in turn. While the window shows
+    // one, the other is free again and only the parts that differ from the photograph
+    // (the last watermark) are restored before composing anew: a full copy of a 24 MP
+    // photograph is what would otherwise dominate a drag of the visibility bar.
+    struct Canvas {
+        std::vector<QImage> levels;
+        QRect dirty;  // where levels[0] may differ from the photograph
+    };
+    Canvas canvases[2];
+    int nextCanvas = 0;
 
     // The watermark read last, with the layers prepared from it. Kept while the file
     // (path, modification time and size) is unchanged.
@@ -25,6 +39,12 @@ struct PreviewRenderer::WorkerState {
     QDateTime watermarkModified;
     qint64 watermarkBytes = -1;
     std::shared_ptr<WatermarkCache> watermark;
+
+    void forgetPhoto() {
+        photo.clear();
+        for (Canvas& c : canvases)
+            c = {};
+    }
 };
 
 namespace {
@@ -42,6 +62,37 @@ QImage FlattenedPhoto(const QImage& photo) {
     FlattenOverBackground(view, kDefaultBackground);
     flat.reinterpretAsFormat(QImage::Format_RGB32);
     return flat;
+}
+
+// Whether the canvas can be written in place: nobody (a view, a queued signal) still
+// holds its images.
+bool Unshared(const std::vector<QImage>& levels) {
+    for (const QImage& level : levels)
+        if (!level.isDetached())
+            return false;
+    std::atomic_thread_fence(std::memory_order_acquire);  // the last holder let go on the UI thread
+    return !levels.empty();
+}
+
+std::vector<QImage> DeepCopy(const std::vector<QImage>& levels) {
+    std::vector<QImage> copy;
+    copy.reserve(levels.size());
+    for (const QImage& level : levels) {
+        copy.push_back(level.copy());
+        if (copy.back().isNull())
+            throw std::bad_alloc();
+    }
+    return copy;
+}
+
+void CopyRect(const QImage& from, QImage& to, QRect area) {
+    area &= to.rect();
+    if (area.isEmpty())
+        return;
+    const std::size_t bytes = std::size_t(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + std::size_t(area.left()) * 4, from.constScanLine(y) + std::size_t(area.left()) * 4,
+                    bytes);
 }
 
 }  // namespace
@@ -107,7 +158,7 @@ void PreviewRenderer::render(const Job& job) {
 
     try {
         if (request.reload) {
-            state.photo = QImage();
+            state.forgetPhoto();
             if (request.photoPath.isEmpty() || request.photoCount < 1) {
                 post([this, id] { emit originalReady(ImagePyramid{}, id); });
                 fail(QStringLiteral("Es ist kein Foto gewählt."));
@@ -119,22 +170,23 @@ void PreviewRenderer::render(const Job& job) {
                 fail(loaded.result.message);
                 return;
             }
-            ImagePyramid original = MakeImagePyramid(loaded.image);
+            const QImage flat = FlattenedPhoto(loaded.image);
+            if (flat.isNull())
+                throw std::bad_alloc();
+            ImagePyramid photo = MakeImagePyramid(flat);
+            // An opaque photograph is shown as it is composed on: one set of images.
+            ImagePyramid original = flat.constBits() == loaded.image.constBits() ? photo : MakeImagePyramid(loaded.image);
+            state.photo = photo.levels;
             const QString caption = ProcessButtonCaption(request.photoCount);
             post([this, original = std::move(original), caption, id] {
                 emit originalReady(original, id);
                 emit captionReady(caption, id);
             });
-            state.photo = FlattenedPhoto(loaded.image);
-            if (state.photo.isNull()) {
-                fail(QStringLiteral("Für das Foto \"%1\" reicht der Speicher nicht.").arg(request.photoPath));
-                return;
-            }
             post([this] { emit progressChanged(40); });
         }
         if (stopping_)
             return;
-        if (request.photoCount < 1 || state.photo.isNull()) {
+        if (request.photoCount < 1 || state.photo.empty()) {
             fail(QStringLiteral("Es ist kein Foto geladen."));
             return;
         }
@@ -164,18 +216,39 @@ void PreviewRenderer::render(const Job& job) {
             return;
         post([this] { emit progressChanged(60); });
 
-        QImage preview = state.photo.copy();
-        if (preview.isNull()) {
-            fail(QStringLiteral("Für die Vorschau reicht der Speicher nicht."));
-            return;
+        // Compose on a free canvas: restore where the watermark lay last time, then
+        // run the batch run's engine call on the full-size photograph.
+        WorkerState::Canvas* canvas = nullptr;
+        for (int i = 0; i < 2 && !canvas; ++i) {
+            WorkerState::Canvas& c = state.canvases[(state.nextCanvas + i) % 2];
+            if (Unshared(c.levels)) {
+                canvas = &c;
+                state.nextCanvas = (state.nextCanvas + i + 1) % 2;
+            }
         }
-        ImageView view = imaging::ViewOf(preview);
+        if (!canvas) {
+            canvas = &state.canvases[state.nextCanvas];
+            state.nextCanvas = (state.nextCanvas + 1) % 2;
+            *canvas = {};
+            canvas->levels = DeepCopy(state.photo);
+        }
+        QImage& full = canvas->levels.front();
+        const QRect previous = canvas->dirty;
+        CopyRect(state.photo.front(), full, previous);
+        canvas->dirty = full.rect();  // until the compose has ended
+        ImageView view = imaging::ViewOf(full);
         ComposeWatermark(view, *state.watermark, request.settings);
+        const auto prepared = state.watermark->prepared({full.width(), full.height()}, request.settings);
+        const QRect changed = prepared ? QRect(prepared->position.x, prepared->position.y, prepared->layer.width(),
+                                               prepared->layer.height()) & full.rect()
+                                       : full.rect();
+        canvas->dirty = changed;
         if (stopping_)
             return;
         post([this] { emit progressChanged(90); });
 
-        ImagePyramid pyramid = MakeImagePyramid(preview);
+        RefreshReducedLevels(canvas->levels, previous | changed);
+        ImagePyramid pyramid{full, canvas->levels};
         post([this, pyramid = std::move(pyramid), id] {
             emit previewReady(pyramid, id);
             emit progressChanged(100);

@@ -203,6 +203,38 @@ private slots:
         QCOMPARE(Rgb(shown), expected);
     }
 
+    // A run of changes without reload, as when the user tries anchors, fit and shadow:
+    // each preview is the batch run's output (the canvases reused between renderings
+    // keep nothing of an earlier watermark).
+    void runOfChangesEqualsBatchOutput() {
+        QList<QImage> shown;  // deep copies: holding the results would stop the reuse
+        connect(renderer_.get(), &PreviewRenderer::previewReady, this,
+                [&](const ImagePyramid& p) { shown << p.image.copy(); });
+        PreviewRequest request = Request(true, photo2_, 1);
+        QList<WatermarkSettings> steps;
+        for (int i = 0; i < 9; ++i) {
+            WatermarkSettings s;
+            s.anchor = WatermarkAnchor(i);
+            s.fitToPhoto = i % 3 == 0;
+            s.shadow = i % 2 == 1;
+            s.visibility = 60 + 20 * i;
+            steps << s;
+        }
+        for (const WatermarkSettings& s : steps) {
+            request.settings = s;
+            renderer_->StarteVorschau(request);
+            request.reload = false;
+            WaitIdle();
+        }
+        QCOMPARE(shown.size(), steps.size());
+        const QString out = dir_.filePath("out-run");
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString folder = out + QString::number(i);
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(Rgb(shown.at(i)), BatchCompose(photo2_, mark_, steps.at(i), folder));
+        }
+    }
+
     // A missing, unreadable or changed watermark and a missing photograph end the
     // rendering silently; the next request is served normally.
     void failuresAreSilentAndTheNextRequestIsServed() {

@@ -146,6 +146,50 @@ private slots:
         QTest::newRow("extremes") << QList<QRgb>{0xffffffff, 0xff000000, 0xffffffff, 0xff000000} << QRgb(0xff808080);
         QTest::newRow("no carry between channels") << QList<QRgb>{0xffff00ff, 0xffff00ff, 0xffff00ff, 0xffff00ff} << QRgb(0xffff00ff);
     }
+    // The vectorised and the plain loop agree, at every width (odd, and a remainder
+    // after the groups of four).
+    void halvingMatchesPerPixelAverage() {
+        for (int w : {2, 3, 8, 9, 15, 22, 64}) {
+            QImage image(w, 6, QImage::Format_RGB32);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.setPixel(x, y, qRgb((x * 97 + y * 31) & 255, (x * 13 ^ y * 71) & 255, (x * y * 7 + 200) & 255));
+            const QImage half = HalveImage(image);
+            QCOMPARE(half.size(), QSize(w / 2, 3));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < w / 2; ++x) {
+                    const QRgb p[4] = {image.pixel(2 * x, 2 * y), image.pixel(2 * x + 1, 2 * y),
+                                       image.pixel(2 * x, 2 * y + 1), image.pixel(2 * x + 1, 2 * y + 1)};
+                    const auto avg = [&](int shift) {
+                        int sum = 2;
+                        for (QRgb q : p)
+                            sum += (q >> shift) & 255;
+                        return sum / 4;
+                    };
+                    QCOMPARE(half.pixel(x, y), qRgb(avg(16), avg(8), avg(0)));
+                }
+        }
+    }
+
+    // Refreshing only a changed area gives the same levels as building them anew.
+    void refreshChangedArea() {
+        QImage image(203, 150, QImage::Format_RGB32);
+        image.fill(qRgb(10, 20, 30));
+        ImagePyramid pyramid = MakeImagePyramid(image, 4);
+        std::vector<QImage> levels;
+        for (const QImage& level : pyramid.levels)
+            levels.push_back(level.copy());
+        const QRect changed(37, 51, 61, 23);
+        for (int y = changed.top(); y <= changed.bottom(); ++y)
+            for (int x = changed.left(); x <= changed.right(); ++x)
+                levels[0].setPixel(x, y, qRgb(x & 255, y & 255, 250));
+        RefreshReducedLevels(levels, changed);
+        const ImagePyramid fresh = MakeImagePyramid(levels[0], 4);
+        QCOMPARE(levels.size(), fresh.levels.size());
+        for (std::size_t k = 1; k < levels.size(); ++k)
+            QCOMPARE(levels[k], fresh.levels[k]);
+    }
+
     void halving() {
         QFETCH(QList<QRgb>, block);
         QFETCH(QRgb, average);
