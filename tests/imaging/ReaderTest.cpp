@@ -101,8 +101,9 @@ TEST_P(ReaderKindTest, BecomesEightBitRgb) {
     const QRgb expected = converted.pixel(3, 2);
     const QRgb got = loaded.image.pixel(3, 2);
     EXPECT_TRUE(Near(got, expected, 1)) << std::hex << got << " vs " << expected;
-    if (kind.alpha)
+    if (kind.alpha) {
         EXPECT_NEAR(qAlpha(got), qAlpha(expected), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReaderKindTest,

@@ -92,8 +92,9 @@ TEST_P(WriterOccupiedTest, ATakenNameIsNeverOverwritten) {
     const QFileInfo after(path);
     EXPECT_EQ(after.isSymLink(), before.isSymLink());
     EXPECT_EQ(after.isDir(), before.isDir());
-    if (GetParam() == Occupant::File)
+    if (GetParam() == Occupant::File) {
         EXPECT_EQ(ReadBytes(path), "precious");
+    }
     EXPECT_EQ(ReadBytes(other), "other file");
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("nowhere"))));
     EXPECT_TRUE(LeftoverTemporaries(dir_.path()).isEmpty());
@@ -285,8 +286,9 @@ TEST_P(WriterMetadataTest, KeepsExifIptcXmpAndProfileButNotOrientationOrThumbnai
     ASSERT_NE(creator, out.xmp.end());
     EXPECT_EQ(creator->toString(), "Erika Mustermann");
     const auto xmpOrientation = out.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
-    if (xmpOrientation != out.xmp.end())
+    if (xmpOrientation != out.xmp.end()) {
         EXPECT_EQ(xmpOrientation->toString(), "1");
+    }
     ASSERT_FALSE(out.icc.isEmpty());
     EXPECT_EQ(QColorSpace::fromIccProfile(out.icc), QColorSpace(QColorSpace::DisplayP3));
 
@@ -311,8 +313,9 @@ TEST_P(WriterMetadataTest, TakesTheProfileFromTheSourceWhenTheImageHasNone) {
     const Metadata out = MetadataOf(target);
     EXPECT_EQ(QColorSpace::fromIccProfile(out.icc), QColorSpace(QColorSpace::DisplayP3));
     EXPECT_EQ(ReadImage(target).image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
-    if (GetParam() == std::string("jpg"))
+    if (GetParam() == std::string("jpg")) {
         EXPECT_EQ(ReadBytes(target).count("ICC_PROFILE"), 1);
+    }
 }
 
 // A TIFF's Exif holds the layout of its own pixel data (strips, samples); carried into
@@ -330,8 +333,9 @@ TEST_P(WriterMetadataTest, ATiffSourceGivesItsTagsButNotItsLayout) {
     EXPECT_TRUE(report.metadataWarning.isEmpty()) << report.metadataWarning.toStdString();
     const Metadata out = MetadataOf(target);
     EXPECT_EQ(Exif(out, "Exif.Image.Make"), "Bildsiegel Testkamera");
-    if (GetParam() != std::string("tif"))
+    if (GetParam() != std::string("tif")) {
         EXPECT_EQ(Exif(out, "Exif.Image.StripOffsets"), "<none>");
+    }
     const LoadedImage back = ReadImage(target);
     ASSERT_TRUE(back.result) << back.result.message.toStdString();
     ExpectQuadrantsRoughly(back.image);
