@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using namespace bildsiegel;
@@ -27,7 +28,16 @@ namespace {
 
 QTextStream out(stdout);
 
-// Longest gap between ticks of a 1 ms timer on the UI thread.
+qint64 ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Longest gap between ticks of a 1 ms timer on the UI thread: in wall time, and in CPU
+// time the UI thread itself spent between two ticks. On a machine loaded by other
+// programs the wall gap includes waiting for a core; the CPU gap is the UI thread's own
+// work, i.e. how long our code held it.
 class UiGapMeter : public QObject {
 public:
     UiGapMeter() {
@@ -35,27 +45,35 @@ public:
         timer_.setInterval(1);
         connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0)
+            const qint64 cpu = ThreadCpuNs();
+            if (last_ >= 0) {
                 longest_ = std::max(longest_, now - last_);
+                longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
+            }
             last_ = now;
+            lastCpu_ = cpu;
         });
     }
     void start() {
-        longest_ = 0;
+        longest_ = longestCpu_ = 0;
         last_ = -1;
         clock_.start();
         timer_.start();
     }
-    double stopMs() {
-        timer_.stop();
-        return longest_ / 1e6;
+    void stop() { timer_.stop(); }
+    double wallMs() const { return longest_ / 1e6; }
+    double cpuMs() const { return longestCpu_ / 1e6; }
+    QString text() const {
+        return QStringLiteral("UI-Lücke max %1 ms (davon UI-Thread rechnend %2 ms)")
+            .arg(wallMs(), 0, 'f', 1)
+            .arg(cpuMs(), 0, 'f', 1);
     }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 last_ = -1;
-    qint64 longest_ = 0;
+    qint64 last_ = -1, lastCpu_ = 0;
+    qint64 longest_ = 0, longestCpu_ = 0;
 };
 
 QImage DrawnPhoto(int w, int h) {
@@ -134,13 +152,18 @@ int main(int argc, char** argv) {
     };
 
     UiGapMeter gaps;
-    double longestGap = 0;
+    double longestGap = 0, longestCpu = 0;
+    auto account = [&] {
+        gaps.stop();
+        longestGap = std::max(longestGap, gaps.wallMs());
+        longestCpu = std::max(longestCpu, gaps.cpuMs());
+    };
     gaps.start();
     request.reload = true;
     out << "Foto laden und erste Vorschau: " << QString::number(renderAndWait(request), 'f', 1) << " ms" << Qt::endl;
     request.reload = false;
     renderAndWait(request);  // warm the prepared watermark for this size
-    longestGap = std::max(longestGap, gaps.stopMs());
+    account();
 
     auto measure = [&](const char* name, auto change, int count) {
         Stats stats;
@@ -149,9 +172,8 @@ int main(int argc, char** argv) {
             change(i);
             stats.add(renderAndWait(request));
         }
-        const double gap = gaps.stopMs();
-        longestGap = std::max(longestGap, gap);
-        out << name << ": " << stats.text() << "; UI-Lücke max " << QString::number(gap, 'f', 1) << " ms" << Qt::endl;
+        account();
+        out << name << ": " << stats.text() << "; " << gaps.text() << Qt::endl;
     };
     measure("Sichtbarkeit", [&](int i) { request.settings.visibility = 40 + (i * 37) % 215; }, 20);
     measure("Anker", [&](int i) { request.settings.anchor = WatermarkAnchor(i % 9); }, 18);
@@ -177,11 +199,11 @@ int main(int argc, char** argv) {
         });
         drag.start();
         loop.exec();
-        const double gap = gaps.stopMs();
-        longestGap = std::max(longestGap, gap);
+        account();
         out << "Ziehen (50 Schritte, 16 ms): letzte Stellung nach " << QString::number(lastLatency, 'f', 1)
-            << " ms; UI-Lücke max " << QString::number(gap, 'f', 1) << " ms" << Qt::endl;
+            << " ms; " << gaps.text() << Qt::endl;
     }
-    out << "Laengste Blockade des UI-Threads insgesamt: " << QString::number(longestGap, 'f', 1) << " ms" << Qt::endl;
+    out << "Laengste UI-Lücke insgesamt: " << QString::number(longestGap, 'f', 1)
+        << " ms, davon UI-Thread rechnend: " << QString::number(longestCpu, 'f', 1) << " ms" << Qt::endl;
     return 0;
 }

@@ -8,7 +8,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -93,6 +96,35 @@ void CopyRect(const QImage& from, QImage& to, QRect area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memcpy(to.scanLine(y) + std::size_t(area.left()) * 4, from.constScanLine(y) + std::size_t(area.left()) * 4,
                     bytes);
+}
+
+// Runs `work` on horizontal bands of `area` at once, one per core, the calling thread
+// taking the first. Band edges are multiples of `align` rows, so the bands of every
+// reduced level stay apart too.
+template <typename Work>
+void InBands(QRect area, int align, Work work) {
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int units = (area.bottom() / align) - (area.top() / align) + 1;
+    const int bands = std::min(cores, units);
+    if (bands <= 1 || area.isEmpty()) {
+        if (!area.isEmpty())
+            work(area);
+        return;
+    }
+    std::vector<QRect> parts;
+    const int first = area.top() / align;
+    for (int b = 0; b < bands; ++b) {
+        const int top = std::max(area.top(), (first + units * b / bands) * align);
+        const int end = std::min(area.bottom() + 1, (first + units * (b + 1) / bands) * align);
+        if (end > top)
+            parts.emplace_back(area.left(), top, area.width(), end - top);
+    }
+    std::vector<QFuture<void>> others;
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        others.push_back(QtConcurrent::run([&work, part = parts[i]] { work(part); }));
+    work(parts.front());
+    for (QFuture<void>& f : others)
+        f.waitForFinished();
 }
 
 }  // namespace
@@ -234,7 +266,9 @@ void PreviewRenderer::render(const Job& job) {
         }
         QImage& full = canvas->levels.front();
         const QRect previous = canvas->dirty;
-        CopyRect(state.photo.front(), full, previous);
+        // Bands a multiple of 2^(reduced levels) rows high never share a reduced row.
+        const int bandAlign = 1 << std::min<int>(int(canvas->levels.size()) - 1, 20);
+        InBands(previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
         ComposeWatermark(view, *state.watermark, request.settings);
@@ -247,7 +281,7 @@ void PreviewRenderer::render(const Job& job) {
             return;
         post([this] { emit progressChanged(90); });
 
-        RefreshReducedLevels(canvas->levels, previous | changed);
+        InBands(previous | changed, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
         ImagePyramid pyramid{full, canvas->levels};
         post([this, pyramid = std::move(pyramid), id] {
             emit previewReady(pyramid, id);
