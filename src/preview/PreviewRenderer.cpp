@@ -102,8 +102,8 @@ void CopyRect(const QImage& from, QImage& to, QRect area) {
 // taking the first. Band edges are multiples of `align` rows, so the bands of every
 // reduced level stay apart too.
 template <typename Work>
-void InBands(QRect area, int align, Work work) {
-    const int cores = std::max(1, QThread::idealThreadCount());
+void InBands(QThreadPool& helpers, QRect area, int align, Work work) {
+    const int cores = helpers.maxThreadCount() + 1;
     const int units = (area.bottom() / align) - (area.top() / align) + 1;
     const int bands = std::min(cores, units);
     if (bands <= 1 || area.isEmpty()) {
@@ -121,7 +121,7 @@ void InBands(QRect area, int align, Work work) {
     }
     std::vector<QFuture<void>> others;
     for (std::size_t i = 1; i < parts.size(); ++i)
-        others.push_back(QtConcurrent::run([&work, part = parts[i]] { work(part); }));
+        others.push_back(QtConcurrent::run(&helpers, [&work, part = parts[i]] { work(part); }));
     work(parts.front());
     for (QFuture<void>& f : others)
         f.waitForFinished();
@@ -134,12 +134,16 @@ PreviewRenderer::PreviewRenderer(QObject* parent)
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(-1);  // keep the thread: a drag starts many renderings
     pool_.setObjectName(QStringLiteral("PreviewRenderer"));
+    // Its own helpers, so a busy global pool (a batch run) cannot hold a preview up.
+    bandHelpers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    bandHelpers_.setObjectName(QStringLiteral("PreviewRendererBands"));
 }
 
 PreviewRenderer::~PreviewRenderer() {
     stopping_ = true;
     pending_.reset();
     pool_.waitForDone();
+    bandHelpers_.waitForDone();
 }
 
 quint64 PreviewRenderer::StarteVorschau(PreviewRequest request) {
@@ -268,7 +272,7 @@ void PreviewRenderer::render(const Job& job) {
         const QRect previous = canvas->dirty;
         // Bands a multiple of 2^(reduced levels) rows high never share a reduced row.
         const int bandAlign = 1 << std::min<int>(int(canvas->levels.size()) - 1, 20);
-        InBands(previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
+        InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
         ComposeWatermark(view, *state.watermark, request.settings);
@@ -277,11 +281,9 @@ void PreviewRenderer::render(const Job& job) {
                                                prepared->layer.height()) & full.rect()
                                        : full.rect();
         canvas->dirty = changed;
-        if (stopping_)
-            return;
         post([this] { emit progressChanged(90); });
 
-        InBands(previous | changed, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
+        InBands(bandHelpers_, previous | changed, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
         ImagePyramid pyramid{full, canvas->levels};
         post([this, pyramid = std::move(pyramid), id] {
             emit previewReady(pyramid, id);

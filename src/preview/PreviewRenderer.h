@@ -74,7 +74,8 @@ private:
     // Touched only by the one rendering in flight (and never by the UI thread).
     std::unique_ptr<WorkerState> state_;
     std::atomic<bool> stopping_{false};
-    QThreadPool pool_;  // one thread: renderings never overlap
+    QThreadPool bandHelpers_;  // split the copying and reducing of one rendering
+    QThreadPool pool_;         // one thread: renderings never overlap
 };
 
 }  // namespace bildsiegel
