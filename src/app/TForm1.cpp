@@ -26,6 +26,8 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace bildsiegel {
 
 namespace {
@@ -175,6 +177,9 @@ void TForm1::buildWatermarkPage() {
     CB_Groesse = place<QCheckBox>("CB_Groesse", Panel4, {237, 135, 140, 17},
                                   QStringLiteral("Größe an Bild anpassen"));
     CB_Groesse->setChecked(true);
+    // The stand-in for Tahoma is wider: a caption must not be cut off.
+    for (QCheckBox* box : {CB_Schatten, CB_Groesse})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     CB_Groesse->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
     BTN_Zurueck = place<QPushButton>("BTN_Zurueck", Panel4, {430, 78, 75, 73}, QStringLiteral("<< zurück"));
     BTN_Verarbeitung = place<QPushButton>("BTN_Verarbeitung", Panel4, {536, 78, 225, 73},
@@ -198,6 +203,8 @@ void TForm1::buildWatermarkPage() {
     Zoom->setValue(0);
     Zoom->setTickInterval(10);
     Zoom->setTickPosition(QSlider::TicksBothSides);
+    Zoom->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
+    Zoom->setInvertedControls(true);
     Zoom->setToolTip(QStringLiteral("Zoom"));
     panel3Layout_->addWidget(Zoom, Dock::Left);
     IE_Vorschau = imageView("IE_Vorschau", Panel3, {305, 266}, false);
