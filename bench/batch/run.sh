@@ -74,6 +74,7 @@ fi
 # --- measurements -------------------------------------------------------------------
 # measure NAME SIZE COUNT JOBS COMMAND...: runs COMMAND once, records user+sys, wall and
 # peak RSS (of the largest process) per photograph.
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 RESULTS=$OUT/results.tsv
 : > "$RESULTS"
 measure() {
@@ -132,16 +133,19 @@ rm -rf "$OUT/w"
 awk -F'\t' '
     { key = $1 SUBSEP $2; cpu = ($5 + $6) / $3; wall = $7 / $3
       size[NR] = $1; name[NR] = $2; jobs[NR] = $4; c[NR] = cpu; w[NR] = wall; rss[NR] = $8 / 1024
-      if ($2 == "floor") { fc[$1] = cpu; fw[$1] = wall } }
+      if ($2 == "floor") fc[$1] = cpu }
     END {
       printf "%-9s  %-25s %4s  %9s  %9s  %8s  %9s  %9s  %11s\n", "size", "run", "jobs", "CPU s/ph", "wall s/ph",
              "peak MB", "CPU/floor", "wall/floor", "MB/worker"
       for (i = 1; i <= NR; i++) {
         split(size[i], d, "x"); decoded = d[1] * d[2] * 4 / 1048576
         printf "%-9s  %-25s %4d  %9.3f  %9.3f  %8.0f  %8.2fx  %8.2fx  %5.0f (%.1fx)\n", size[i], name[i], jobs[i], c[i], w[i],
-               rss[i], c[i] / fc[size[i]], w[i] / fw[size[i]], rss[i] / jobs[i], rss[i] / jobs[i] / decoded
+               rss[i], c[i] / fc[size[i]], w[i] / fc[size[i]], rss[i] / jobs[i], rss[i] / jobs[i] / decoded
       }
     }' "$RESULTS" | tee "$OUT/table.txt"
 echo
+echo "wall/floor: wall time per photo over the floor's CPU time per photo, i.e. the floor on one core"
+echo "(djpeg | cjpeg overlap in two processes, so the floor's own wall time is not single-core)."
+echo "Load average: at start $LOAD_START; at end $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an idle machine)."
 echo "Targets: one worker CPU/floor <= 1.3x (fit and fit+shadow); two workers wall/floor <= 0.7x;"
 echo "peak memory per worker <= 3x the decoded photo (last column, in multiples of it)."
