@@ -48,10 +48,16 @@ void ThumbnailLoader::startMore() {
         const quint64 generation = generation_;
         const QSize bounds = bounds_;
         pool_.start([this, generation, path, bounds] {
-            imaging::LoadedImage loaded = imaging::ReadThumbnail(path, bounds);
-            QImage image = loaded.result ? std::move(loaded.image) : QImage();
-            if (!image.isNull() && (image.width() > bounds.width() || image.height() > bounds.height()))
-                image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QImage image;
+            try {
+                imaging::LoadedImage loaded = imaging::ReadThumbnail(path, bounds);
+                if (loaded.result) image = std::move(loaded.image);
+                if (!image.isNull() && (image.width() > bounds.width() || image.height() > bounds.height()))
+                    image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            } catch (...) {
+                // Out of memory on a worker: this one thumbnail shows as unreadable.
+                image = QImage();
+            }
             QMetaObject::invokeMethod(
                 this, [this, generation, path, image] { jobDone(generation, path, image); },
                 Qt::QueuedConnection);

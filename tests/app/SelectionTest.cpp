@@ -220,11 +220,15 @@ private slots:
                  ThumbnailState::Ready);
     }
 
-    void aNewFolderDropsThePendingWorkOfTheOld() {
+    void pendingWorkFollowsTheView() {
         QStringList names;
         for (int i = 0; i < 60; ++i) names << QStringLiteral("p%1.png").arg(i);
         ThumbnailModel model;
         model.setFolder(newFolder(names));
+        model.requestThumbnails(0, 59, 0);
+        // Scrolled to the end: what went out of view is no longer waiting.
+        model.requestThumbnails(50, 59, 0);
+        QVERIFY(model.loader().pendingCount() <= 10);
         model.requestThumbnails(0, 59, 0);
         const QString next = newFolder({"x.png"});
         model.setFolder(next);
