@@ -386,35 +386,4 @@ void TForm1::IEFolderTree1Change(const QString& folder) {
     if (started_) updateSelectionCaption();
 }
 
-// ---- Watermark page: the preview is wired in by its own part ---------------------------
-
-void TForm1::ComboBox1Change() { StarteVorschau(false); }
-
-void TForm1::TB_SichtbarkeitChange() { StarteVorschau(false); }
-
-void TForm1::CB_SchattenClick() { StarteVorschau(false); }
-
-void TForm1::CB_GroesseClick() { StarteVorschau(false); }
-
-void TForm1::RadioButton1Click() { StarteVorschau(false); }
-
-void TForm1::StarteVorschau(bool NeuLaden) { Q_UNUSED(NeuLaden); }
-
-void TForm1::Vorschau(bool NeuLaden) { Q_UNUSED(NeuLaden); }
-
-void TForm1::ZoomChange() {
-    const int percent = Zoom->value();
-    if (percent <= 0) return;  // 0 leaves both views as they are
-    IE_Original->setZoomPercent(percent);
-    IE_Vorschau->setZoomPercent(percent);
-}
-
-void TForm1::IE_VorschauProgress(int per) { ProgressBar1->setValue(per); }
-
-// ---- Processing page: the batch run is wired in by its own part -------------------------
-
-void TForm1::BTN_VerarbeitungClick() {}
-
-void TForm1::BTN_AbbruchClick() { AbbruchAngefordert = true; }
-
 }  // namespace bildsiegel

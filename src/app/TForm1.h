@@ -137,6 +137,10 @@ private:
     WebPageEntry webPage_;
     UrlOpener urlOpener_;
     bool started_ = false;  // the start folder is shown; later folder changes are the user's
+
+    // ---- Preview wiring (TForm1Preview.cpp) ----
+
+    // ---- Batch wiring (TForm1Batch.cpp) ----
 };
 
 }  // namespace bildsiegel
