@@ -5,10 +5,13 @@
 // tests, find each control by its name.
 
 #include "app/WebPage.h"
+#include "watermark/WatermarkSettings.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -26,6 +29,7 @@ class QTreeWidget;
 namespace bildsiegel {
 
 class DockLayout;
+class PreviewRenderer;
 class ZoomImageView;
 namespace selection {
 class FolderTree;
@@ -139,6 +143,26 @@ private:
     bool started_ = false;  // the start folder is shown; later folder changes are the user's
 
     // ---- Preview wiring (TForm1Preview.cpp) ----
+public:
+    // Asks for the user's own watermark file; nothing when the dialog was dismissed.
+    using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent)>;
+    // Tests put a stand-in here in place of the file dialog.
+    void setOpenImageDialog(OpenImageDialog dialog) { openImageDialog_ = std::move(dialog); }
+    // The folder of the example watermarks; the program's own folder unless set.
+    void setProgramDir(const QString& dir) { programDir_ = dir; }
+    QString programDir() const;
+    // Created with the first preview request.
+    PreviewRenderer* previewRenderer() const { return previewRenderer_; }
+    // The watermark settings as the controls show them now.
+    WatermarkSettings settingsSnapshot() const;
+
+private:
+    void ensurePreviewRenderer();
+
+    PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
+    OpenImageDialog openImageDialog_;
+    QString programDir_;
+
 
     // ---- Batch wiring (TForm1Batch.cpp) ----
 };

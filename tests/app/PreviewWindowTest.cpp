@@ -1,0 +1,313 @@
+// The watermark page of the window: the settings, the watermark list and the page moves
+// drive the preview, which ends at the newest settings and shows the batch run's pixels.
+#include "../preview/PreviewTestImages.h"
+#include "TestFixtures.h"
+#include "selection/FolderTree.h"
+#include "app/TForm1.h"
+#include "app/WindowState.h"
+#include "batch/ProcessPhoto.h"
+#include "imaging/ImageReader.h"
+#include "preview/PreviewRenderer.h"
+#include "preview/ProcessButtonCaption.h"
+#include "preview/WatermarkSource.h"
+#include "preview/ZoomImageView.h"
+#include "selection/ThumbnailGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace bildsiegel;
+
+namespace {
+
+QTemporaryDir* home = nullptr;  // HOME of the whole run; its Pictures folder is the start folder
+
+QString picturesFolder() { return QDir(home->path()).filePath("Pictures"); }
+QString photo(const char* name) { return QDir(picturesFolder()).filePath(QString::fromLatin1(name)); }
+
+QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// What the batch run writes for the photograph: its own reading, the engine call and the
+// written file (PNG, lossless).
+QImage BatchOutput(const QString& photoPath, const QString& watermarkPath, const WatermarkSettings& settings) {
+    QTemporaryDir out;
+    Image mark;
+    QString error;
+    if (!LoadWatermark(watermarkPath, mark, error)) return {};
+    WatermarkCache cache(std::move(mark));
+    if (ProcessPhoto(photoPath, out.path(), cache, settings).status != FileStatus::Written) return {};
+    return Rgb(imaging::ReadImage(QDir(out.path()).filePath(QFileInfo(photoPath).fileName())).image);
+}
+
+}  // namespace
+
+class PreviewWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> shownForm() {
+        auto form = std::make_unique<TForm1>();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
+        return form;
+    }
+    // Chooses the photographs in these rows of the grid (the start folder, sorted by name).
+    static void choose(TForm1& f, std::initializer_list<int> rows) {
+        auto* grid = f.ImageEnFolderMView1;
+        grid->Deselect();
+        for (int row : rows)
+            grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select);
+        QCOMPARE(grid->MultiSelectedImagesCount(), int(rows.size()));
+    }
+    static void forward(TForm1& f, std::initializer_list<int> rows) {
+        choose(f, rows);
+        f.BTN_Weiler_Vorschau->click();
+        QCOMPARE(f.PageControl1->currentIndex(), 1);
+        QVERIFY(f.previewRenderer());
+        QVERIFY(VorschauLaeuft);
+    }
+    static void waitIdle(TForm1& f) {
+        QSignalSpy idle(f.previewRenderer(), &PreviewRenderer::idle);
+        if (f.previewRenderer()->VorschauLaeuft()) QVERIFY(idle.wait(30000));
+        QVERIFY(!VorschauLaeuft);
+    }
+    // The user picks entry `index` of the watermark list.
+    static void pick(TForm1& f, int index) {
+        f.ComboBox1->setCurrentIndex(index);
+        emit f.ComboBox1->activated(index);
+    }
+    static void setChecked(QCheckBox* box, bool on) {
+        if (box->isChecked() != on) box->click();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(DefaultWatermarkPath(QCoreApplication::applicationDirPath())),
+                 "the example watermarks are built beside the test");
+    }
+
+    void cleanup() { QVERIFY(!VorschauLaeuft); }
+
+    // Without touching the list the first example is used, as the list shows; the button
+    // counts the chosen photographs once the first of them has been read.
+    void firstVisit_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one photograph") << 1;
+        QTest::newRow("two photographs") << 2;
+    }
+    void firstVisit() {
+        QFETCH(int, count);
+        auto f = shownForm();
+        QVERIFY(BildsiegelDatei.isEmpty());
+        QCOMPARE(f->BTN_Verarbeitung->text(), QStringLiteral("BTN_Verarbeitung"));
+        if (count == 1)
+            forward(*f, {0});
+        else
+            forward(*f, {0, 1});
+        QCOMPARE(BildsiegelDatei, DefaultWatermarkPath(QCoreApplication::applicationDirPath()));
+        QVERIFY(BildsiegelDatei.endsWith("/Bildsiegel1.png"));
+        waitIdle(*f);
+
+        QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("Beispiel 1"));
+        QCOMPARE(f->BTN_Verarbeitung->text(), QString::number(count) + " Dateien mit Bildsiegel versehen");
+        QCOMPARE(Rgb(f->IE_Original->image()), Rgb(QImage(photo("a.png"))));
+        QCOMPARE(Rgb(f->IE_Vorschau->image()), BatchOutput(photo("a.png"), BildsiegelDatei, WatermarkSettings{}));
+        QVERIFY(Rgb(f->IE_Vorschau->image()) != Rgb(f->IE_Original->image()));
+        QCOMPARE(f->ProgressBar1->value(), 100);
+    }
+
+    // Settings changed in quick succession, each while the rendering before it runs: the
+    // preview ends at the last of them and shows exactly what the batch run writes.
+    void quickChangesEndWithTheBatchRunsPixels_data() {
+        QTest::addColumn<int>("example");
+        QTest::addColumn<int>("anchor");  // 0..8, RadioButton1..9
+        QTest::addColumn<int>("visibility");
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<bool>("fit");
+        QTest::newRow("example 1, centre") << 1 << 4 << 200 << false << true;
+        QTest::newRow("example 3, top left, shadow") << 3 << 0 << 255 << true << true;
+        QTest::newRow("example 7, bottom right, unscaled") << 7 << 8 << 90 << false << false;
+        QTest::newRow("example 10, shadow, unscaled") << 10 << 5 << 160 << true << false;
+    }
+    void quickChangesEndWithTheBatchRunsPixels() {
+        QFETCH(int, example);
+        QFETCH(int, anchor);
+        QFETCH(int, visibility);
+        QFETCH(bool, shadow);
+        QFETCH(bool, fit);
+        auto f = shownForm();
+        forward(*f, {1});
+        QSignalSpy started(f->previewRenderer(), &PreviewRenderer::renderingStarted);
+
+        pick(*f, example);
+        f->RadioButtons[size_t(anchor)]->click();
+        setChecked(f->CB_Schatten, shadow);
+        setChecked(f->CB_Groesse, fit);
+        f->TB_Sichtbarkeit->setValue(30);
+        f->TB_Sichtbarkeit->setValue(visibility);
+        QVERIFY(VorschauLaeuft);
+        waitIdle(*f);
+
+        QCOMPARE(started.size(), 1);  // the waiting requests were folded into one
+        QVERIFY(BildsiegelDatei.endsWith(QStringLiteral("/Bildsiegel%1.png").arg(example)));
+        const WatermarkSettings settings{visibility, fit, WatermarkAnchor(anchor), shadow};
+        QCOMPARE(f->settingsSnapshot(), settings);
+        const QImage expected = BatchOutput(photo("b.png"), BildsiegelDatei, settings);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(Rgb(f->IE_Vorschau->image()), expected);
+    }
+
+    // Back and forward to other photographs while the first rendering still runs: the
+    // page ends with the newer photograph and count, not the earlier ones.
+    void backAndForwardWhileRendering() {
+        auto f = shownForm();
+        forward(*f, {0});
+        f->BTN_Zurueck->click();
+        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        QVERIFY(VorschauLaeuft);
+        forward(*f, {1, 2});
+        waitIdle(*f);
+
+        QCOMPARE(f->BTN_Verarbeitung->text(), ProcessButtonCaption(2));
+        QCOMPARE(Rgb(f->IE_Original->image()), Rgb(QImage(photo("b.png"))));
+        QCOMPARE(Rgb(f->IE_Vorschau->image()), BatchOutput(photo("b.png"), BildsiegelDatei, WatermarkSettings{}));
+    }
+
+    // A missing example fails quietly: no message, an empty preview, and every later
+    // change gets its rendering (which succeeds once the watermark exists).
+    void missingExampleRendersNothingAndTheNextChangeIsServed() {
+        QTemporaryDir programDir;
+        QVERIFY(QFile::copy(DefaultWatermarkPath(QCoreApplication::applicationDirPath()),
+                            DefaultWatermarkPath(programDir.path())));
+        auto f = shownForm();
+        f->setProgramDir(programDir.path());
+        forward(*f, {0});
+        waitIdle(*f);
+        QVERIFY(!f->IE_Vorschau->image().isNull());
+        QSignalSpy failed(f->previewRenderer(), &PreviewRenderer::renderFailed);
+        QSignalSpy previews(f->previewRenderer(), &PreviewRenderer::previewReady);
+
+        pick(*f, 4);
+        QVERIFY(BildsiegelDatei.endsWith("/Bildsiegel4.png"));
+        waitIdle(*f);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(f->IE_Vorschau->image().isNull());
+        QCOMPARE(Rgb(f->IE_Original->image()), Rgb(QImage(photo("a.png"))));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        f->CB_Schatten->click();
+        waitIdle(*f);
+        QCOMPARE(failed.size(), 2);
+
+        pick(*f, 1);
+        waitIdle(*f);
+        QCOMPARE(failed.size(), 2);
+        QCOMPARE(previews.size(), 1);
+        QVERIFY(!f->IE_Vorschau->image().isNull());
+    }
+
+    // The own-file entry: a confirmed file becomes the watermark; a dismissed dialog keeps
+    // the current one. Either way the preview is rendered again, with that watermark.
+    void ownFile_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("dismissed") << false;
+    }
+    void ownFile() {
+        QFETCH(bool, confirmed);
+        QTemporaryDir dir;
+        const QString own = test::Save(QDir(dir.path()), "eigenes.jpg", test::MakePhoto(30, 20, 5));
+        QVERIFY(!own.isEmpty());
+        auto f = shownForm();
+        int asked = 0;
+        f->setOpenImageDialog([&](QWidget* parent) -> std::optional<QString> {
+            ++asked;
+            if (parent != f.get()) return std::nullopt;
+            return confirmed ? std::optional<QString>(own) : std::nullopt;
+        });
+        forward(*f, {0});
+        waitIdle(*f);
+        const QString before = BildsiegelDatei;
+        QSignalSpy started(f->previewRenderer(), &PreviewRenderer::renderingStarted);
+
+        pick(*f, kOwnFileEntry);
+        QCOMPARE(asked, 1);
+        QCOMPARE(BildsiegelDatei, confirmed ? own : before);
+        QCOMPARE(started.size(), 1);
+        waitIdle(*f);
+        QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("Auswahl einer eigenen Datei..."));
+        QCOMPARE(Rgb(f->IE_Vorschau->image()), BatchOutput(photo("a.png"), BildsiegelDatei, WatermarkSettings{}));
+    }
+
+    // The zoom bar: 100 shows actual pixels in both views, 0 leaves them; the next
+    // rendering fits both again while the bar stays where it is.
+    void zoomBar() {
+        auto f = shownForm();
+        forward(*f, {1});
+        waitIdle(*f);
+        const double fitted = f->IE_Original->zoomPercent();
+        QVERIFY(fitted > 100);  // a photograph smaller than the view is enlarged
+        QCOMPARE(f->IE_Vorschau->zoomPercent(), fitted);
+
+        f->Zoom->setValue(100);
+        QCOMPARE(f->IE_Original->zoomPercent(), 100.0);
+        QCOMPARE(f->IE_Vorschau->zoomPercent(), 100.0);
+        f->Zoom->setValue(0);
+        QCOMPARE(f->IE_Original->zoomPercent(), 100.0);
+        QCOMPARE(f->IE_Vorschau->zoomPercent(), 100.0);
+
+        f->Zoom->setValue(100);
+        f->CB_Schatten->click();
+        waitIdle(*f);
+        QCOMPARE(f->IE_Original->zoomPercent(), fitted);
+        QCOMPARE(f->IE_Vorschau->zoomPercent(), fitted);
+        QCOMPARE(f->Zoom->value(), 100);
+    }
+
+    // Closing the window while a large photograph is being read and composed: the
+    // rendering is waited for and its results go nowhere.
+    void closingWhileRendering() {
+        const QString dir = QDir(home->path()).filePath("gross");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(!test::Save(QDir(dir), "gross.jpg", test::MakePhoto(3000, 2000, 7)).isEmpty());
+        auto f = shownForm();
+        f->IEFolderTree1->selectFolder(dir);
+        QCOMPARE(f->ImageEnFolderMView1->folder(), dir);
+        f->BTN_Weiler_Vorschau->click();
+        QVERIFY(VorschauLaeuft);
+        f->TB_Sichtbarkeit->setValue(40);
+        f.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!VorschauLaeuft);
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    home = &dir;
+    qputenv("HOME", dir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
+    QDir().mkpath(picturesFolder());
+    // Sizes that do not divide evenly, so a misplaced or rescaled pixel shows.
+    for (const auto& [name, w, h, seed] : {std::tuple{"a.png", 97, 61, 1}, std::tuple{"b.png", 160, 101, 2},
+                                           std::tuple{"c.png", 80, 120, 3}})
+        if (test::Save(QDir(picturesFolder()), QString::fromLatin1(name), test::MakePhoto(w, h, seed)).isEmpty())
+            qFatal("cannot write %s", name);
+    QApplication app(argc, argv);
+    PreviewWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "PreviewWindowTest.moc"
