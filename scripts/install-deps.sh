@@ -6,8 +6,8 @@ set -euo pipefail
 
 packages=(
   g++ g++-multilib cmake ninja-build pkgconf
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-image-formats-plugins libqt6svg6
+  libgtest-dev libbenchmark-dev
+  qt6-base-dev qt6-image-formats-plugins
   libexiv2-dev
   fonts-dejavu-core
   xdg-utils
