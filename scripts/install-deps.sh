@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ g++-multilib cmake ninja-build pkgconf
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libexiv2-dev
   fonts-dejavu-core
   xdg-utils

@@ -4,7 +4,10 @@
 #include "app/Look.h"
 #include "app/TForm1.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     bildsiegel::GuardedApplication app(argc, argv);
@@ -12,6 +15,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Bildsiegel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("bildsiegel"));
     QApplication::setWindowIcon(bildsiegel::AppIcon());
+
+    // The interface is German whatever the desktop's language, so Qt's own dialogs (file
+    // and folder pickers, message box buttons) must be German too.
+    QTranslator qtGerman;
+    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     bildsiegel::ApplyLook(app, QString::fromLatin1(bildsiegel::kStyleName), [](const QString& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Bildsiegel"), message);
