@@ -7,6 +7,7 @@
 #include "app/WebPage.h"
 #include "watermark/WatermarkSettings.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -25,9 +26,12 @@ class QSlider;
 class QStackedWidget;
 class QStatusBar;
 class QTreeWidget;
+class QCloseEvent;
 
 namespace bildsiegel {
 
+class BatchRunner;
+enum class RunEnd;
 class DockLayout;
 class PreviewRenderer;
 class ZoomImageView;
@@ -165,6 +169,37 @@ private:
 
 
     // ---- Batch wiring (TForm1Batch.cpp) ----
+public:
+    // Asks for the output folder; nothing when the dialog was dismissed.
+    using FolderDialog = std::function<std::optional<QString>(QWidget* parent)>;
+    // Shows a message to the user and returns once it has been read.
+    using MessageDialog = std::function<void(QWidget* parent, const QString& text)>;
+    // Tests put stand-ins here in place of the folder dialog and the message boxes.
+    void setFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
+    void setInformationBox(MessageDialog box) { informationBox_ = std::move(box); }
+    void setErrorBox(MessageDialog box) { errorBox_ = std::move(box); }
+    // Created with the first run; its signals report every photograph of a run.
+    BatchRunner* batchRunner();
+    bool batchRunning() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setProcessingButtonsRunning(bool running);
+    void batchFileStarted(int index, int count);
+    void batchFileFinished(const QString& fileName, const QString& status, const QImage& composed);
+    void batchFinished(RunEnd end, const QString& message);
+    void showProcessedPhoto(const QImage& composed);
+
+    BatchRunner* batchRunner_ = nullptr;  // a child: its destructor waits for the photographs under way
+    FolderDialog folderDialog_;
+    MessageDialog informationBox_;
+    MessageDialog errorBox_;
+    bool closeAfterRun_ = false;  // the window was closed during a run
+    // The photograph shown is reduced off the UI thread; only the newest waits its turn.
+    QImage pendingShown_;
+    bool reducingShown_ = false;
 };
 
 }  // namespace bildsiegel

@@ -1,0 +1,318 @@
+// The processing page of the window: a run started from the watermark page, followed by
+// its rows, bar and messages, cancelled, failing, repeated and closed while it works.
+#include "TestFixtures.h"
+#include "app/TForm1.h"
+#include "app/WindowState.h"
+#include "batch/BatchRunner.h"
+#include "preview/ZoomImageView.h"
+#include "selection/ThumbnailGrid.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace bildsiegel;
+
+namespace {
+
+QTemporaryDir* home = nullptr;
+
+QByteArray Digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Rows from the top as "name|status".
+QStringList Rows(const QTreeWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0) + '|' + list->topLevelItem(i)->text(1);
+    return rows;
+}
+
+// A window on the watermark page with every photograph of `inFolder` chosen, an own
+// watermark, and stand-ins for the dialogs that record what they were asked.
+struct Fixture {
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>();
+    std::optional<QString> folderAnswer;
+    int folderAsked = 0;
+    QStringList informations;
+    QStringList errors;
+
+    explicit Fixture(const QString& inFolder) {
+        form->setFolderDialog([this](QWidget*) {
+            ++folderAsked;
+            return folderAnswer;
+        });
+        form->setInformationBox([this](QWidget*, const QString& text) { informations << text; });
+        form->setErrorBox([this](QWidget*, const QString& text) { errors << text; });
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
+        QImage mark(6, 4, QImage::Format_ARGB32);
+        mark.fill(QColor(255, 255, 255, 200));
+        BildsiegelDatei = QDir(home->path()).filePath("siegel.png");
+        if (!mark.save(BildsiegelDatei)) qFatal("cannot write the watermark");
+        form->ImageEnFolderMView1->setFolder(inFolder);
+        chooseAll();
+    }
+    void chooseAll() {
+        form->ImageEnFolderMView1->SelectAll();
+        form->PageControl1->setCurrentIndex(1);
+    }
+    bool buttonsEnded() const {
+        return form->BTN_Abbruch->isHidden() && !form->BTN_Ende->isHidden() && !form->BTN_Neu->isHidden();
+    }
+};
+
+}  // namespace
+
+class BatchWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // One run, from the button to its end. `rows` from the top; "error" stands for a row
+    // "Fehler: ..."; `message` is "cancel", "error:<file>" or empty.
+    void run_data() {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("output");  // "empty", "missing" or "readonly"
+        QTest::addColumn<int>("cancelAt");    // Abbruch clicked as this file starts
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("label");
+
+        const QStringList abc{"a.jpg", "b.png", "c.jpg"};
+        QTest::newRow("three into an empty folder")
+            << abc << QStringList{} << "empty" << -1 << QStringList{"c.jpg|ok", "b.png|ok", "a.jpg|ok"} << ""
+            << "3/3";
+        QTest::newRow("all there already")
+            << abc << abc << "empty" << -1
+            << QStringList{"c.jpg|übersprungen, Datei vorhanden", "b.png|übersprungen, Datei vorhanden",
+                           "a.jpg|übersprungen, Datei vorhanden"}
+            << "" << "3/3";
+        QTest::newRow("folder holds b only")
+            << abc << QStringList{"b.png"} << "empty" << -1
+            << QStringList{"c.jpg|ok", "b.png|übersprungen, Datei vorhanden", "a.jpg|ok"} << "" << "3/3";
+        QTest::newRow("cancel during file 2 of 5")
+            << QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"} << QStringList{} << "empty" << 1
+            << QStringList{"b.jpg|ok", "a.jpg|ok"} << "cancel"
+            << "2/5";
+        QTest::newRow("cancel during the last file")
+            << abc << QStringList{} << "empty" << 2 << QStringList{"c.jpg|ok", "b.png|ok", "a.jpg|ok"} << ""
+            << "3/3";
+        QTest::newRow("unreadable photograph ends the run")
+            << QStringList{"a.jpg", "b.png", "c_kaputt.jpg"} << QStringList{} << "empty" << -1
+            << QStringList{"c_kaputt.jpg|error", "b.png|ok", "a.jpg|ok"} << "error:c_kaputt.jpg"
+            << "3/3";
+        QTest::newRow("output folder missing")
+            << QStringList{"a.jpg"} << QStringList{} << "missing" << -1 << QStringList{"a.jpg|error"}
+            << "error:a.jpg"
+            << "1/1";
+        QTest::newRow("output folder read-only")
+            << QStringList{"a.jpg", "b.png"} << QStringList{"a.jpg"} << "readonly" << -1
+            << QStringList{"b.png|error", "a.jpg|übersprungen, Datei vorhanden"} << "error:b.png"
+            << "2/2";
+        QTest::newRow("capital extension keeps its name")
+            << QStringList{"IMG_0001.JPG"} << QStringList{} << "empty" << -1 << QStringList{"IMG_0001.JPG|ok"}
+            << ""
+            << "1/1";
+    }
+    void run() {
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, output);
+        QFETCH(int, cancelAt);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, message);
+        QFETCH(QString, label);
+        if (output == "readonly" && geteuid() == 0) QSKIP("root writes into read-only folders");
+
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, photos);
+        if (output != "missing") QVERIFY(QDir().mkpath(out));
+        QHash<QString, QByteArray> before;
+        for (const QString& name : existing) {
+            test::WriteImage(QDir(out).filePath(name), 300);
+            before[name] = Digest(QDir(out).filePath(name));
+        }
+        if (output == "readonly") QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+
+        Fixture fx(in);
+        TForm1& f = *fx.form;
+        fx.folderAnswer = out;
+        QStringList labels;
+        connect(f.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+            labels << f.Label3->text();
+            if (index == cancelAt) f.BTN_Abbruch->click();
+        });
+        QSignalSpy finished(f.batchRunner(), &BatchRunner::finished);
+
+        f.BTN_Verarbeitung->click();
+        QCOMPARE(f.PageControl1->currentIndex(), 2);
+        QVERIFY(!f.BTN_Abbruch->isHidden() && f.BTN_Ende->isHidden() && f.BTN_Neu->isHidden());
+        QVERIFY(finished.wait(30000));
+        QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(Zielordner, out);
+        QCOMPARE(fx.folderAsked, 1);
+        // Each file starts with its own number over the count, in order.
+        for (int i = 0; i < labels.size(); ++i) QCOMPARE(labels[i], QStringLiteral("%1/%2").arg(i + 1).arg(photos.size()));
+        QCOMPARE(f.Label3->text(), label);
+        QCOMPARE(f.Label3->parentWidget(), f.ProgressBar2);
+        QCOMPARE(f.ProgressBar2->maximum(), photos.size());
+        QCOMPARE(f.ProgressBar2->value(), label.section('/', 0, 0).toInt());
+
+        QStringList shown = Rows(f.ListView1);
+        for (QString& row : shown)
+            if (row.contains("|Fehler: ")) row = row.section('|', 0, 0) + "|error";
+        QCOMPARE(shown, rows);
+
+        if (message == "cancel") {
+            QCOMPARE(fx.informations, QStringList{"Verarbeitung abgebrochen"});
+        } else {
+            QVERIFY(fx.informations.isEmpty());
+        }
+        if (message.startsWith("error:")) {
+            QCOMPARE(fx.errors.size(), 1);
+            QVERIFY2(fx.errors[0].contains(message.mid(6)), qPrintable(fx.errors[0]));
+        } else {
+            QVERIFY(fx.errors.isEmpty());
+        }
+        QVERIFY(fx.buttonsEnded());
+        QCOMPARE(f.PageControl1->currentIndex(), 2);
+
+        // The folder holds what was there before, unchanged, and a whole file for each "ok".
+        QStringList expected = existing;
+        for (const QString& row : rows)
+            if (row.endsWith("|ok")) expected << row.section('|', 0, 0);
+        QStringList held = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        held.sort();
+        expected.sort();
+        QCOMPARE(held, expected);
+        for (const QString& name : existing) QCOMPARE(Digest(QDir(out).filePath(name)), before[name]);
+        for (const QString& row : rows) {
+            if (!row.endsWith("|ok")) continue;
+            const QString name = row.section('|', 0, 0);
+            QImageReader reader(QDir(out).filePath(name));
+            const QByteArray format = name.endsWith(".png", Qt::CaseInsensitive) ? "png" : "jpeg";
+            QCOMPARE(reader.format(), format);
+            QCOMPARE(reader.read().size(), QSize(12, 8));
+        }
+        if (rows.join(' ').contains("|ok")) QTRY_VERIFY(!f.IE_Verarbeitung->image().isNull());
+    }
+
+    // Several runs in one session: a cancel that came too late to stop anything does not
+    // carry over, "Weitere Dateien bearbeiten" starts the choice afresh in the same folder,
+    // and a dismissed folder dialog starts nothing.
+    void runsInSequence() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        test::MakeFolder(in, {"a.jpg", "b.jpg"});
+        Fixture fx(in);
+        TForm1& f = *fx.form;
+        QSignalSpy finished(f.batchRunner(), &BatchRunner::finished);
+
+        fx.folderAnswer = QDir(dir.path()).filePath("first");
+        QDir().mkpath(*fx.folderAnswer);
+        auto cancelLate = connect(f.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int count) {
+            if (index == count - 1) f.BTN_Abbruch->click();
+        });
+        f.BTN_Verarbeitung->click();
+        QVERIFY(finished.wait(30000));
+        disconnect(cancelLate);
+        QCOMPARE(Rows(f.ListView1).size(), 2);
+        QVERIFY(fx.informations.isEmpty());
+
+        f.BTN_Neu->click();
+        QCOMPARE(f.PageControl1->currentIndex(), 0);
+        QCOMPARE(f.ImageEnFolderMView1->MultiSelectedImagesCount(), 0);
+        QCOMPARE(f.ImageEnFolderMView1->folder(), in);
+
+        fx.chooseAll();
+        const QString second = QDir(dir.path()).filePath("second");
+        QDir().mkpath(second);
+        fx.folderAnswer = second;
+        f.BTN_Verarbeitung->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(Rows(f.ListView1), (QStringList{"b.jpg|ok", "a.jpg|ok"}));
+        QVERIFY(fx.informations.isEmpty());
+
+        f.BTN_Neu->click();
+        fx.chooseAll();
+        fx.folderAnswer.reset();
+        f.BTN_Verarbeitung->click();
+        QCOMPARE(fx.folderAsked, 3);
+        QCOMPARE(f.PageControl1->currentIndex(), 1);
+        QCOMPARE(f.ListView1->topLevelItemCount(), 0);
+        QCOMPARE(Zielordner, second);
+        QVERIFY(!f.batchRunning());
+        QVERIFY(fx.buttonsEnded());
+        QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
+        QCOMPARE(finished.size(), 2);
+    }
+
+    // Closing while photographs are under way: no second run can start meanwhile, the
+    // started ones are written whole, nothing after them, and then the window closes.
+    void closeDuringRun() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"});
+        QDir().mkpath(out);
+        Fixture fx(in);
+        TForm1& f = *fx.form;
+        fx.folderAnswer = out;
+        bool closedAtOnce = true;
+        connect(f.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+            if (index != 0) return;
+            f.BTN_Verarbeitung->click();
+            closedAtOnce = f.close();
+        });
+        QSignalSpy finished(f.batchRunner(), &BatchRunner::finished);
+        f.BTN_Verarbeitung->click();
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!closedAtOnce);
+        QTRY_VERIFY(!f.isVisible());
+        QCOMPARE(fx.folderAsked, 1);
+        QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
+
+        QStringList written;
+        for (const QString& row : Rows(f.ListView1)) {
+            QVERIFY2(row.endsWith("|ok"), qPrintable(row));
+            written << row.section('|', 0, 0);
+        }
+        QVERIFY(!written.isEmpty() && written.size() < 6);
+        written.sort();
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), written);
+        for (const QString& name : written) QCOMPARE(QImage(QDir(out).filePath(name)).size(), QSize(12, 8));
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    home = &dir;
+    qputenv("HOME", dir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
+    QDir().mkpath(QDir(dir.path()).filePath("Pictures"));
+    QApplication app(argc, argv);
+    BatchWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "BatchWindowTest.moc"
