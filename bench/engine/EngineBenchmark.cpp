@@ -91,8 +91,38 @@ void ComposeRepeatedCall(benchmark::State& state) {
     }
 }
 
+// The preview's anchor or shadow click: the layer for this photo size was prepared with
+// the previous settings; each iteration composes once with one setting changed on a fresh
+// cache warmed with the previous ones. change 0: anchor without shadow, 1: shadow switched
+// on, 2: anchor with shadow.
+void ComposeAfterSettingChange(benchmark::State& state) {
+    const Image original = MakePhoto();
+    Image photo = MakePhoto();
+    const Image watermark = MakeWatermark();
+    WatermarkSettings before;
+    before.fitToPhoto = state.range(0) != 0;
+    before.anchor = WatermarkAnchor::Center;
+    before.shadow = state.range(1) == 2;
+    WatermarkSettings after = before;
+    if (state.range(1) == 1)
+        after.shadow = true;
+    else
+        after.anchor = WatermarkAnchor::BottomRight;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(photo.view().data, original.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        WatermarkCache cache(Image::copyOf(watermark.view()));
+        (void)cache.prepared(photo.size(), before);
+        ImageView view = photo.view();
+        state.ResumeTiming();
+        ComposeWatermark(view, cache, after);
+        benchmark::DoNotOptimize(view.data);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(ComposeAfterSettingChange)->ArgNames({"fit", "change"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeFirstCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeRepeatedCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -96,13 +96,14 @@ void BlendWatermark(ImageView photo, const PreparedWatermark& prepared, int visi
     if (left >= right || top >= bottom)
         return;
 
-    const bool copy = prepared.copyPath && visibility == 255;
-    const bool haveSpans = prepared.covered.size() == static_cast<std::size_t>(layer.height);
+    const bool copy = prepared.layer.copyPath() && visibility == 255;
+    const std::vector<CoveredSpan>& covered = prepared.layer.covered();
+    const bool haveSpans = covered.size() == static_cast<std::size_t>(layer.height);
     for (auto y = static_cast<int>(top); y < bottom; ++y) {
         int begin = static_cast<int>(left), end = static_cast<int>(right);
         if (haveSpans) {
-            begin = std::max(begin, prepared.covered[static_cast<std::size_t>(y)].begin);
-            end = std::min(end, prepared.covered[static_cast<std::size_t>(y)].end);
+            begin = std::max(begin, covered[static_cast<std::size_t>(y)].begin);
+            end = std::min(end, covered[static_cast<std::size_t>(y)].end);
             if (begin >= end)
                 continue;
         }

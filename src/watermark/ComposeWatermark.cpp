@@ -9,8 +9,9 @@ void ComposeWatermark(ImageView& photo, WatermarkCache& watermark, const Waterma
         FlattenOverBackground(photo, background);
     if (watermark.watermark().empty())
         return;
-    const auto prepared = watermark.prepared(photo.size(), settings);
-    BlendWatermark(photo, *prepared, settings.visibility);
+    std::shared_ptr<const WatermarkLayer> layer = watermark.layer(photo.size(), settings.fitToPhoto, settings.shadow);
+    const Point position = PlaceLayer(*layer, settings.anchor, photo.size());
+    BlendWatermark(photo, PreparedWatermark{SharedLayer(std::move(layer)), position}, settings.visibility);
 }
 
 }  // namespace bildsiegel

@@ -131,24 +131,33 @@ void FilterLines(float* lines, float* scratch, int n, const RecursiveGaussian& g
     }
 }
 
-std::uint8_t ToByte(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v - kLift + 0.5f, 0.0f, 255.0f));
+}  // namespace
+
+std::uint8_t BlurredByte(float value) {
+    return static_cast<std::uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
 }
 
+namespace {
+
 // Columns in strips narrow enough that the strip's causal half stays in cache while the
-// anti-causal half runs back up over it. Every inner loop runs along a row.
-void FilterColumns(const float* rows, int width, int height, const RecursiveGaussian& g, std::uint8_t* pixels,
-                   std::int64_t stride, int pixelStep) {
+// anti-causal half runs back up over it. Every inner loop runs along a row. The results
+// overwrite the plane, so the anti-causal half keeps the inputs it still needs (the four
+// rows below) in a ring of saved rows.
+void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowStride, const RecursiveGaussian& g) {
     constexpr int kStrip = 256;
+    constexpr int kSaved = 5;  // row y and the four below it
     const auto& b = g.causal;
     const auto& m = g.anticausal;
     const auto& d = g.feedback;
     std::vector<float> causal(static_cast<std::size_t>(kStrip) * height);
     std::vector<float> edgeState(kStrip), ring(static_cast<std::size_t>(kStrip) * 4);
+    std::vector<float> saved(static_cast<std::size_t>(kStrip) * kSaved);
 
     for (int x0 = 0; x0 < width; x0 += kStrip) {
         const int n = std::min(kStrip, width - x0);
-        auto input = [&](int y) { return rows + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width + x0; };
+        auto row = [&](int y) { return plane + static_cast<std::ptrdiff_t>(y) * rowStride + x0; };
+        auto input = [&](int y) { return row(std::clamp(y, 0, height - 1)); };
+        auto savedInput = [&](int y) { return &saved[static_cast<std::size_t>(std::min(y, height - 1) % kSaved) * kStrip]; };
 
         for (int i = 0; i < n; ++i)
             edgeState[i] = input(0)[i] * g.causalGain;
@@ -169,19 +178,22 @@ void FilterColumns(const float* rows, int width, int height, const RecursiveGaus
                 ring[static_cast<std::size_t>(k) * kStrip + i] = input(height - 1)[i] * g.anticausalGain;
         int newest = 0;  // ring row holding z[y + 1]
         for (int y = height - 1; y >= 0; --y) {
-            const float* xr[4] = {input(y + 1), input(y + 2), input(y + 3), input(y + 4)};
+            float* target = row(y);
+            float* keep = savedInput(y);
+            for (int i = 0; i < n; ++i)
+                keep[i] = target[i];
+            const float* xr[4] = {savedInput(y + 1), savedInput(y + 2), savedInput(y + 3), savedInput(y + 4)};
             const float* zr[4];
             for (int k = 0; k < 4; ++k)
                 zr[k] = &ring[static_cast<std::size_t>((newest + k) % 4) * kStrip];
             const int slot = (newest + 3) % 4;  // z[y + 4] is no longer needed
             float* z = &ring[static_cast<std::size_t>(slot) * kStrip];
             const float* c = &causal[static_cast<std::size_t>(y) * kStrip];
-            std::uint8_t* out = pixels + y * stride + static_cast<std::int64_t>(x0) * pixelStep;
             for (int i = 0; i < n; ++i) {
                 const float v = m[0] * xr[0][i] + m[1] * xr[1][i] + m[2] * xr[2][i] + m[3] * xr[3][i] - d[0] * zr[0][i] -
                                 d[1] * zr[1][i] - d[2] * zr[2][i] - d[3] * zr[3][i];
                 z[i] = v;
-                out[static_cast<std::ptrdiff_t>(i) * pixelStep] = ToByte(c[i] + v);
+                target[i] = c[i] + v - kLift;
             }
             newest = slot;
         }
@@ -190,29 +202,48 @@ void FilterColumns(const float* rows, int width, int height, const RecursiveGaus
 
 }  // namespace
 
-void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,
-                         double sigma) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
+void GaussianBlurPlane(float* plane, int width, int height, std::int64_t rowStride, double sigma) {
+    if (plane == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
         return;
     const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
 
-    std::vector<float> rows(static_cast<std::size_t>(width) * height);
+    // The values stay lifted between the passes; the column pass lowers them again.
     std::vector<float> lines(static_cast<std::size_t>(width) * kLanes), scratch(lines.size());
     for (int y0 = 0; y0 < height; y0 += kLanes) {
         // A short last group repeats its last row in the spare lanes.
         for (int l = 0; l < kLanes; ++l) {
-            const std::uint8_t* in = pixels + std::min(y0 + l, height - 1) * stride;
+            const float* in = plane + std::min(y0 + l, height - 1) * rowStride;
             for (int x = 0; x < width; ++x)
-                lines[static_cast<std::size_t>(kLanes) * x + l] = in[static_cast<std::ptrdiff_t>(x) * pixelStep] + kLift;
+                lines[static_cast<std::size_t>(kLanes) * x + l] = in[x] + kLift;
         }
         FilterLines(lines.data(), scratch.data(), width, g);
         for (int l = 0; l < kLanes && y0 + l < height; ++l) {
-            float* line = &rows[static_cast<std::size_t>(y0 + l) * width];
+            float* line = plane + (y0 + l) * rowStride;
             for (int x = 0; x < width; ++x)
                 line[x] = lines[static_cast<std::size_t>(kLanes) * x + l];
         }
     }
-    FilterColumns(rows.data(), width, height, g, pixels, stride, pixelStep);
+    FilterColumnsInPlace(plane, width, height, rowStride, g);
+}
+
+void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,
+                         double sigma) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
+        return;
+    std::vector<float> plane(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = pixels + y * stride;
+        float* out = &plane[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x)
+            out[x] = in[static_cast<std::ptrdiff_t>(x) * pixelStep];
+    }
+    GaussianBlurPlane(plane.data(), width, height, width, sigma);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = pixels + y * stride;
+        const float* in = &plane[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x)
+            out[static_cast<std::ptrdiff_t>(x) * pixelStep] = BlurredByte(in[x]);
+    }
 }
 
 }  // namespace bildsiegel

@@ -18,4 +18,13 @@ namespace bildsiegel {
 void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,
                          double sigma);
 
+// Blurs `height` rows of `width` floats at `plane` (rows `rowStride` floats apart) in place,
+// with the same filter and results as GaussianBlurChannel before its rounding to bytes.
+// Besides the plane it needs only a strip of columns, so a caller that lends the memory
+// of its own result needs no second full-size buffer.
+void GaussianBlurPlane(float* plane, int width, int height, std::int64_t rowStride, double sigma);
+
+// A blurred plane value as the byte GaussianBlurChannel stores: rounded, clamped to 0..255.
+std::uint8_t BlurredByte(float value);
+
 }  // namespace bildsiegel

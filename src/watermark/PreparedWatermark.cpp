@@ -1,62 +1,25 @@
 #include "watermark/PreparedWatermark.h"
 
-#include "watermark/Anchor.h"
-#include "watermark/FitRule.h"
-#include "watermark/LanczosResample.h"
-#include "watermark/SoftShadow.h"
-
-#include <new>
-
 namespace bildsiegel {
 
-namespace {
-
-Image RequireAllocated(Image image) {
-    if (image.empty())
-        throw std::bad_alloc();
-    return image;
+SharedLayer::SharedLayer(Image image) {
+    auto layer = std::make_shared<WatermarkLayer>();
+    layer->copyPath = !image.hasAlpha();
+    layer->watermarkSize = image.size();
+    layer->image = std::move(image);
+    layer_ = std::move(layer);
 }
 
-std::vector<CoveredSpan> FindCoveredSpans(const ImageView& layer) {
-    std::vector<CoveredSpan> spans(static_cast<std::size_t>(layer.height));
-    for (int y = 0; y < layer.height; ++y) {
-        const std::uint8_t* row = layer.row(y);
-        int begin = 0, end = layer.width;
-        while (begin < end && row[4 * begin + 3] == 0) ++begin;
-        while (end > begin && row[4 * (end - 1) + 3] == 0) --end;
-        spans[static_cast<std::size_t>(y)] = {begin, end};
-    }
-    return spans;
+const std::vector<CoveredSpan>& SharedLayer::covered() const {
+    static const std::vector<CoveredSpan> none;
+    return layer_ ? layer_->covered : none;
 }
-
-}  // namespace
 
 PreparedWatermark PrepareWatermark(const ImageView& watermark, Size photo, const WatermarkSettings& settings) {
-    PreparedWatermark prepared;
-    if (watermark.empty() || photo.width <= 0 || photo.height <= 0)
-        return prepared;
-
-    const Size fitted = FittedWatermarkSize(watermark.size(), photo, settings.fitToPhoto);
-    Image layer = fitted == watermark.size() ? RequireAllocated(Image::copyOf(watermark))
-                                             : RequireAllocated(ResampleLanczos3(watermark, fitted));
-    if (!layer.hasAlpha()) {
-        // The A byte of an opaque image carries nothing; the blend reads it as full coverage.
-        ImageView view = layer.view();
-        for (int y = 0; y < view.height; ++y)
-            for (int x = 0; x < view.width; ++x)
-                view.row(y)[4 * x + 3] = 255;
-    }
-    prepared.position = AnchorPosition(settings.anchor, photo, fitted);
-
-    if (settings.shadow) {
-        layer = RequireAllocated(AddSoftShadow(layer.view()));
-        prepared.position.x -= kShadowMargin;
-        prepared.position.y -= kShadowMargin;
-    }
-    prepared.copyPath = !layer.hasAlpha();
-    prepared.covered = FindCoveredSpans(layer.view());
-    prepared.layer = std::move(layer);
-    return prepared;
+    auto layer = std::make_shared<const WatermarkLayer>(
+        PrepareWatermarkLayer(watermark, photo, settings.fitToPhoto, settings.shadow));
+    const Point position = PlaceLayer(*layer, settings.anchor, photo);
+    return {SharedLayer(std::move(layer)), position};
 }
 
 }  // namespace bildsiegel

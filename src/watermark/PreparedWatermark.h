@@ -1,33 +1,50 @@
 #pragma once
-// The part of the recipe that depends only on the watermark, the photograph's size, fit,
-// anchor and shadow: fitted, placed and shadowed once, then blended onto any number of
-// same-size photographs at any visibility.
+// A layer placed on a photograph: the shared, anchor-independent layer (fitted and, if
+// asked, shadowed once per photo size) and its position for one anchor. Blended onto any
+// number of same-size photographs at any visibility.
 
 #include "Image.h"
+#include "WatermarkLayer.h"
 #include "WatermarkSettings.h"
 
+#include <memory>
 #include <vector>
 
 namespace bildsiegel {
 
-// Pixels [begin, end) of one layer row that have any alpha; a fully transparent row has
-// begin == end.
-struct CoveredSpan {
-    int begin = 0;
-    int end = 0;
+// A read-only handle on a shared WatermarkLayer with an image's accessors; copies share
+// the pixels.
+class SharedLayer {
+public:
+    SharedLayer() = default;
+    explicit SharedLayer(std::shared_ptr<const WatermarkLayer> layer) : layer_(std::move(layer)) {}
+    // A layer of its own from plain pixels: copied exactly when opaque, every pixel counted.
+    explicit SharedLayer(Image image);
+
+    // The same object for every anchor of one photo size, fit and shadow.
+    const WatermarkLayer* get() const { return layer_.get(); }
+    const std::shared_ptr<const WatermarkLayer>& shared() const { return layer_; }
+
+    bool empty() const { return !layer_ || layer_->image.empty(); }
+    int width() const { return layer_ ? layer_->image.width() : 0; }
+    int height() const { return layer_ ? layer_->image.height() : 0; }
+    Size size() const { return {width(), height()}; }
+    ImageView view() const { return layer_ ? layer_->image.view() : ImageView{}; }
+    bool copyPath() const { return layer_ && layer_->copyPath; }
+    const std::vector<CoveredSpan>& covered() const;
+
+private:
+    std::shared_ptr<const WatermarkLayer> layer_;
 };
 
-// The fitted, placed and (if asked) shadowed watermark layer.
 struct PreparedWatermark {
-    Image layer;       // BGRA, straight alpha; with a shadow, 25 px larger on each side
-    Point position;    // top-left of `layer` in photo coordinates; may be negative
-    bool copyPath = false;  // layer has no alpha channel: copied exactly at visibility 255
-    // Per layer row, where it is not transparent; empty means "every pixel may count".
-    std::vector<CoveredSpan> covered;
+    SharedLayer layer;
+    Point position;  // top-left of `layer` in photo coordinates; may be negative
 };
 
-// Throws std::bad_alloc when the layer cannot be allocated. An empty watermark or photo
-// gives an empty layer, which blends as nothing.
+// The layer for `settings` placed at its anchor, prepared on its own (the cache shares the
+// layer between anchors). Throws std::bad_alloc when the layer cannot be allocated. An
+// empty watermark or photo gives an empty layer, which blends as nothing.
 PreparedWatermark PrepareWatermark(const ImageView& watermark, Size photo, const WatermarkSettings& settings);
 
 }  // namespace bildsiegel

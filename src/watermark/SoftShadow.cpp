@@ -2,8 +2,7 @@
 
 #include "watermark/GaussianBlur.h"
 
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 namespace bildsiegel {
 
@@ -31,44 +30,68 @@ Image AddSoftShadow(const ImageView& layer) {
     Image result = Image::allocate(layer.width + 2 * kShadowMargin, layer.height + 2 * kShadowMargin, true);
     if (result.empty())
         return result;
-    ImageView out = result.view();
-    for (int y = 0; y < out.height; ++y)
-        std::memset(out.row(y), 0, static_cast<std::size_t>(out.width) * 4);
-    for (int y = 0; y < layer.height; ++y) {
-        std::uint8_t* target = out.row(y + kShadowMargin) + 4 * kShadowMargin;
-        std::memcpy(target, layer.row(y), static_cast<std::size_t>(layer.width) * 4);
-        if (!layer.hasAlpha)
-            for (int x = 0; x < layer.width; ++x)
-                target[4 * x + 3] = 255;
-    }
+    const ImageView out = result.view();
 
-    // The blur needs the untouched alpha; it works on a plane so the colour stays intact.
-    std::vector<std::uint8_t> shadow(static_cast<std::size_t>(out.width) * out.height);
+    // The result's own memory first holds the watermark's alpha on the enlarged canvas as
+    // one float per pixel (4 bytes, as a pixel), which the blur works on in place; the
+    // colours and the untouched alpha are read from `layer` when the pixels are written.
+    // The bytes of a new[]'d unsigned char array may hold objects of any type.
+    const std::int64_t rowFloats = out.width;
+    float* plane = reinterpret_cast<float*>(out.data);
     for (int y = 0; y < out.height; ++y) {
-        const std::uint8_t* row = out.row(y);
-        std::uint8_t* plane = &shadow[static_cast<std::size_t>(y) * out.width];
-        for (int x = 0; x < out.width; ++x)
-            plane[x] = row[4 * x + 3];
+        float* row = plane + y * rowFloats;
+        const int ly = y - kShadowMargin;
+        if (ly < 0 || ly >= layer.height) {
+            std::fill(row, row + out.width, 0.0f);
+            continue;
+        }
+        std::fill(row, row + kShadowMargin, 0.0f);
+        std::fill(row + kShadowMargin + layer.width, row + out.width, 0.0f);
+        const std::uint8_t* source = layer.row(ly);
+        float* inner = row + kShadowMargin;
+        for (int x = 0; x < layer.width; ++x)
+            inner[x] = layer.hasAlpha ? source[4 * x + 3] : 255.0f;
     }
-    GaussianBlurChannel(shadow.data(), out.width, out.height, out.width, 1, kShadowRadius);
+    GaussianBlurPlane(plane, out.width, out.height, rowFloats, kShadowRadius);
 
+    // Each float is read before its bytes become the pixel.
+    auto shadowOnly = [](std::uint8_t* pixels, const float* blurred, int from, int to) {
+        for (int x = from; x < to; ++x) {
+            const std::uint8_t s = BlurredByte(blurred[x]);
+            std::uint8_t* pixel = pixels + 4 * x;
+            pixel[0] = pixel[1] = pixel[2] = kShadowColour;
+            pixel[3] = s;  // 0 where no shadow reaches
+        }
+    };
     for (int y = 0; y < out.height; ++y) {
         std::uint8_t* row = out.row(y);
-        const std::uint8_t* plane = &shadow[static_cast<std::size_t>(y) * out.width];
-        for (int x = 0; x < out.width; ++x) {
-            std::uint8_t* pixel = row + 4 * x;
-            const int alpha = pixel[3];
+        const float* blurred = plane + y * rowFloats;
+        const int ly = y - kShadowMargin;
+        if (ly < 0 || ly >= layer.height) {
+            shadowOnly(row, blurred, 0, out.width);
+            continue;
+        }
+        shadowOnly(row, blurred, 0, kShadowMargin);
+        const std::uint8_t* source = layer.row(ly);
+        for (int x = 0; x < layer.width; ++x) {
+            const int s = BlurredByte(blurred[kShadowMargin + x]);
+            std::uint8_t* pixel = row + 4 * (kShadowMargin + x);
+            const std::uint8_t* own = source + 4 * x;
+            const int alpha = layer.hasAlpha ? own[3] : 255;
             const int m = alpha < kShadowAlphaThreshold ? 0 : alpha;
-            const int s = plane[x];
-            if (m == 255)
-                continue;  // the watermark hides its own shadow
             if (m == 0) {
                 pixel[0] = pixel[1] = pixel[2] = kShadowColour;
-                pixel[3] = static_cast<std::uint8_t>(s);  // 0 where no shadow reaches
+                pixel[3] = static_cast<std::uint8_t>(s);
             } else {
-                MixOverShadow(pixel, m, s);
+                pixel[0] = own[0];
+                pixel[1] = own[1];
+                pixel[2] = own[2];
+                pixel[3] = static_cast<std::uint8_t>(alpha);
+                if (m != 255)  // at 255 the watermark hides its own shadow
+                    MixOverShadow(pixel, m, s);
             }
         }
+        shadowOnly(row, blurred, kShadowMargin + layer.width, out.width);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "Image.h"
 #include "PreparedWatermark.h"
+#include "WatermarkLayer.h"
 #include "WatermarkSettings.h"
 
 #include <cstddef>
@@ -14,34 +15,56 @@
 
 namespace bildsiegel {
 
-// Thread-safe. A layer is prepared outside the lock, so a worker whose photo size is
-// cached is never held up by another that prepares a new size; workers that ask for the
-// same missing layer wait for the one preparing it rather than repeat the work. The
-// visibility is no part of the key: it only enters the blend.
+// Thread-safe. A layer is keyed by photo size, fit and shadow only: the anchor merely
+// places it and the visibility only enters the blend, so changing either never prepares
+// anew. A shadowed layer is made from the unshadowed one of the same key when that is
+// cached (switching the shadow on after seeing the watermark without it skips the
+// resampling); otherwise the fitted pixels are a temporary, so a batch run with shadow
+// holds one layer per size, not two.
+//
+// A layer is prepared outside the lock, so a worker whose photo size is cached is never
+// held up by another that prepares a new size; workers that ask for the same missing
+// layer wait for the one preparing it rather than repeat the work.
+//
+// The cache holds at most `capacity` layers and, beyond the newest, at most `byteBudget`
+// bytes of them (a fitted layer for a 24 MP photograph alone is 56-96 MB); the least
+// recently used go first. Callers still holding a layer keep it alive.
 class WatermarkCache {
 public:
-    explicit WatermarkCache(Image watermark, std::size_t capacity = 4);
+    static constexpr std::size_t kDefaultByteBudget = std::size_t{400} * 1000 * 1000;
+
+    explicit WatermarkCache(Image watermark, std::size_t capacity = 4, std::size_t byteBudget = kDefaultByteBudget);
 
     const Image& watermark() const { return watermark_; }
     // Rethrows std::bad_alloc when the layer cannot be prepared; a later call tries again.
+    std::shared_ptr<const WatermarkLayer> layer(Size photo, bool fitToPhoto, bool shadow);
+    // The layer for `settings`, placed at its anchor.
     std::shared_ptr<const PreparedWatermark> prepared(Size photo, const WatermarkSettings& settings);
+
+    // What the cache holds now, by its estimate of each layer's bytes.
+    std::size_t heldLayers() const;
+    std::size_t heldBytes() const;
 
 private:
     struct Key {
         Size photo;
         bool fitToPhoto;
-        WatermarkAnchor anchor;
         bool shadow;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    using Result = std::shared_future<std::shared_ptr<const PreparedWatermark>>;
+    using Result = std::shared_future<std::shared_ptr<const WatermarkLayer>>;
     struct Entry {
         Key key;
         std::shared_ptr<const Result> result;  // identity of one preparation
+        std::size_t bytes;
     };
+    std::shared_ptr<const WatermarkLayer> prepare(const Key& key);
+    void evictBeyondBounds();  // with the lock held
+
     Image watermark_;
     std::size_t capacity_;
-    std::mutex mutex_;
+    std::size_t byteBudget_;
+    mutable std::mutex mutex_;
     std::list<Entry> entries_;  // most recently used first
 };
 

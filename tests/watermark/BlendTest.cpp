@@ -10,11 +10,7 @@ using namespace bildsiegel::test;
 namespace {
 
 PreparedWatermark LayerOf(Image image, Point position) {
-    PreparedWatermark prepared;
-    prepared.copyPath = !image.hasAlpha();
-    prepared.layer = std::move(image);
-    prepared.position = position;
-    return prepared;
+    return {SharedLayer(std::move(image)), position};
 }
 
 }  // namespace

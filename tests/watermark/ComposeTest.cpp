@@ -126,13 +126,81 @@ TEST(ComposeWatermark, EmptyPhotoIsANoOp) {
 TEST(WatermarkCache, ReusesTheLayerPerSizeAndIgnoresVisibility) {
     WatermarkCache cache(Logo(40, 20), 2);
     const auto first = cache.prepared({400, 300}, Settings(true, A::Center, true, 150));
-    EXPECT_EQ(cache.prepared({400, 300}, Settings(true, A::Center, true, 10)), first);
+    EXPECT_EQ(cache.prepared({400, 300}, Settings(true, A::Center, true, 10))->layer.get(), first->layer.get());
     const auto otherSize = cache.prepared({300, 400}, Settings(true, A::Center, true, 150));
-    EXPECT_NE(otherSize, first);
-    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, false, 150)), first);  // shadow is part of the key
-    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::TopLeft, true, 150)), first);   // and the anchor
+    EXPECT_NE(otherSize->layer.get(), first->layer.get());
+    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, false, 150))->layer.get(), first->layer.get());  // shadow is part of the key
     // Capacity 2: the first entry has been pushed out and is prepared anew.
-    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, true, 150)), first);
+    EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, true, 150))->layer.get(), first->layer.get());
+}
+
+// Every anchor shares one layer per (size, fit, shadow) and is placed as a layer prepared
+// on its own for that anchor would be.
+TEST(WatermarkCache, AnchorsShareTheLayerAndArePlacedEach) {
+    const Image logo = Logo(40, 20);
+    for (const bool fit : {false, true})
+        for (const bool shadow : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "fit " << fit << " shadow " << shadow);
+            WatermarkCache cache(Image::copyOf(logo.view()));
+            const Size photo{301, 150};
+            const WatermarkLayer* shared = nullptr;
+            for (int a = 0; a < 9; ++a) {
+                const auto anchor = static_cast<A>(a);
+                const auto cached = cache.prepared(photo, Settings(fit, anchor, shadow, 150));
+                const PreparedWatermark alone = PrepareWatermark(logo.view(), photo, Settings(fit, anchor, shadow, 150));
+                if (!shared)
+                    shared = cached->layer.get();
+                EXPECT_EQ(cached->layer.get(), shared) << "anchor " << a;
+                EXPECT_EQ(cached->position, alone.position) << "anchor " << a;
+                EXPECT_TRUE(SamePixels(cached->layer.view(), alone.layer.view())) << "anchor " << a;
+            }
+            EXPECT_EQ(cache.heldLayers(), 1u);
+        }
+}
+
+TEST(WatermarkCache, PositionsOfAShadowedLayerReachTheMarginUpAndLeft) {
+    WatermarkCache cache(Logo(40, 20));
+    const Size photo{301, 150};  // not fitted: the logo keeps its 40 x 20
+    const auto plain = cache.prepared(photo, Settings(false, A::BottomRight, false, 150));
+    const auto shadowed = cache.prepared(photo, Settings(false, A::BottomRight, true, 150));
+    EXPECT_EQ(plain->position, (Point{261, 130}));
+    EXPECT_EQ(shadowed->position, (Point{261 - 25, 130 - 25}));
+    EXPECT_EQ(cache.prepared(photo, Settings(false, A::TopLeft, true, 150))->position, (Point{-25, -25}));
+}
+
+// Switching the shadow on reuses the cached fitted layer; the result equals a shadowed
+// layer prepared from scratch.
+TEST(WatermarkCache, ShadowMadeFromTheCachedFittedLayerIsTheSame) {
+    const Image logo = Logo(40, 20);
+    WatermarkCache cache(Image::copyOf(logo.view()));
+    (void)cache.layer({400, 300}, true, false);
+    const auto derived = cache.layer({400, 300}, true, true);
+    const WatermarkLayer alone = PrepareWatermarkLayer(logo.view(), {400, 300}, true, true);
+    EXPECT_TRUE(SamePixels(derived->image.view(), alone.image.view()));
+    EXPECT_EQ(derived->watermarkSize, alone.watermarkSize);
+    EXPECT_EQ(cache.heldLayers(), 2u);
+    // Without a cached fitted layer, the fitted pixels are not kept beside the shadowed ones.
+    WatermarkCache shadowOnly(Image::copyOf(logo.view()));
+    (void)shadowOnly.layer({400, 300}, true, true);
+    EXPECT_EQ(shadowOnly.heldLayers(), 1u);
+}
+
+TEST(WatermarkCache, StaysWithinItsByteBudgetButKeepsTheNewest) {
+    // Fitted to a 400 x 300 photo, a 40 x 20 logo is 400 x 200: 320 000 bytes of pixels.
+    const std::size_t oneLayer = LayerBytes({400, 200});
+    WatermarkCache cache(Logo(40, 20), 8, 2 * oneLayer + oneLayer / 2);
+    for (int i = 0; i < 5; ++i) {
+        (void)cache.layer({400, 300 + i}, true, false);
+        EXPECT_LE(cache.heldBytes(), 2 * oneLayer + oneLayer / 2);
+    }
+    EXPECT_EQ(cache.heldLayers(), 2u);
+    const auto newest = cache.layer({400, 304}, true, false);
+    EXPECT_EQ(cache.layer({400, 304}, true, false), newest);
+
+    WatermarkCache tight(Logo(40, 20), 8, oneLayer / 2);  // smaller than any one layer
+    const auto only = tight.layer({400, 300}, true, false);
+    EXPECT_EQ(tight.layer({400, 300}, true, false), only);
+    EXPECT_EQ(tight.heldLayers(), 1u);
 }
 
 TEST(WatermarkCache, WorkersAskingForTheSameSizeShareOnePreparation) {
@@ -143,5 +211,5 @@ TEST(WatermarkCache, WorkersAskingForTheSameSizeShareOnePreparation) {
         workers.emplace_back([&, i] { results[i] = cache.prepared({1200, 900}, Settings(true, A::Center, true, 150)); });
     for (auto& w : workers) w.join();
     for (const auto& r : results)
-        EXPECT_EQ(r, results[0]);
+        EXPECT_EQ(r->layer.get(), results[0]->layer.get());
 }

@@ -34,7 +34,7 @@ TEST(SoftShadow, EnlargesByTheMarginAndMovesUpAndLeft) {
     const PreparedWatermark prepared = PrepareWatermark(logo.view(), {200, 100}, Settings(false, WatermarkAnchor::Center, true, 150));
     EXPECT_EQ(prepared.layer.size(), (Size{110, 90}));
     EXPECT_EQ(prepared.position, (Point{70 - 25, 30 - 25}));
-    EXPECT_FALSE(prepared.copyPath);  // the shadow brings an alpha channel
+    EXPECT_FALSE(prepared.layer.copyPath());  // the shadow brings an alpha channel
     EXPECT_EQ(PixelAt(prepared.layer.view(), 55, 45), (Bgra{1, 2, 3, 255}));  // the watermark itself
     EXPECT_EQ(PixelAt(prepared.layer.view(), 24, 45), (Bgra{0, 0, 0, PixelAt(prepared.layer.view(), 24, 45).a}));
     EXPECT_GT(PixelAt(prepared.layer.view(), 24, 45).a, 50);                  // dark just outside

@@ -1,0 +1,97 @@
+#include "watermark/WatermarkLayer.h"
+
+#include "watermark/Anchor.h"
+#include "watermark/FitRule.h"
+#include "watermark/LanczosResample.h"
+#include "watermark/SoftShadow.h"
+
+#include <cstdint>
+#include <new>
+
+namespace bildsiegel {
+
+namespace {
+
+Image RequireAllocated(Image image) {
+    if (image.empty())
+        throw std::bad_alloc();
+    return image;
+}
+
+std::vector<CoveredSpan> FindCoveredSpans(const ImageView& layer) {
+    std::vector<CoveredSpan> spans(static_cast<std::size_t>(layer.height));
+    for (int y = 0; y < layer.height; ++y) {
+        const std::uint8_t* row = layer.row(y);
+        int begin = 0, end = layer.width;
+        while (begin < end && row[4 * begin + 3] == 0) ++begin;
+        while (end > begin && row[4 * (end - 1) + 3] == 0) --end;
+        spans[static_cast<std::size_t>(y)] = {begin, end};
+    }
+    return spans;
+}
+
+WatermarkLayer Finished(Image image, Size watermarkSize, int margin) {
+    WatermarkLayer layer;
+    layer.copyPath = !image.hasAlpha();
+    layer.covered = FindCoveredSpans(image.view());
+    layer.image = std::move(image);
+    layer.watermarkSize = watermarkSize;
+    layer.margin = margin;
+    return layer;
+}
+
+}  // namespace
+
+Size LayerImageSize(Size watermark, Size photo, bool fitToPhoto, bool shadow) {
+    if (watermark.width <= 0 || watermark.height <= 0 || photo.width <= 0 || photo.height <= 0)
+        return {};
+    const Size fitted = FittedWatermarkSize(watermark, photo, fitToPhoto);
+    const int margin = shadow ? kShadowMargin : 0;
+    return {fitted.width + 2 * margin, fitted.height + 2 * margin};
+}
+
+std::size_t LayerBytes(Size image) {
+    if (image.width <= 0 || image.height <= 0)
+        return 0;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(image.width) * image.height * 4 +
+                                static_cast<std::uint64_t>(image.height) * sizeof(CoveredSpan);
+    return bytes > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(bytes);
+}
+
+WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size photo, bool fitToPhoto) {
+    if (watermark.empty() || photo.width <= 0 || photo.height <= 0)
+        return {};
+    const Size fitted = FittedWatermarkSize(watermark.size(), photo, fitToPhoto);
+    Image image = fitted == watermark.size() ? RequireAllocated(Image::copyOf(watermark))
+                                             : RequireAllocated(ResampleLanczos3(watermark, fitted));
+    if (!image.hasAlpha()) {
+        // The A byte of an opaque image carries nothing; the blend reads it as full coverage.
+        ImageView view = image.view();
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+                view.row(y)[4 * x + 3] = 255;
+    }
+    return Finished(std::move(image), fitted, 0);
+}
+
+WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted) {
+    if (fitted.image.empty())
+        return {};
+    return Finished(RequireAllocated(AddSoftShadow(fitted.image.view())), fitted.watermarkSize, kShadowMargin);
+}
+
+WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size photo, bool fitToPhoto, bool shadow) {
+    WatermarkLayer fitted = PrepareFittedLayer(watermark, photo, fitToPhoto);
+    if (!shadow)
+        return fitted;
+    return AddShadowToLayer(fitted);
+}
+
+Point PlaceLayer(const WatermarkLayer& layer, WatermarkAnchor anchor, Size photo) {
+    if (layer.image.empty())
+        return {};
+    const Point position = AnchorPosition(anchor, photo, layer.watermarkSize);
+    return {position.x - layer.margin, position.y - layer.margin};
+}
+
+}  // namespace bildsiegel

@@ -1,0 +1,47 @@
+#pragma once
+// The expensive, anchor-independent part of the recipe: the watermark fitted to a photo
+// size and, if asked, given its soft shadow. Every anchor of that size shares it; only the
+// position, which is cheap, differs.
+
+#include "Image.h"
+#include "WatermarkSettings.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace bildsiegel {
+
+// Pixels [begin, end) of one layer row that have any alpha; a fully transparent row has
+// begin == end.
+struct CoveredSpan {
+    int begin = 0;
+    int end = 0;
+};
+
+struct WatermarkLayer {
+    Image image;          // BGRA, straight alpha; with a shadow, `margin` larger on each side
+    Size watermarkSize;   // the fitted watermark itself, without the shadow's margin
+    int margin = 0;       // kShadowMargin with a shadow, else 0
+    bool copyPath = false;  // image has no alpha channel: copied exactly at visibility 255
+    // Per image row, where it is not transparent; empty means "every pixel may count".
+    std::vector<CoveredSpan> covered;
+};
+
+// The size of the layer's image, known before it is prepared.
+Size LayerImageSize(Size watermark, Size photo, bool fitToPhoto, bool shadow);
+// Bytes a layer of that image size holds (pixels and coverage).
+std::size_t LayerBytes(Size image);
+
+// The watermark fitted to the photograph, without shadow. Throws std::bad_alloc when the
+// memory cannot be had. An empty watermark or photo gives an empty layer.
+WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size photo, bool fitToPhoto);
+// A fitted layer (from PrepareFittedLayer) with its soft shadow; the fitted layer is only
+// read, so a cached one serves. Throws std::bad_alloc.
+WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted);
+WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size photo, bool fitToPhoto, bool shadow);
+
+// Top-left of the layer's image in photo coordinates for `anchor`: the fitted watermark is
+// placed by the anchor rule, and a shadow's margin reaches up and left of it.
+Point PlaceLayer(const WatermarkLayer& layer, WatermarkAnchor anchor, Size photo);
+
+}  // namespace bildsiegel
