@@ -154,34 +154,43 @@ Image ResampleLanczos3(const ImageView& source, Size target) {
     const FilterTable horizontal = sameWidth ? FilterTable{} : BuildFilterTable(source.width, target.width);
     const FilterTable vertical = BuildFilterTable(source.height, target.height);
 
-    // Rows first: only the source rows that some output row reads are filtered.
-    int firstRow = source.height, lastRow = 0;
-    for (int y = 0; y < target.height; ++y) {
-        firstRow = std::min(firstRow, vertical.first[y]);
-        lastRow = std::max(lastRow, vertical.first[y] + vertical.count[y]);
-    }
+    // Rows first, kept in a ring of as many rows as one output row reads: the source rows an
+    // output row reads move down monotonically, so each is filtered once, and the working
+    // memory is a few rows rather than a plane of floats.
     const std::size_t rowValues = static_cast<std::size_t>(target.width) * 4;
-    std::vector<float> rows(rowValues * static_cast<std::size_t>(lastRow - firstRow));
+    const int ringRows = vertical.taps;
+    std::vector<float> ring(rowValues * static_cast<std::size_t>(ringRows));
+    std::vector<int> ringHolds(static_cast<std::size_t>(ringRows), -1);  // source row per slot
     std::vector<float> premultiplied(static_cast<std::size_t>(source.width) * 4);
-    for (int y = firstRow; y < lastRow; ++y) {
-        float* out = &rows[rowValues * static_cast<std::size_t>(y - firstRow)];
-        if (sameWidth) {
-            PremultiplyRow(source.row(y), source.width, source.hasAlpha, out);
-        } else {
-            PremultiplyRow(source.row(y), source.width, source.hasAlpha, premultiplied.data());
-            ResampleRow(premultiplied.data(), horizontal, target.width, out);
+    auto filteredRow = [&](int y) -> const float* {
+        const auto slot = static_cast<std::size_t>(y % ringRows);
+        float* out = &ring[rowValues * slot];
+        if (ringHolds[slot] != y) {
+            if (sameWidth) {
+                PremultiplyRow(source.row(y), source.width, source.hasAlpha, out);
+            } else {
+                PremultiplyRow(source.row(y), source.width, source.hasAlpha, premultiplied.data());
+                ResampleRow(premultiplied.data(), horizontal, target.width, out);
+            }
+            ringHolds[slot] = y;
         }
-    }
+        return out;
+    };
 
     // Columns: whole rows are accumulated at once, which keeps the inner loop contiguous.
     std::vector<float> sums(rowValues);
+    std::vector<const float*> inputs(static_cast<std::size_t>(ringRows));
     ImageView out = result.view();
     for (int y = 0; y < target.height; ++y) {
+        // The rows one output row reads are fewer than the ring's slots and consecutive, so
+        // they never evict each other.
+        for (int k = 0; k < vertical.count[y]; ++k)
+            inputs[static_cast<std::size_t>(k)] = filteredRow(vertical.first[y] + k);
         std::fill(sums.begin(), sums.end(), 0.0f);
         const float* weights = &vertical.weights[static_cast<std::size_t>(y) * vertical.taps];
         for (int k = 0; k < vertical.count[y]; ++k) {
             const float w = weights[k];
-            const float* in = &rows[rowValues * static_cast<std::size_t>(vertical.first[y] + k - firstRow)];
+            const float* in = inputs[static_cast<std::size_t>(k)];
             float* acc = sums.data();
             for (std::size_t i = 0; i < rowValues; ++i)
                 acc[i] += in[i] * w;
