@@ -1,5 +1,6 @@
 #include "imaging/ImageReader.h"
 
+#include "imaging/BmpStructure.h"
 #include "imaging/Exiv2Support.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegStructure.h"
@@ -217,9 +218,9 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         out.image = {};
         return out;
     }
-    if (options.requireComplete && out.format == "jpeg") {
+    if (options.requireComplete && (out.format == "jpeg" || out.format == "bmp")) {
         file.seek(0);
-        if (!detail::JpegIsComplete(file)) {
+        if (!(out.format == "jpeg" ? detail::JpegIsComplete(file) : detail::BmpIsComplete(file))) {
             out.image = {};
             out.result = Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht "
                                                 "gelesen werden.")

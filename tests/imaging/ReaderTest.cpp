@@ -180,6 +180,58 @@ QImage Noise(int w, int h) {
     return image;
 }
 
+void AppendLittleEndian(QByteArray& bytes, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// An 8-bit run-length BMP (Qt writes none) of `width` x `rows`: each row one run of a
+// grey level, then the end-of-line code; the end-of-bitmap code when `endCode`.
+QByteArray RleBmp(int width, int rows, bool endCode) {
+    QByteArray pixels;
+    for (int y = 0; y < rows; ++y)
+        pixels.append(char(width)).append(char(y % 4)).append('\0').append('\0');
+    if (endCode)
+        pixels.append('\0').append('\1');
+    const int paletteSize = 4 * 4;
+    const quint32 offset = 14 + 40 + paletteSize;
+    QByteArray bmp("BM");
+    AppendLittleEndian(bmp, offset + pixels.size(), 4);
+    AppendLittleEndian(bmp, 0, 4);
+    AppendLittleEndian(bmp, offset, 4);
+    AppendLittleEndian(bmp, 40, 4);
+    AppendLittleEndian(bmp, width, 4);
+    AppendLittleEndian(bmp, rows, 4);
+    AppendLittleEndian(bmp, 1, 2);   // planes
+    AppendLittleEndian(bmp, 8, 2);   // bits per pixel
+    AppendLittleEndian(bmp, 1, 4);   // RLE8
+    AppendLittleEndian(bmp, pixels.size(), 4);
+    AppendLittleEndian(bmp, 2835, 4);
+    AppendLittleEndian(bmp, 2835, 4);
+    AppendLittleEndian(bmp, 4, 4);   // colours used
+    AppendLittleEndian(bmp, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        AppendLittleEndian(bmp, quint32(i * 0x404040), 4);
+    return bmp + pixels;
+}
+
+// A little-endian TIFF whose only directory declares `width` x `height` RGB pixels.
+QByteArray TiffDeclaring(quint32 width, quint32 height) {
+    QByteArray tiff("II*\0", 4);
+    AppendLittleEndian(tiff, 8, 4);
+    const quint32 tags[][3] = {{256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 2},
+                               {273, 4, 200},   {277, 3, 3},      {278, 4, 1}, {279, 4, width * 3}};
+    AppendLittleEndian(tiff, std::size(tags), 2);
+    for (const auto& tag : tags) {
+        AppendLittleEndian(tiff, tag[0], 2);
+        AppendLittleEndian(tiff, tag[1], 2);
+        AppendLittleEndian(tiff, 1, 4);
+        AppendLittleEndian(tiff, tag[2], 4);
+    }
+    AppendLittleEndian(tiff, 0, 4);
+    return tiff + QByteArray(300, '\0');
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ReaderFailureTest,
     ::testing::Values(
@@ -198,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "unvollständig"},
         BadFile{"cut-header.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.05); }, "„"},
         BadFile{"cut.png", [] { return Cut(Encode(Noise(64, 64), "png"), 0.6); }, "beschädigt"},
+        BadFile{"cut.tif", [] { return Cut(Encode(Noise(64, 64), "tiff"), 0.6); }, "beschädigt"},
+        BadFile{"cut.webp", [] { return Cut(Encode(Noise(64, 64), "webp", 90), 0.6); }, "beschädigt"},
+        // Qt reads a cut-off BMP as complete, leaving the missing rows blank.
+        BadFile{"cut.bmp", [] { return Cut(Encode(Noise(64, 64), "bmp"), 0.6); }, "unvollständig"},
+        BadFile{"cut-rle.bmp", [] { return Cut(RleBmp(64, 64, true), 0.6); }, "unvollständig"},
         BadFile{"bomb.png", [] { return PngDeclaring(50000, 50000); }, "zu groß"},
         BadFile{"bomb-named.jpg", [] { return PngDeclaring(50000, 50000); }, "zu groß"}),
     [](const auto& info) {
@@ -207,6 +264,19 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+TEST_F(ReaderTest, ABmpWithAllItsPixelDataReads) {
+    const QImage noise = Noise(61, 7);  // rows padded to four bytes
+    const LoadedImage plain = ReadImage(Write(QStringLiteral("plain.bmp"), Encode(noise, "bmp")));
+    ASSERT_TRUE(plain.result) << plain.result.message.toStdString();
+    EXPECT_EQ(plain.image.pixel(60, 6), noise.pixel(60, 6));
+    for (const bool endCode : {true, false}) {  // some writers leave the end code out
+        SCOPED_TRACE(endCode);
+        const LoadedImage rle = ReadImage(Write(QStringLiteral("rle.bmp"), RleBmp(16, 8, endCode)));
+        ASSERT_TRUE(rle.result) << rle.result.message.toStdString();
+        EXPECT_EQ(rle.image.size(), QSize(16, 8));
+    }
+}
 
 TEST_F(ReaderTest, AFolderOrAPipeIsNoPhoto) {
     QDir(dir_.path()).mkdir(QStringLiteral("folder.jpg"));
