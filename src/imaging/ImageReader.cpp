@@ -78,13 +78,14 @@ Result OpenPhotoFile(const QString& path, QFile& file) {
 }
 
 Result TooLarge(const QString& path, QSize size) {
-    const double megapixels = double(size.width()) * size.height() / 1e6;
+    // Whole megapixels as an integer: a double argument would print as "1e+06".
+    const qint64 megapixels = qRound64(double(size.width()) * size.height() / 1e6);
     return Failure(QStringLiteral("Das Bild „%1“ ist zu groß: %2 × %3 Pixel (%4 Megapixel); "
                                   "höchstens %5 Megapixel werden verarbeitet.")
                        .arg(ForDisplay(path))
                        .arg(size.width())
                        .arg(size.height())
-                       .arg(std::round(megapixels))
+                       .arg(megapixels)
                        .arg(kMaxPixels / 1'000'000));
 }
 

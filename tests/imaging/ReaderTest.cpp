@@ -255,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Qt reads a cut-off BMP as complete, leaving the missing rows blank.
         BadFile{"cut.bmp", [] { return Cut(Encode(Noise(64, 64), "bmp"), 0.6); }, "unvollständig"},
         BadFile{"cut-rle.bmp", [] { return Cut(RleBmp(64, 64, true), 0.6); }, "unvollständig"},
+        // Whole megapixels, not "1e+06".
+        BadFile{"bomb.tif", [] { return TiffDeclaring(1'000'000, 1'000'000); }, "(1000000 Megapixel)"},
         BadFile{"bomb.png", [] { return PngDeclaring(50000, 50000); }, "zu groß"},
         BadFile{"bomb-named.jpg", [] { return PngDeclaring(50000, 50000); }, "zu groß"}),
     [](const auto& info) {
