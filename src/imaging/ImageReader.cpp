@@ -52,6 +52,12 @@ Result OpenPhotoFile(const QString& path, QFile& file) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
+        // Qt decodes file names as UTF-8 and turns other bytes into U+FFFD, so such a
+        // name cannot be opened again; "not found" would be a puzzling answer.
+        if (error == ENOENT && path.contains(QChar::ReplacementCharacter))
+            return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: ihr Name ist kein gültiges "
+                                          "UTF-8. Bitte die Datei umbenennen.")
+                               .arg(shown));
         if (error == ENOENT)
             return Failure(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown));
         return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")

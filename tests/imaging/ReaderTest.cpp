@@ -280,6 +280,19 @@ TEST_F(ReaderTest, ABmpWithAllItsPixelDataReads) {
     }
 }
 
+TEST_F(ReaderTest, ANameThatIsNotUtf8SaysSoInsteadOfNotFound) {
+    const QByteArray rawName = QFile::encodeName(dir_.path()) + "/bad\xFF\xFEname.jpg";
+    QFile raw;
+    ASSERT_TRUE(raw.open(::fopen(rawName.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    raw.write(Encode(Quadrants(), "jpeg"));
+    raw.close();
+    const LoadedImage loaded = ReadImage(QFile::decodeName(rawName));  // as a folder listing or argv gives it
+    ::unlink(rawName.constData());  // QTemporaryDir could not name it either
+    EXPECT_FALSE(loaded.result);
+    EXPECT_TRUE(loaded.result.message.contains(QStringLiteral("UTF-8"))) << loaded.result.message.toStdString();
+    EXPECT_TRUE(loaded.result.message.contains(QStringLiteral("name.jpg"))) << loaded.result.message.toStdString();
+}
+
 TEST_F(ReaderTest, AFolderOrAPipeIsNoPhoto) {
     QDir(dir_.path()).mkdir(QStringLiteral("folder.jpg"));
     const LoadedImage folder = ReadImage(Path(QStringLiteral("folder.jpg")));
