@@ -42,7 +42,8 @@ const char* const kUsage =
     "  --                  alles Folgende sind Fotos, auch wenn es mit \"-\" beginnt\n"
     "\n"
     "Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (\"ok\",\n"
-    "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\").\n"
+    "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\"); Tabulator und Zeilenumbruch\n"
+    "im Dateinamen erscheinen als \\t und \\n.\n"
     "Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto\n"
     "fehlgeschlagen, 2 fehlerhafter Aufruf.\n";
 
@@ -166,6 +167,28 @@ void PrintTo(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// A file name as one field of a line: a tab or a line break in the name would split the
+// line a script reads, so control characters are written as escapes (\t, \n, \xHH).
+QString OneField(const QString& name) {
+    QString field;
+    field.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F) {
+            field += c;
+        } else if (u == u'\t') {
+            field += QLatin1String("\\t");
+        } else if (u == u'\n') {
+            field += QLatin1String("\\n");
+        } else if (u == u'\r') {
+            field += QLatin1String("\\r");
+        } else {
+            field += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return field;
+}
+
 int UsageError(const QString& message) {
     PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + QString::fromUtf8(kUsage));
     return kExitUsage;
@@ -205,7 +228,8 @@ int main(int argc, char* argv[]) {
                      [&exitCode](int, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
                          if (status == FileStatus::Failed)
                              exitCode = kExitFailed;
-                         PrintTo(stdout, fileName + QLatin1Char('\t') + StatusText(status, message) + QLatin1Char('\n'));
+                         PrintTo(stdout, OneField(fileName) + QLatin1Char('\t') + StatusText(status, message) +
+                                             QLatin1Char('\n'));
                      });
     QObject::connect(&runner, &BatchRunner::finished, [&exitCode](RunEnd end, const QString& message) {
         if (end != RunEnd::Completed) {

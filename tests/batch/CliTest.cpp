@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("names after -- are photos")
             << QStringList{"-x.png", "--y.png"} << wm + QStringList{"--", "-x.png", "--y.png"} << 0
             << QStringLiteral("-x.png\tok\n--y.png\tok\n") << QStringList{"--y.png", "-x.png"};
+        QTest::newRow("tab and line break in names stay one line each")
+            << QStringList{"a\tb.png", "c\nd.png"} << wm + QStringList{"a\tb.png", "c\nd.png"} << 0
+            << QStringLiteral("a\\tb.png\tok\nc\\nd.png\tok\n") << QStringList{"a\tb.png", "c\nd.png"};
         QTest::newRow("dash name without --") << QStringList{"-x.png"} << wm + QStringList{"-x.png"} << 2 << QString()
                                               << QStringList{};
         QTest::newRow("no photo") << QStringList{} << wm << 2 << QString() << QStringList{};
