@@ -30,8 +30,14 @@ void EnsureExiv2Ready() {
 
 Exiv2::Image::AutoPtr OpenExiv2File(const QString& path) {
     EnsureExiv2Ready();
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-    return Exiv2::ImageFactory::open(io);
+    const std::string name = QFile::encodeName(path).toStdString();
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(name));
+    // Unlike its other overloads, open(BasicIo) returns null for a type it does not know
+    // (a PPM named .jpg, say) instead of throwing.
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (image.get() == nullptr)
+        throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, name);
+    return image;
 }
 
 bool IsRgbIccProfile(const unsigned char* data, long size) {

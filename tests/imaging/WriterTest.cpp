@@ -363,6 +363,13 @@ TEST_F(WriterTest, AMetadataSourceWithoutMetadataOrOfAnotherKindIsFine) {
     EXPECT_EQ(fromBmp.outcome, WriteOutcome::Written);
     EXPECT_TRUE(fromBmp.metadataWarning.isEmpty()) << fromBmp.metadataWarning.toStdString();
 
+    // Qt reads it by content; exiv2 knows no such type.
+    const QString ppmSource = Path(QStringLiteral("really-a-ppm.jpg"));
+    WriteBytes(ppmSource, Encode(Quadrants(), "ppm"));
+    const WriteReport fromPpm = WriteImageNoOverwrite(Quadrants(), Path(QStringLiteral("c.jpg")), ppmSource);
+    EXPECT_EQ(fromPpm.outcome, WriteOutcome::Written);
+    EXPECT_TRUE(fromPpm.metadataWarning.isEmpty()) << fromPpm.metadataWarning.toStdString();
+
     const QString junk = Path(QStringLiteral("junk.jpg"));
     WriteBytes(junk, QByteArray("\xFF\xD8\xFF\xE1\x00\x10" "Exif\0\0garbage!!", 22));
     const WriteReport fromJunk = WriteImageNoOverwrite(Quadrants(), Path(QStringLiteral("b.jpg")), junk);
