@@ -96,7 +96,7 @@ PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder,
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath);
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, {}, std::move(image)};
+        return {FileStatus::Written, report.metadataWarning, std::move(image)};
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:

@@ -12,7 +12,9 @@ namespace bildsiegel {
 
 struct PhotoOutcome {
     FileStatus status = FileStatus::Failed;
-    QString message;  // German reason when Failed, naming the file
+    // German, naming the file: the reason when Failed; when Written, a note that the
+    // metadata could not all be carried over (empty when it was).
+    QString message;
     QImage composed;  // the written image (Written only)
 };
 

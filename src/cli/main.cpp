@@ -230,6 +230,8 @@ int main(int argc, char* argv[]) {
                              exitCode = kExitFailed;
                          PrintTo(stdout, OneField(fileName) + QLatin1Char('\t') + StatusText(status, message) +
                                              QLatin1Char('\n'));
+                         if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
+                             PrintTo(stderr, QStringLiteral("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
                      });
     QObject::connect(&runner, &BatchRunner::finished, [&exitCode](RunEnd end, const QString& message) {
         if (end != RunEnd::Completed) {

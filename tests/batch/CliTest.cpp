@@ -139,6 +139,30 @@ private slots:
         QCOMPARE(outcome.exitCode, 0);
     }
 
+    void metadataThatCannotBeCarriedOverIsNoted() {
+        const QString work = dir_.filePath(QStringLiteral("metadata"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(batchtest::Gradient(40, 30, 1).save(&buffer, "JPEG", 95));
+        // An Exif block whose first directory lies far outside it: exiv2 refuses to read it.
+        const QByteArray exif = QByteArray("Exif\0\0MM\0*", 10) + QByteArray(200, '\xFF');
+        QByteArray segment("\xFF\xE1", 2);
+        segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF)).append(exif);
+        QFile file(work + QStringLiteral("/a.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg.left(2) + segment + jpeg.mid(2));
+        file.close();
+
+        const Outcome outcome =
+            RunCli({"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out", "a.jpg"}, work);
+        QCOMPARE(outcome.exitCode, 0);
+        QCOMPARE(outcome.out, QStringLiteral("a.jpg\tok\n"));
+        QVERIFY2(outcome.err.contains(QLatin1String("Hinweis")) && outcome.err.contains(QLatin1String("a.jpg")),
+                 qPrintable(outcome.err));
+    }
+
     void help() {
         const Outcome outcome = RunCli({QStringLiteral("--help")}, dir_.path());
         QCOMPARE(outcome.exitCode, 0);
