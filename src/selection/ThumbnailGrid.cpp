@@ -144,6 +144,11 @@ QItemSelectionModel::SelectionFlags ThumbnailGrid::selectionCommand(const QModel
             if (me->button() == Qt::LeftButton && !(me->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
                 selectionModel()->isSelected(index) && selectionModel()->selectedIndexes().size() > 1)
                 return QItemSelectionModel::NoUpdate;
+            // Shift+click: the range from the last click without Shift, in place of the
+            // whole selection; Qt would keep what an earlier Ctrl+click added.
+            if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ShiftModifier) &&
+                !(me->modifiers() & Qt::ControlModifier))
+                return QItemSelectionModel::Clear | QItemSelectionModel::SelectCurrent;
             // A right click on a thumbnail that is not selected selects it like a left click;
             // on a selected one it keeps the selection.
             if (me->button() == Qt::RightButton) {

@@ -133,6 +133,13 @@ private slots:
         click(*grid, 1);
         click(*grid, 4, Qt::ShiftModifier);
         QCOMPARE(selectedRows(*grid), (QList<int>{1, 2, 3, 4}));
+        // ... also after a Ctrl+click: what was chosen before it is let go.
+        click(*grid, 0);
+        click(*grid, 2, Qt::ControlModifier);
+        click(*grid, 4, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(*grid), (QList<int>{2, 3, 4}));
+        click(*grid, 1);
+        click(*grid, 4, Qt::ShiftModifier);
 
         // A plain press on a member keeps the selection until the release reduces it.
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, centreOf(*grid, 2));
