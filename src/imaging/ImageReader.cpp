@@ -2,6 +2,7 @@
 
 #include "imaging/BmpStructure.h"
 #include "imaging/Exiv2Support.h"
+#include "imaging/GifStructure.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/SystemErrors.h"
@@ -158,6 +159,18 @@ void ToEngineFormat(QImage& image) {
         image.convertTo(wanted);
 }
 
+// Qt's JPEG, BMP and GIF readers pass a cut-off file on as a whole image.
+bool IsComplete(QFile& file, const QByteArray& format) {
+    file.seek(0);
+    if (format == "jpeg")
+        return detail::JpegIsComplete(file);
+    if (format == "bmp")
+        return detail::BmpIsComplete(file);
+    if (format == "gif")
+        return detail::GifIsComplete(file);
+    return true;
+}
+
 enum class Attempt { Decoded, NotThisFormat, Failed };
 
 struct DecodeResult {
@@ -225,15 +238,12 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         out.image = {};
         return out;
     }
-    if (options.requireComplete && (out.format == "jpeg" || out.format == "bmp")) {
-        file.seek(0);
-        if (!(out.format == "jpeg" ? detail::JpegIsComplete(file) : detail::BmpIsComplete(file))) {
-            out.image = {};
-            out.result = Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht "
-                                                "gelesen werden.")
-                                     .arg(shown));
-            return out;
-        }
+    if (options.requireComplete && !IsComplete(file, out.format)) {
+        out.image = {};
+        out.result = Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht "
+                                            "gelesen werden.")
+                                 .arg(shown));
+        return out;
     }
     out.attempt = Attempt::Decoded;
     return out;

@@ -215,6 +215,42 @@ QByteArray RleBmp(int width, int rows, bool endCode) {
     return bmp + pixels;
 }
 
+// A GIF of `width` x `height` grey stripes (Qt writes none). Its LZW data sends a clear
+// code before every pixel, so codes stay 9 bits wide and no table is needed.
+QByteArray Gif(int width, int height) {
+    QByteArray gif("GIF89a");
+    AppendLittleEndian(gif, width, 2);
+    AppendLittleEndian(gif, height, 2);
+    gif.append(char(0xF7)).append('\0').append('\0');  // a global table of 256 colours
+    for (int i = 0; i < 256; ++i)
+        gif.append(char(i)).append(char(i)).append(char(i));
+    gif.append(char(0x2C));
+    AppendLittleEndian(gif, 0, 4);
+    AppendLittleEndian(gif, width, 2);
+    AppendLittleEndian(gif, height, 2);
+    gif.append('\0').append(char(8));  // no local table; 8-bit codes
+    QByteArray lzw;
+    quint32 bits = 0;
+    int bitCount = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << bitCount;
+        for (bitCount += 9; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            lzw.append(char(bits & 0xFF));
+    };
+    for (int p = 0; p < width * height; ++p) {
+        put(256);
+        put((p % width) * 8 & 0xFF);
+    }
+    put(257);
+    if (bitCount > 0)
+        lzw.append(char(bits & 0xFF));
+    for (qsizetype at = 0; at < lzw.size(); at += 255) {
+        const QByteArray block = lzw.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    return gif.append('\0').append(char(0x3B));
+}
+
 // A little-endian TIFF whose only directory declares `width` x `height` RGB pixels.
 QByteArray TiffDeclaring(quint32 width, quint32 height) {
     QByteArray tiff("II*\0", 4);
@@ -255,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Qt reads a cut-off BMP as complete, leaving the missing rows blank.
         BadFile{"cut.bmp", [] { return Cut(Encode(Noise(64, 64), "bmp"), 0.6); }, "unvollständig"},
         BadFile{"cut-rle.bmp", [] { return Cut(RleBmp(64, 64, true), 0.6); }, "unvollständig"},
+        // A watermark may be a GIF; Qt fills a cut-off one with its background.
+        BadFile{"cut.gif", [] { return Cut(Gif(32, 32), 0.6); }, "unvollständig"},
         // Whole megapixels, not "1e+06".
         BadFile{"bomb.tif", [] { return TiffDeclaring(1'000'000, 1'000'000); }, "(1000000 Megapixel)"},
         BadFile{"bomb.png", [] { return PngDeclaring(50000, 50000); }, "zu groß"},
@@ -267,11 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(ReaderTest, ABmpWithAllItsPixelDataReads) {
+TEST_F(ReaderTest, BmpAndGifWithAllTheirPixelDataRead) {
     const QImage noise = Noise(61, 7);  // rows padded to four bytes
     const LoadedImage plain = ReadImage(Write(QStringLiteral("plain.bmp"), Encode(noise, "bmp")));
     ASSERT_TRUE(plain.result) << plain.result.message.toStdString();
     EXPECT_EQ(plain.image.pixel(60, 6), noise.pixel(60, 6));
+    const LoadedImage gif = ReadImage(Write(QStringLiteral("stripes.gif"), Gif(32, 32)));
+    ASSERT_TRUE(gif.result) << gif.result.message.toStdString();
+    EXPECT_EQ(qGray(gif.image.pixel(31, 31)), 248);
     for (const bool endCode : {true, false}) {  // some writers leave the end code out
         SCOPED_TRACE(endCode);
         const LoadedImage rle = ReadImage(Write(QStringLiteral("rle.bmp"), RleBmp(16, 8, endCode)));
