@@ -1,8 +1,8 @@
 #pragma once
 // The one recipe that lays a watermark onto a photograph, split so that the work that
-// does not depend on the photograph's pixels or the visibility (fitting, placing and
-// the soft shadow) is done once and reused: a batch of same-size photographs and a drag
-// of the visibility bar then cost only the blend.
+// does not depend on the photograph's pixels, the visibility or the anchor (fitting and
+// the soft shadow) is done once and reused: a batch of same-size photographs, a drag of
+// the visibility bar and a change of anchor then cost only the blend.
 
 #include "Anchor.h"
 #include "Blend.h"
