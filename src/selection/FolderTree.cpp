@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace bildsiegel::selection {
@@ -37,7 +38,11 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
                 if (path != pendingScrollTo_) pendingScrollTo_.clear();
                 emit folderSelected(path);
             });
-    // Folders load in the background: keep the chosen folder in sight while its parents fill.
+    // Folders load in the background: keep the chosen folder in sight while its parents fill,
+    // but only until the user scrolls, clicks or types in the tree; otherwise opening another
+    // folder, or any folder changing on disk, would pull the view back.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { stopFollowing(); });
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
         if (pendingScrollTo_.isEmpty()) return;
         const QModelIndex idx = model_->index(pendingScrollTo_);
@@ -52,6 +57,16 @@ void FolderTree::selectFolder(const QString& path) {
     pendingScrollTo_ = model_->filePath(idx);
     setCurrentIndex(idx);
     scrollTo(idx, QAbstractItemView::PositionAtCenter);
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event) {
+    stopFollowing();
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+    stopFollowing();
+    QTreeView::keyPressEvent(event);
 }
 
 QString FolderTree::currentFolder() const {

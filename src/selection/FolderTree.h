@@ -24,7 +24,14 @@ public:
 signals:
     void folderSelected(const QString& path);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // The user has taken over the tree: loading folders no longer scrolls it.
+    void stopFollowing() { pendingScrollTo_.clear(); }
+
     QFileSystemModel* model_;
     QString pendingScrollTo_;
 };

@@ -2,10 +2,13 @@
 // thumbnails are made.
 #include "TestFixtures.h"
 #include "selection/FolderListing.h"
+#include "selection/FolderTree.h"
 #include "selection/SelectionCaption.h"
 #include "selection/ThumbnailGrid.h"
 #include "selection/ThumbnailModel.h"
 
+#include <QFileSystemModel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +92,27 @@ private slots:
                  QStringLiteral("Bitte wählen Sie die Bilder die ein Bildsiegel erhalten sollen (3 gewählt)"));
         QCOMPARE(SelectionCaption(0),
                  QStringLiteral("Bitte wählen Sie die Bilder die ein Bildsiegel erhalten sollen (0 gewählt)"));
+    }
+
+    // The tree keeps the start folder in sight while folders load, until the user scrolls it.
+    void treeLeavesAScrollOfTheUserAlone() {
+        const QString folder = newFolder({});
+        FolderTree tree;
+        tree.resize(200, 120);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.selectFolder(folder);
+        QScrollBar* bar = tree.verticalScrollBar();
+        QFileSystemModel* model = tree.fileSystemModel();
+        // Each loaded folder brings the chosen one back into sight while the tree fills.
+        const auto followed = [&] {
+            emit model->directoryLoaded(QDir::tempPath());
+            return bar->value() > 0;
+        };
+        QTRY_VERIFY(followed());
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        emit model->directoryLoaded(QDir::rootPath());
+        QCOMPARE(bar->value(), 0);
     }
 
     void newFolderSelectsFirstWithoutUserSignal() {
