@@ -19,6 +19,11 @@ constexpr double kWheelStep = 1.25;  // per notch of the wheel
 // huge photograph) only the visible part is scaled, on each repaint.
 constexpr qint64 kMaxCachedPixels = 8'000'000;
 
+// Whole screen pixels an extent of the scaled image covers. A fitted zoom times the image
+// size lands a hair above the view's size (373.00000000000006), which must not count as
+// one more pixel and bring up a scroll bar.
+int CoveredPixels(double extent) { return int(std::ceil(extent - 1e-6)); }
+
 }  // namespace
 
 ZoomImageView::ZoomImageView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -87,18 +92,20 @@ QRectF ZoomImageView::imageRect() const {
     const QSizeF size = scaledSize();
     const QSize view = viewport()->size();
     // Smaller than the view: centred; larger: the scroll bars say which part shows.
-    const double x = size.width() <= view.width() ? std::floor((view.width() - size.width()) / 2)
-                                                   : -horizontalScrollBar()->value();
-    const double y = size.height() <= view.height() ? std::floor((view.height() - size.height()) / 2)
-                                                     : -verticalScrollBar()->value();
+    const double x = CoveredPixels(size.width()) <= view.width()
+                         ? std::max(0.0, std::floor((view.width() - size.width()) / 2))
+                         : -horizontalScrollBar()->value();
+    const double y = CoveredPixels(size.height()) <= view.height()
+                         ? std::max(0.0, std::floor((view.height() - size.height()) / 2))
+                         : -verticalScrollBar()->value();
     return QRectF(QPointF(x, y), size);
 }
 
 void ZoomImageView::updateScrollBars() {
     const QSizeF size = scaledSize();
     const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.width())) - view.width()));
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(size.height())) - view.height()));
+    horizontalScrollBar()->setRange(0, std::max(0, CoveredPixels(size.width()) - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, CoveredPixels(size.height()) - view.height()));
     horizontalScrollBar()->setPageStep(std::max(1, view.width()));
     verticalScrollBar()->setPageStep(std::max(1, view.height()));
 }

@@ -50,6 +50,27 @@ private slots:
         QCOMPARE(view.verticalScrollBar()->maximum(), 0);
     }
 
+    // A fitted width of 373.00000000000006 pixels is 373: no scroll bar comes up.
+    void fitExactlyToTheEdgeShowsNoScrollBar_data() {
+        QTest::addColumn<int>("viewWidth");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::newRow("373, 4:3") << 373 << QSize(2880, 2160);
+        QTest::newRow("377, 3:2") << 377 << QSize(6000, 4000);
+    }
+    void fitExactlyToTheEdgeShowsNoScrollBar() {
+        QFETCH(int, viewWidth);
+        QFETCH(QSize, imageSize);
+        ZoomImageView view;
+        view.resize(viewWidth, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setImage(ImagePyramid{QImage(imageSize, QImage::Format_RGB32), {}});
+        view.fit(true);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+        QCOMPARE(view.imageRect().topLeft().toPoint().x(), 0);
+    }
+
     // Fitting an image under 2 pixels wide or high changes nothing; nor does zoom 0.
     void noEffect_data() {
         QTest::addColumn<QSize>("imageSize");
