@@ -202,7 +202,17 @@ void PreviewRenderer::render(const Job& job) {
             }
             imaging::LoadedImage loaded = imaging::ReadImage(request.photoPath);
             if (!loaded.result) {
-                post([this, id] { emit originalReady(ImagePyramid{}, id); });
+                // A photograph that is there but cannot be decoded has still been read:
+                // the button must count the photographs chosen now, not those of an
+                // earlier visit. Only one that cannot be opened leaves the caption alone.
+                const QFileInfo photo(request.photoPath);
+                const bool opened = photo.isFile() && photo.isReadable();
+                const QString caption = ProcessButtonCaption(request.photoCount);
+                post([this, id, opened, caption] {
+                    emit originalReady(ImagePyramid{}, id);
+                    if (opened)
+                        emit captionReady(caption, id);
+                });
                 fail(loaded.result.message);
                 return;
             }

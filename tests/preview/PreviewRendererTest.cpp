@@ -282,6 +282,19 @@ private slots:
         WaitIdle();
         QCOMPARE(failures.size(), 4);
         QCOMPARE(previews.size(), 2);
+
+        // A photograph that opens but cannot be decoded: no preview, but the caption
+        // counts the photographs chosen now.
+        QFile broken(dir_.filePath("kaputt.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, '\x5a'));
+        broken.close();
+        renderer_->StarteVorschau(Request(true, broken.fileName(), 3));
+        WaitIdle();
+        QCOMPARE(failures.size(), 5);
+        QVERIFY(originals.last().at(0).value<ImagePyramid>().isNull());
+        QCOMPARE(captions.size(), 2);
+        QCOMPARE(captions.last().at(0).toString(), ProcessButtonCaption(3));
     }
 
     // The prepared watermark is kept between renderings, but not past a change of its
