@@ -43,11 +43,21 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     // folder, or any folder changing on disk, would pull the view back.
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
         connect(bar, &QAbstractSlider::actionTriggered, this, [this] { stopFollowing(); });
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+    // The model sorts a loaded folder a moment after announcing it, and rows keep arriving:
+    // follow every change of rows, once per pass of the event loop.
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(0);
+    connect(&followTimer_, &QTimer::timeout, this, [this] {
         if (pendingScrollTo_.isEmpty()) return;
         const QModelIndex idx = model_->index(pendingScrollTo_);
         if (idx.isValid()) scrollTo(idx, QAbstractItemView::PositionAtCenter);
     });
+    const auto follow = [this] {
+        if (!pendingScrollTo_.isEmpty()) followTimer_.start();
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
 }
 
 void FolderTree::selectFolder(const QString& path) {

@@ -2,6 +2,7 @@
 // The folder tree beside the thumbnails: folders only, the file system's roots at the top.
 
 #include <QString>
+#include <QTimer>
 #include <QTreeView>
 
 class QFileSystemModel;
@@ -34,6 +35,7 @@ private:
 
     QFileSystemModel* model_;
     QString pendingScrollTo_;
+    QTimer followTimer_;
 };
 
 }  // namespace bildsiegel::selection

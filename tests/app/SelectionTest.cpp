@@ -112,6 +112,8 @@ private slots:
         QTRY_VERIFY(followed());
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
         emit model->directoryLoaded(QDir::rootPath());
+        emit model->layoutChanged();
+        QTest::qWait(50);  // let a follow that should not happen have its pass of the event loop
         QCOMPARE(bar->value(), 0);
     }
 
