@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+#include <new>
+
 namespace bildsiegel {
 
 QString StatusText(FileStatus status, const QString& message) {
@@ -71,8 +74,10 @@ bool LoadWatermark(const QString& path, Image& watermark, QString& error) {
     return true;
 }
 
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings) {
+namespace {
+
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+                                   const WatermarkSettings& settings) {
     const QString target = imaging::OutputPathFor(outputFolder, photoPath);
     if (OutputNameTaken(target))
         return {FileStatus::Skipped, {}, {}};
@@ -103,6 +108,22 @@ PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder,
         break;
     }
     return Failure(report.result.message, target);
+}
+
+}  // namespace
+
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+                          const WatermarkSettings& settings) {
+    // This runs on a pool thread, where an escaping exception would end the program. The
+    // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
+    // nothing has been written then, so the photograph simply fails.
+    try {
+        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings);
+    } catch (const std::bad_alloc&) {
+        return Failure(QStringLiteral("Nicht genug Arbeitsspeicher, um das Bild zu bearbeiten."), photoPath);
+    } catch (const std::exception& e) {
+        return Failure(QStringLiteral("Interner Fehler: %1").arg(QString::fromLocal8Bit(e.what())), photoPath);
+    }
 }
 
 }  // namespace bildsiegel
