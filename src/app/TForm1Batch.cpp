@@ -128,6 +128,9 @@ void TForm1::batchFileStarted(int index, int count) {
 
 void TForm1::batchFileFinished(const QString& fileName, const QString& status, const QImage& composed) {
     auto* row = new QTreeWidgetItem(QStringList{fileName, status});
+    // The columns are narrow for a long file name or a failure's reason: hovering shows all.
+    row->setToolTip(0, fileName);
+    row->setToolTip(1, status);
     ListView1->insertTopLevelItem(0, row);
     if (!composed.isNull()) showProcessedPhoto(composed);
 }

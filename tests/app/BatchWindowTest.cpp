@@ -191,6 +191,11 @@ private slots:
         if (message.startsWith("error:")) {
             QCOMPARE(fx.errors.size(), 1);
             QVERIFY2(fx.errors[0].contains(message.mid(6)), qPrintable(fx.errors[0]));
+            // The reason is cut off in its narrow column; hovering the row shows all of it.
+            for (int i = 0; i < f.ListView1->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = f.ListView1->topLevelItem(i);
+                if (item->text(1).startsWith("Fehler: ")) QCOMPARE(item->toolTip(1), item->text(1));
+            }
         } else {
             QVERIFY(fx.errors.isEmpty());
         }
