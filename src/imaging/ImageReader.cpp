@@ -4,6 +4,7 @@
 #include "imaging/Exiv2Support.h"
 #include "imaging/GifStructure.h"
 #include "imaging/ImageFormats.h"
+#include "imaging/JpegDecoder.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/SystemErrors.h"
 
@@ -94,6 +95,11 @@ Result TooLarge(const QString& path, QSize size) {
                        .arg(size.height())
                        .arg(megapixels)
                        .arg(kMaxPixels / 1'000'000));
+}
+
+Result Damaged(const QString& path) {
+    return Failure(QStringLiteral("Die Datei „%1“ ist beschädigt oder unvollständig und kann nicht gelesen werden.")
+                       .arg(ForDisplay(path)));
 }
 
 bool ExceedsMaxPixels(QSize size) {
@@ -187,6 +193,38 @@ struct DecodeOptions {
     bool requireComplete = true;  // refuse truncated JPEG data
 };
 
+// JPEG photographs in grey, YCbCr or RGB go through libjpeg-turbo directly: it tells a
+// damaged file from a whole one, where Qt's reader hands on grey rows. False when the
+// file is left to Qt's reader (CMYK, YCCK, a header libjpeg refuses); `out` is then
+// untouched.
+bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const DecodeOptions& options,
+                       DecodeResult& out) {
+    const detail::JpegDecodeResult decoded = detail::DecodeJpeg(file, {scaledSize, kMaxPixels});
+    switch (decoded.status) {
+    case detail::JpegDecodeStatus::Unsupported:
+        return false;
+    case detail::JpegDecodeStatus::TooLarge:
+        out.result = TooLarge(path, decoded.sizeInFile);
+        return true;
+    case detail::JpegDecodeStatus::OutOfMemory:
+        out.result = Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.").arg(ForDisplay(path)));
+        return true;
+    case detail::JpegDecodeStatus::Damaged:
+        out.result = Damaged(path);
+        return true;
+    case detail::JpegDecodeStatus::Decoded:
+        break;
+    }
+    // A thumbnail may show the top of a cut-off photo; a photograph to be processed may not.
+    if (decoded.warnings > 0 && options.requireComplete) {
+        out.result = Damaged(path);
+        return true;
+    }
+    out.image = decoded.image;
+    out.attempt = Attempt::Decoded;
+    return true;
+}
+
 // One reading attempt: in `format`, or by content when `format` is empty.
 DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, const DecodeOptions& options) {
     DecodeResult out;
@@ -214,11 +252,21 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         out.result = TooLarge(path, size);
         return out;
     }
+    QSize scaledSize;
     if (!options.scaleToFit.isEmpty() && size.isValid()) {
         const bool quarterTurn = out.orientation & QImageIOHandler::TransformationRotate90;
         const QSize bounds = quarterTurn ? options.scaleToFit.transposed() : options.scaleToFit;
-        if (size.width() > bounds.width() || size.height() > bounds.height())
-            reader.setScaledSize(size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        if (size.width() > bounds.width() || size.height() > bounds.height()) {
+            scaledSize = size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            reader.setScaledSize(scaledSize);
+        }
+    }
+
+    if (out.format == "jpeg") {
+        const qint64 headerEnd = file.pos();  // where Qt's reader goes on if ours declines
+        if (DecodeWithLibjpeg(file, path, scaledSize, options, out))
+            return out;
+        file.seek(headerEnd);
     }
 
     if (!reader.read(&out.image) || out.image.isNull()) {

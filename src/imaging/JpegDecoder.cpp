@@ -1,0 +1,320 @@
+#include "imaging/JpegDecoder.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+namespace bildsiegel::imaging::detail {
+
+namespace {
+
+// Format_RGB32 is the 32-bit value 0xffRRGGBB in native byte order. The variants with
+// an alpha byte are used because libjpeg-turbo promises 0xFF only there; the X byte of
+// the BGRX variants is left undefined, and RGB32 requires it to be 0xFF.
+constexpr J_COLOR_SPACE kRgb32Order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+constexpr size_t kInputBufferBytes = 1 << 16;
+
+// Rows handed to libjpeg per call; it fills as many as its output stage has ready.
+constexpr JDIMENSION kRowsPerCall = 16;
+
+struct ErrorManager {
+    jpeg_error_mgr base;  // first, so that cinfo->err is this struct
+    std::jmp_buf jump;
+    bool countWarnings = false;  // only once the pixels are being decoded
+    int warnings = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+struct DeviceSource {
+    jpeg_source_mgr base;  // first, so that cinfo->src is this struct
+    QIODevice* device = nullptr;
+    JOCTET buffer[kInputBufferBytes];
+};
+
+// Everything libjpeg works on, in one block of plain data: a longjmp out of libjpeg
+// skips no destructor.
+struct Session {
+    jpeg_decompress_struct info{};
+    ErrorManager error{};
+    DeviceSource source{};
+    bool created = false;
+};
+
+struct SessionDeleter {
+    void operator()(Session* session) const {
+        if (session->created)
+            jpeg_destroy_decompress(&session->info);
+        delete session;
+    }
+};
+
+ErrorManager& ErrorsOf(j_common_ptr cinfo) {
+    return *reinterpret_cast<ErrorManager*>(cinfo->err);
+}
+
+extern "C" {
+
+void OnError(j_common_ptr cinfo) {
+    ErrorManager& error = ErrorsOf(cinfo);
+    cinfo->err->format_message(cinfo, error.message);
+    std::longjmp(error.jump, 1);
+}
+
+// Counts warnings instead of printing them; trace messages (level >= 0) are ignored.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0)
+        return;
+    ErrorManager& error = ErrorsOf(cinfo);
+    ++cinfo->err->num_warnings;
+    if (!error.countWarnings)
+        return;
+    if (error.warnings++ == 0)
+        cinfo->err->format_message(cinfo, error.message);
+}
+
+void OnOutput(j_common_ptr) {}
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+    auto& source = *reinterpret_cast<DeviceSource*>(cinfo->src);
+    const qint64 got = source.device->read(reinterpret_cast<char*>(source.buffer), qint64(kInputBufferBytes));
+    source.base.next_input_byte = source.buffer;
+    if (got <= 0) {
+        // The data ended before the end-of-image marker: say so, then end the image
+        // as libjpeg suggests, so that it finishes with grey rows and the warning.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source.buffer[0] = JOCTET(0xFF);
+        source.buffer[1] = JOCTET(JPEG_EOI);
+        source.base.bytes_in_buffer = 2;
+    } else {
+        source.base.bytes_in_buffer = size_t(got);
+    }
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+    auto& source = *reinterpret_cast<DeviceSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= source.base.bytes_in_buffer) {
+        source.base.next_input_byte += count;
+        source.base.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    qint64 beyond = qint64(count) - qint64(source.base.bytes_in_buffer);
+    source.base.bytes_in_buffer = 0;
+    if (!source.device->isSequential()) {
+        // Past the end is allowed: the next read then finds nothing and says so.
+        source.device->seek(source.device->pos() + beyond);
+        return;
+    }
+    while (beyond > 0) {
+        FillInput(cinfo);
+        const qint64 step = std::min<qint64>(beyond, qint64(source.base.bytes_in_buffer));
+        source.base.next_input_byte += step;
+        source.base.bytes_in_buffer -= size_t(step);
+        beyond -= step;
+        if (source.base.bytes_in_buffer == 2 && source.base.next_input_byte[0] == 0xFF &&
+            source.base.next_input_byte[1] == JPEG_EOI)
+            break;  // the inserted end marker: nothing left to skip
+    }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+}  // extern "C"
+
+// The functions below run libjpeg under setjmp. They hold only plain data, so that a
+// longjmp out of libjpeg leaves nothing to destroy; every Qt object lives outside.
+
+bool Create(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_create_decompress(&s.info);
+    s.created = true;
+    return true;
+}
+
+bool ReadHeader(Session& s, JOCTET** icc, unsigned int* iccLength) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_save_markers(&s.info, JPEG_COM, 0xFFFF);
+    jpeg_save_markers(&s.info, JPEG_APP0 + 2, 0xFFFF);  // ICC profile
+    if (jpeg_read_header(&s.info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (!jpeg_read_icc_profile(&s.info, icc, iccLength))
+        *icc = nullptr;
+    return true;
+}
+
+bool PlanOutput(Session& s, unsigned int denominator) {
+    if (setjmp(s.error.jump))
+        return false;
+    s.info.out_color_space = kRgb32Order;
+    s.info.scale_num = 1;
+    s.info.scale_denom = denominator;
+    if (denominator > 1) {  // a thumbnail: speed over the last bit of accuracy
+        s.info.dct_method = JDCT_IFAST;
+        s.info.do_fancy_upsampling = FALSE;
+    }
+    jpeg_calc_output_dimensions(&s.info);
+    return true;
+}
+
+bool ReadPixels(Session& s, unsigned char* bits, qsizetype bytesPerLine) {
+    if (setjmp(s.error.jump))
+        return false;
+    s.error.countWarnings = true;
+    jpeg_start_decompress(&s.info);
+    JSAMPROW rows[kRowsPerCall];
+    while (s.info.output_scanline < s.info.output_height) {
+        const JDIMENSION first = s.info.output_scanline;
+        const JDIMENSION count = std::min(kRowsPerCall, s.info.output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = bits + qsizetype(first + i) * bytesPerLine;
+        if (jpeg_read_scanlines(&s.info, rows, count) == 0)
+            break;  // cannot happen with a source that never suspends; finishing then fails
+    }
+    // Reads on to the end-of-image marker, so that damage after the last row counts too.
+    jpeg_finish_decompress(&s.info);
+    return true;
+}
+
+bool SupportedColourModel(const jpeg_decompress_struct& info) {
+    if (info.data_precision != 8)
+        return false;
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE: return info.num_components == 1;
+    case JCS_YCbCr:
+    case JCS_RGB: return info.num_components == 3;
+    default: return false;  // CMYK and YCCK: Qt's reader knows the Adobe conventions
+    }
+}
+
+// The largest reduction libjpeg offers cheaply that still yields at least `wanted`.
+unsigned int ReductionFor(const jpeg_decompress_struct& info, QSize wanted) {
+    if (wanted.isEmpty())
+        return 1;
+    for (const unsigned int denominator : {8u, 4u, 2u}) {
+        const qint64 width = (qint64(info.image_width) + denominator - 1) / denominator;
+        const qint64 height = (qint64(info.image_height) + denominator - 1) / denominator;
+        if (width >= wanted.width() && height >= wanted.height())
+            return denominator;
+    }
+    return 1;
+}
+
+// What Qt's reader keeps besides the pixels: comments as texts, and the density.
+void CopyTextsAndDensity(const jpeg_decompress_struct& info, QImage& image) {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_COM)
+            continue;
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(marker->data), int(marker->data_length));
+        const qsizetype colon = text.indexOf(QLatin1String(": "));
+        if (colon == -1 || text.indexOf(QLatin1Char(' ')) < colon)
+            image.setText(QStringLiteral("Description"), text);
+        else
+            image.setText(text.left(colon), text.mid(colon + 2));
+    }
+    if (info.density_unit == 1) {  // per inch
+        image.setDotsPerMeterX(int(100. * info.X_density / 2.54));
+        image.setDotsPerMeterY(int(100. * info.Y_density / 2.54));
+    } else if (info.density_unit == 2) {  // per centimetre
+        image.setDotsPerMeterX(int(100. * info.X_density));
+        image.setDotsPerMeterY(int(100. * info.Y_density));
+    }
+}
+
+}  // namespace
+
+JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request) {
+    JpegDecodeResult out;
+    if (!device.seek(0))
+        return out;
+    std::unique_ptr<Session, SessionDeleter> owner(new (std::nothrow) Session);
+    if (!owner) {
+        out.status = JpegDecodeStatus::OutOfMemory;
+        return out;
+    }
+    Session& s = *owner;
+    s.info.err = jpeg_std_error(&s.error.base);
+    s.error.base.error_exit = OnError;
+    s.error.base.emit_message = OnMessage;
+    s.error.base.output_message = OnOutput;
+    if (!Create(s))
+        return out;
+    s.source.device = &device;
+    s.source.base.init_source = InitSource;
+    s.source.base.fill_input_buffer = FillInput;
+    s.source.base.skip_input_data = SkipInput;
+    s.source.base.resync_to_restart = jpeg_resync_to_restart;
+    s.source.base.term_source = TermSource;
+    s.source.base.next_input_byte = nullptr;
+    s.source.base.bytes_in_buffer = 0;
+    s.info.src = &s.source.base;
+
+    // A header libjpeg cannot read is left to Qt's reader, which gives the same verdict
+    // with its own message; so is every colour model besides grey, YCbCr and RGB.
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (!ReadHeader(s, &icc, &iccLength) || !SupportedColourModel(s.info)) {
+        std::free(icc);
+        return out;
+    }
+    const QByteArray iccProfile = icc ? QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength)) : QByteArray();
+    std::free(icc);
+
+    out.sizeInFile = QSize(int(s.info.image_width), int(s.info.image_height));
+    if (qint64(s.info.image_width) * s.info.image_height > request.maxPixels) {
+        out.status = JpegDecodeStatus::TooLarge;
+        return out;
+    }
+    if (!PlanOutput(s, ReductionFor(s.info, request.thumbnailSize)) || s.info.output_components != 4)
+        return out;
+
+    QImage image(int(s.info.output_width), int(s.info.output_height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        out.status = JpegDecodeStatus::OutOfMemory;
+        return out;
+    }
+    const bool read = ReadPixels(s, image.bits(), image.bytesPerLine());
+    out.warnings = s.error.warnings;
+    out.libjpegMessage = QString::fromLatin1(s.error.message);
+    if (!read) {
+        out.status = JpegDecodeStatus::Damaged;
+        return out;
+    }
+
+    CopyTextsAndDensity(s.info, image);
+    if (!iccProfile.isEmpty()) {
+        const QColorSpace colorSpace = QColorSpace::fromIccProfile(iccProfile);
+        if (colorSpace.isValid())
+            image.setColorSpace(colorSpace);
+    }
+    if (!request.thumbnailSize.isEmpty() && image.size() != request.thumbnailSize)
+        image = image.scaled(request.thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull()) {
+        out.status = JpegDecodeStatus::OutOfMemory;
+        return out;
+    }
+    out.image = std::move(image);
+    out.status = JpegDecodeStatus::Decoded;
+    return out;
+}
+
+}  // namespace bildsiegel::imaging::detail

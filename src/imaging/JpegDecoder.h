@@ -1,0 +1,54 @@
+#pragma once
+// Private to the imaging library: JPEG decoding straight through libjpeg-turbo.
+//
+// Qt's JPEG reader passes damaged data on as a whole image: libjpeg reports a scan that
+// ends early, a frame that declares more rows than the data holds, or a corrupt entropy
+// segment only as a warning and fills the rest with grey, and Qt merely logs that. Here
+// every warning raised while the pixels are decoded is counted, so the caller can refuse
+// such a photograph. Decoding also writes libjpeg's B,G,R,A output directly into the
+// rows of a Format_RGB32 image, with no RGB888 row buffer and no conversion pass.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+namespace bildsiegel::imaging::detail {
+
+struct JpegDecodeRequest {
+    // Empty: full size. Otherwise the wanted size of a thumbnail: libjpeg reduces by the
+    // largest of 1/2, 1/4, 1/8 that still covers it (with its fast IDCT and without
+    // smooth chroma upsampling), and the result is scaled smoothly to exactly this size.
+    QSize thumbnailSize;
+    // Images with more pixels are refused before anything is allocated.
+    qint64 maxPixels = 0;
+};
+
+enum class JpegDecodeStatus {
+    Decoded,      // `image` holds the pixels; see `warnings`
+    Unsupported,  // not a JPEG this decoder handles (CMYK, YCCK, unreadable header ...):
+                  // nothing was decoded, another reader may try
+    Damaged,      // libjpeg stopped with an error while decoding the pixels
+    TooLarge,     // above maxPixels; `sizeInFile` says how large
+    OutOfMemory,  // the image could not be allocated
+};
+
+struct JpegDecodeResult {
+    JpegDecodeStatus status = JpegDecodeStatus::Unsupported;
+    // Format_RGB32, upright as stored (the Exif orientation is not applied), with the
+    // embedded ICC profile as its colour space, the comment markers as its texts and the
+    // density as its dots per metre, as Qt's reader sets them.
+    QImage image;
+    QSize sizeInFile;
+    // libjpeg's warnings while decoding the pixels (premature end of file, corrupt
+    // entropy data, ...). Warnings about header segments do not count: they leave the
+    // pixels intact.
+    int warnings = 0;
+    QString libjpegMessage;  // the error or the first counted warning, in libjpeg's English
+};
+
+// Decodes the JPEG in `device` from its start. Never throws, never exits.
+JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request);
+
+}  // namespace bildsiegel::imaging::detail
