@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,9 +32,9 @@ namespace {
 
 constexpr int kProcessingPage = 2;
 
-std::optional<QString> AskForOutputFolder(QWidget* parent) {
+std::optional<QString> AskForOutputFolder(QWidget* parent, const QString& startFolder) {
     // The dialog offers to create a folder; only an existing folder can be confirmed.
-    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), QString(), QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), startFolder, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }
@@ -90,7 +91,14 @@ void TForm1::BTN_VerarbeitungClick() {
     Label3->clear();
     Label3->show();
 
-    const FolderDialog& ask = folderDialog_ ? folderDialog_ : FolderDialog(AskForOutputFolder);
+    // Open where the user is likely to want the results: the previous output folder, else
+    // the photographs' folder (a sub-folder is one click away), never the process's
+    // working directory.
+    const QString startFolder =
+        !Zielordner.isEmpty() && QFileInfo(Zielordner).isDir() ? Zielordner : ImageEnFolderMView1->folder();
+    const FolderDialog ask = folderDialog_ ? folderDialog_ : FolderDialog([startFolder](QWidget* parent) {
+        return AskForOutputFolder(parent, startFolder);
+    });
     const std::optional<QString> folder = ask(this);
     if (!folder) {
         setProcessingButtonsRunning(false);
