@@ -15,6 +15,8 @@
 extern "C" {
 #include <jerror.h>
 #include <jpeglib.h>
+// For the marker reader's state, which libjpeg documents as readable by applications.
+#include <jpegint.h>
 }
 
 namespace bildsiegel::imaging::detail {
@@ -176,6 +178,28 @@ bool PlanOutput(Session& s, unsigned int denominator) {
     return true;
 }
 
+void CountWarning(ErrorManager& error, const char* text) {
+    if (error.warnings++ == 0)
+        std::snprintf(error.message, sizeof error.message, "%s", text);
+}
+
+// A progressive file cut off between two scans (and given an end marker) decodes
+// without a single warning, at reduced detail. Every scan script an encoder uses ends
+// with each coefficient's last bit, so a coefficient still waiting for a refinement
+// pass, or a component without its DC scan, means scans are missing.
+bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
+    if (!info.progressive_mode || !info.coef_bits)
+        return false;
+    for (int c = 0; c < info.num_components; ++c) {
+        if (info.coef_bits[c][0] < 0)
+            return true;
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] > 0)
+                return true;
+    }
+    return false;
+}
+
 bool ReadPixels(Session& s, unsigned char* bits, qsizetype bytesPerLine) {
     if (setjmp(s.error.jump))
         return false;
@@ -190,8 +214,15 @@ bool ReadPixels(Session& s, unsigned char* bits, qsizetype bytesPerLine) {
         if (jpeg_read_scanlines(&s.info, rows, count) == 0)
             break;  // cannot happen with a source that never suspends; finishing then fails
     }
+    if (ProgressionIncomplete(s.info))  // before finishing frees the progression state
+        CountWarning(s.error, "Progressive JPEG ends before its last scan");
     // Reads on to the end-of-image marker, so that damage after the last row counts too.
     jpeg_finish_decompress(&s.info);
+    // A damaged restart interval that decoded into fewer bits than it holds leaves its
+    // rest uncounted when the reader had already met the restart marker: libjpeg then
+    // never reports those bytes. In an intact file nothing is left over.
+    if (s.info.marker->discarded_bytes != 0)
+        CountWarning(s.error, "Corrupt JPEG data: bytes left over in a restart interval");
     return true;
 }
 

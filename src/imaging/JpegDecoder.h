@@ -42,8 +42,10 @@ struct JpegDecodeResult {
     QImage image;
     QSize sizeInFile;
     // libjpeg's warnings while decoding the pixels (premature end of file, corrupt
-    // entropy data, ...). Warnings about header segments do not count: they leave the
-    // pixels intact.
+    // entropy data, ...), plus two kinds of damage libjpeg passes over in silence: a
+    // progressive file missing its last scans, and bytes left over in a restart
+    // interval. Warnings about header segments do not count: they leave the pixels
+    // intact.
     int warnings = 0;
     QString libjpegMessage;  // the error or the first counted warning, in libjpeg's English
 };

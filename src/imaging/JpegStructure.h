@@ -1,5 +1,6 @@
 #pragma once
-// Private to the imaging library: a check of a JPEG file's marker structure.
+// Private to the imaging library: a check of a JPEG file's marker structure, for the
+// JPEG files Qt's reader decodes (CMYK and YCCK; see JpegDecoder.h for the rest).
 //
 // libjpeg decodes a truncated JPEG with only a warning and fills the missing rows with
 // grey, and Qt passes that image on as if it were complete. A photograph that was cut

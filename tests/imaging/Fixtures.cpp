@@ -7,8 +7,13 @@
 #include <QPainter>
 
 #include <array>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <cstdlib>
 #include <stdexcept>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace bildsiegel::imaging::testing {
 
@@ -52,6 +57,42 @@ QByteArray EditMetadata(const QByteArray& encoded, const std::function<void(Exiv
     const Exiv2::DataBuf data = io.read(io.size());
     io.close();
     return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+}
+
+QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe) {
+    const bool grey = recipe.model == JpegRecipe::Model::Grey;
+    const QImage source = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);  // a bad recipe ends the test program: fine for a fixture
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(source.width());
+    info.image_height = JDIMENSION(source.height());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (recipe.model == JpegRecipe::Model::Rgb)
+        jpeg_set_colorspace(&info, JCS_RGB);
+    jpeg_set_quality(&info, recipe.quality, TRUE);
+    if (recipe.fullChroma)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    info.arith_code = recipe.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = recipe.restartRows;
+    if (recipe.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(source.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
 }
 
 QImage Quadrants() {

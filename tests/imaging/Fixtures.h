@@ -25,6 +25,19 @@ QByteArray Encode(const QImage& image, const char* format, int quality = 100, bo
 // Changes the metadata of an encoded image in memory with exiv2.
 QByteArray EditMetadata(const QByteArray& encoded, const std::function<void(Exiv2::Image&)>& edit);
 
+// How EncodeWithLibjpeg writes: what Qt's writer cannot (RGB or grey colour model,
+// arithmetic coding, restart markers, 4:4:4).
+struct JpegRecipe {
+    enum class Model { YCbCr, Rgb, Grey };
+    Model model = Model::YCbCr;
+    bool progressive = false;
+    bool arithmetic = false;
+    int restartRows = 0;       // a restart marker every so many MCU rows; 0: none
+    bool fullChroma = false;   // 4:4:4 instead of libjpeg's default 4:2:0
+    int quality = 90;
+};
+QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe);
+
 // A 48 x 32 image of four flat quadrants: red, green / blue, white.
 QImage Quadrants();
 // The Exif meaning of orientation 1-8: the image as stored when `upright` is what a
