@@ -2,6 +2,7 @@
 
 #include "imaging/Exiv2Support.h"
 #include "imaging/ImageFormats.h"
+#include "imaging/JpegEncoder.h"
 #include "imaging/SystemErrors.h"
 
 #include <QBuffer>
@@ -92,6 +93,10 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
         if (fromSource.isValid())
             toEncode.setColorSpace(fromSource);
     }
+
+    // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
+    if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
+        return detail::EncodeJpeg(toEncode, kJpegQuality);
 
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -70,14 +70,14 @@ ErrorManager& ErrorsOf(j_common_ptr cinfo) {
 
 extern "C" {
 
-void OnError(j_common_ptr cinfo) {
+static void OnError(j_common_ptr cinfo) {
     ErrorManager& error = ErrorsOf(cinfo);
     cinfo->err->format_message(cinfo, error.message);
     std::longjmp(error.jump, 1);
 }
 
 // Counts warnings instead of printing them; trace messages (level >= 0) are ignored.
-void OnMessage(j_common_ptr cinfo, int level) {
+static void OnMessage(j_common_ptr cinfo, int level) {
     if (level >= 0)
         return;
     ErrorManager& error = ErrorsOf(cinfo);
@@ -88,11 +88,11 @@ void OnMessage(j_common_ptr cinfo, int level) {
         cinfo->err->format_message(cinfo, error.message);
 }
 
-void OnOutput(j_common_ptr) {}
+static void OnOutput(j_common_ptr) {}
 
-void InitSource(j_decompress_ptr) {}
+static void InitSource(j_decompress_ptr) {}
 
-boolean FillInput(j_decompress_ptr cinfo) {
+static boolean FillInput(j_decompress_ptr cinfo) {
     auto& source = *reinterpret_cast<DeviceSource*>(cinfo->src);
     const qint64 got = source.device->read(reinterpret_cast<char*>(source.buffer), qint64(kInputBufferBytes));
     source.base.next_input_byte = source.buffer;
@@ -109,7 +109,7 @@ boolean FillInput(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
-void SkipInput(j_decompress_ptr cinfo, long count) {
+static void SkipInput(j_decompress_ptr cinfo, long count) {
     auto& source = *reinterpret_cast<DeviceSource*>(cinfo->src);
     if (count <= 0)
         return;
@@ -137,7 +137,7 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
     }
 }
 
-void TermSource(j_decompress_ptr) {}
+static void TermSource(j_decompress_ptr) {}
 
 }  // extern "C"
 

@@ -1,13 +1,16 @@
-// JPEG photographs decoded through libjpeg-turbo: the same pixels Qt's reader gives for
-// every intact file, and a refusal for every damaged one that Qt would have passed on
-// with grey rows.
+// JPEG photographs decoded and encoded through libjpeg-turbo: the same pixels Qt's reader
+// gives for every intact file, a refusal for every damaged one that Qt would have passed
+// on with grey rows, and the same bytes Qt's writer gives.
 
 #include "Fixtures.h"
 #include "imaging/ImageReader.h"
+#include "imaging/ImageWriter.h"
+#include "imaging/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -245,6 +248,54 @@ INSTANTIATE_TEST_SUITE_P(Bounds, JpegThumbnailTest,
                          ::testing::Values(ThumbnailCase{"eighth", {40, 40}}, ThumbnailCase{"quarter", {130, 130}},
                                            ThumbnailCase{"half", {400, 400}}, ThumbnailCase{"full", {900, 900}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct EncodeCase {
+    const char* name;
+    std::function<QImage()> image;
+};
+
+class JpegEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+
+// Byte for byte what Qt's writer makes at the same quality: header, density, comments,
+// profile, sampling and coefficients.
+TEST_P(JpegEncodeTest, WritesQtsBytes) {
+    const QImage image = GetParam().image();
+    const std::optional<QByteArray> ours = detail::EncodeJpeg(image, kJpegQuality);
+    ASSERT_TRUE(ours.has_value());
+    const QByteArray qts = Encode(image, "jpeg", kJpegQuality);
+    EXPECT_EQ(ours->size(), qts.size());
+    EXPECT_TRUE(*ours == qts);
+}
+
+QImage Dressed(QImage image) {
+    image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    image.setText(QStringLiteral("Title"), QStringLiteral("Möwe am Strand"));
+    image.setText(QStringLiteral("Author"), QStringLiteral("K. Muster"));
+    image.setDotsPerMeterX(11811);  // 300 per inch
+    image.setDotsPerMeterY(11811);
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, JpegEncodeTest,
+    ::testing::Values(EncodeCase{"plain", [] { return Photo(61, 37); }},
+                      EncodeCase{"profile_texts_density", [] { return Dressed(Photo(97, 64)); }},
+                      EncodeCase{"per_centimetre",
+                                 [] {
+                                     QImage image = Photo(16, 16);
+                                     image.setDotsPerMeterX(5000);
+                                     image.setDotsPerMeterY(7000);
+                                     return image;
+                                 }},
+                      EncodeCase{"alpha_ignored",
+                                 [] {
+                                     QImage image = Photo(33, 20).convertToFormat(QImage::Format_ARGB32);
+                                     for (int y = 0; y < image.height(); ++y)
+                                         for (int x = 0; x < image.width(); x += 2)
+                                             image.setPixel(x, y, image.pixel(x, y) & 0x40FFFFFF);
+                                     return image;
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bildsiegel::imaging

@@ -1,0 +1,204 @@
+#include "imaging/JpegEncoder.h"
+
+#include <QColorSpace>
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace bildsiegel::imaging::detail {
+
+namespace {
+
+// Format_RGB32 is the 32-bit value 0xffRRGGBB in native byte order.
+constexpr J_COLOR_SPACE kRgb32Order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+// The most a marker segment holds.
+constexpr int kMaxMarkerBytes = 65533;
+
+constexpr int kRowsPerCall = 16;
+
+struct ErrorManager {
+    jpeg_error_mgr base;  // first, so that cinfo->err is this struct
+    std::jmp_buf jump;
+};
+
+struct Session {
+    jpeg_compress_struct info{};
+    ErrorManager error{};
+    bool created = false;
+    unsigned char* output = nullptr;  // libjpeg's growing memory destination
+    unsigned long outputSize = 0;
+};
+
+struct SessionDeleter {
+    void operator()(Session* session) const {
+        if (session->created)
+            jpeg_destroy_compress(&session->info);
+        std::free(session->output);
+        delete session;
+    }
+};
+
+extern "C" {
+
+static void OnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+static void OnMessage(j_common_ptr, int) {}
+
+static void OnOutput(j_common_ptr) {}
+
+}  // extern "C"
+
+struct Comment {
+    const JOCTET* data;
+    unsigned int length;
+};
+
+// Everything the protected part needs, as plain data.
+struct Plan {
+    const unsigned char* bits;
+    qsizetype bytesPerLine;
+    JDIMENSION width;
+    JDIMENSION height;
+    int quality;
+    UINT8 densityUnit;
+    UINT16 densityX;
+    UINT16 densityY;
+    const Comment* comments;
+    qsizetype commentCount;
+    const JOCTET* icc;
+    unsigned int iccLength;
+};
+
+// Runs libjpeg under setjmp with only plain data in scope, so that a longjmp out of
+// libjpeg leaves nothing to destroy.
+bool Create(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_create_compress(&s.info);
+    s.created = true;
+    return true;
+}
+
+bool Compress(Session& s, const Plan& plan) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_mem_dest(&s.info, &s.output, &s.outputSize);
+    s.info.image_width = plan.width;
+    s.info.image_height = plan.height;
+    s.info.input_components = 4;
+    s.info.in_color_space = kRgb32Order;
+    jpeg_set_defaults(&s.info);
+    s.info.density_unit = plan.densityUnit;
+    s.info.X_density = plan.densityX;
+    s.info.Y_density = plan.densityY;
+    jpeg_set_quality(&s.info, plan.quality, TRUE);
+    jpeg_start_compress(&s.info, TRUE);
+    for (qsizetype i = 0; i < plan.commentCount; ++i)
+        jpeg_write_marker(&s.info, JPEG_COM, plan.comments[i].data, plan.comments[i].length);
+    if (plan.iccLength > 0)
+        jpeg_write_icc_profile(&s.info, plan.icc, plan.iccLength);
+    JSAMPROW rows[kRowsPerCall];
+    while (s.info.next_scanline < s.info.image_height) {
+        const JDIMENSION first = s.info.next_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kRowsPerCall, s.info.image_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(plan.bits + qsizetype(first + i) * plan.bytesPerLine);
+        if (jpeg_write_scanlines(&s.info, rows, count) == 0)
+            return false;  // cannot happen with a memory destination
+    }
+    jpeg_finish_compress(&s.info);
+    return true;
+}
+
+// The density as Qt's writer records it: in dots per inch when the image's resolution
+// is a whole number of them, else per centimetre.
+void DensityOf(const QImage& image, Plan& plan) {
+    const double perInchX = image.dotsPerMeterX() * 2.54 / 100.;
+    const double perInchY = image.dotsPerMeterY() * 2.54 / 100.;
+    const double inchError = std::abs(perInchX - qRound(perInchX)) + std::abs(perInchY - qRound(perInchY));
+    const double cmError = (std::abs(image.dotsPerMeterX() / 100. - qRound(image.dotsPerMeterX() / 100.)) +
+                            std::abs(image.dotsPerMeterY() / 100. - qRound(image.dotsPerMeterY() / 100.))) *
+                           2.54;
+    if (inchError < cmError) {
+        plan.densityUnit = 1;
+        plan.densityX = UINT16(qRound(perInchX));
+        plan.densityY = UINT16(qRound(perInchY));
+    } else {
+        plan.densityUnit = 2;
+        plan.densityX = UINT16((image.dotsPerMeterX() + 50) / 100);
+        plan.densityY = UINT16((image.dotsPerMeterY() + 50) / 100);
+    }
+}
+
+// The image's texts as comment segments, "key: value", in key order as Qt writes them.
+QList<QByteArray> CommentsOf(const QImage& image) {
+    QList<QByteArray> comments;
+    QStringList keys = image.textKeys();
+    std::sort(keys.begin(), keys.end());
+    for (const QString& key : keys) {
+        if (key.isEmpty())
+            continue;
+        QByteArray comment = key.toUtf8() + ": " + image.text(key).toUtf8();
+        if (comment.size() > kMaxMarkerBytes)
+            comment.truncate(kMaxMarkerBytes);
+        comments.append(comment);
+    }
+    return comments;
+}
+
+}  // namespace
+
+bool EncodeJpegAccepts(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
+}
+
+std::optional<QByteArray> EncodeJpeg(const QImage& image, int quality) {
+    if (image.isNull() || !EncodeJpegAccepts(image.format()))
+        return std::nullopt;
+    std::unique_ptr<Session, SessionDeleter> owner(new (std::nothrow) Session);
+    if (!owner)
+        return std::nullopt;
+    Session& s = *owner;
+    s.info.err = jpeg_std_error(&s.error.base);
+    s.error.base.error_exit = OnError;
+    s.error.base.emit_message = OnMessage;
+    s.error.base.output_message = OnOutput;
+    if (!Create(s))
+        return std::nullopt;
+
+    const QList<QByteArray> commentTexts = CommentsOf(image);
+    QList<Comment> comments;
+    for (const QByteArray& text : commentTexts)
+        comments.append({reinterpret_cast<const JOCTET*>(text.constData()), static_cast<unsigned int>(text.size())});
+    const QByteArray icc = image.colorSpace().iccProfile();
+
+    Plan plan{};
+    plan.bits = image.constBits();
+    plan.bytesPerLine = image.bytesPerLine();
+    plan.width = JDIMENSION(image.width());
+    plan.height = JDIMENSION(image.height());
+    plan.quality = std::clamp(quality, 0, 100);
+    DensityOf(image, plan);
+    plan.comments = comments.constData();
+    plan.commentCount = comments.size();
+    plan.icc = reinterpret_cast<const JOCTET*>(icc.constData());
+    plan.iccLength = static_cast<unsigned int>(icc.size());
+    if (!Compress(s, plan) || !s.output || s.outputSize == 0)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(s.output), qsizetype(s.outputSize));
+}
+
+}  // namespace bildsiegel::imaging::detail
