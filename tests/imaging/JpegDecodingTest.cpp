@@ -44,20 +44,23 @@ QImage DecodedByQt(const QByteArray& bytes, QSize scaledSize = {}) {
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
-qsizetype MarkerAt(const QByteArray& jpeg, char marker) {
-    return jpeg.indexOf(QByteArray("\xFF", 1) + marker);
+// Where the first segment whose marker `wanted` accepts starts, walking the header's
+// segments (a byte pattern search could land inside an Exif thumbnail).
+qsizetype SegmentAt(const QByteArray& jpeg, const std::function<bool(uchar)>& wanted) {
+    for (qsizetype at = 2; at + 4 <= jpeg.size(); at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3])))
+        if (wanted(uchar(jpeg[at + 1])))
+            return at;
+    return -1;
 }
 
 // Where the first scan's entropy-coded data begins.
 qsizetype ScanDataStart(const QByteArray& jpeg) {
-    const qsizetype sos = MarkerAt(jpeg, '\xDA');
+    const qsizetype sos = SegmentAt(jpeg, [](uchar marker) { return marker == 0xDA; });
     return sos + 2 + ((uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]));
 }
 
 QByteArray WithFrameSize(QByteArray jpeg, int width, int height) {
-    qsizetype sof = MarkerAt(jpeg, '\xC0');
-    if (sof < 0)
-        sof = MarkerAt(jpeg, '\xC2');
+    const qsizetype sof = SegmentAt(jpeg, [](uchar marker) { return marker == 0xC0 || marker == 0xC2; });
     jpeg[sof + 5] = char(height >> 8);
     jpeg[sof + 6] = char(height & 0xFF);
     jpeg[sof + 7] = char(width >> 8);
