@@ -184,9 +184,10 @@ void CountWarning(ErrorManager& error, const char* text) {
 }
 
 // A progressive file cut off between two scans (and given an end marker) decodes
-// without a single warning, at reduced detail. Every scan script an encoder uses ends
-// with each coefficient's last bit, so a coefficient still waiting for a refinement
-// pass, or a component without its DC scan, means scans are missing.
+// without a single warning, at reduced detail. The scan scripts encoders use send every
+// coefficient down to its last bit, so a coefficient still waiting for a refinement
+// pass, or a component without its DC scan, means scans are missing. (A hand-made
+// script that stops refining early is legal JPEG; such a rare file is refused too.)
 bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
     if (!info.progressive_mode || !info.coef_bits)
         return false;
