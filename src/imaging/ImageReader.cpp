@@ -258,7 +258,11 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         const QSize bounds = quarterTurn ? options.scaleToFit.transposed() : options.scaleToFit;
         if (size.width() > bounds.width() || size.height() > bounds.height()) {
             scaledSize = size.scaled(bounds, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-            reader.setScaledSize(scaledSize);
+            // Only JPEG decodes faster at a reduced size; Qt's other readers decode in full
+            // and then scale, and lose a palette's partial transparency doing so. Those are
+            // scaled below instead.
+            if (out.format == "jpeg")
+                reader.setScaledSize(scaledSize);
         }
     }
 
@@ -292,6 +296,11 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
                                             "gelesen werden.")
                                  .arg(shown));
         return out;
+    }
+    if (scaledSize.isValid() && out.image.size() != scaledSize) {
+        // Qt's smooth scaling of a palette image drops the palette's alpha: convert first.
+        ToEngineFormat(out.image);
+        out.image = out.image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     out.attempt = Attempt::Decoded;
     return out;

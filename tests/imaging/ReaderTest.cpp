@@ -366,6 +366,17 @@ TEST_F(ReaderTest, ThumbnailFitsTheBoundsAndIsUpright) {
     EXPECT_TRUE(Near(thumb.image.pixel(18, 12), qRgb(255, 255, 255), 40));
 }
 
+TEST_F(ReaderTest, ThumbnailKeepsAPalettesPartialTransparency) {
+    QImage palette(200, 100, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(255, 0, 0, 128), qRgba(0, 0, 255, 255)});
+    palette.fill(0);
+    const LoadedImage thumb = ReadThumbnail(Write(QStringLiteral("palette.png"), Encode(palette, "png")), QSize(50, 50));
+    ASSERT_TRUE(thumb.result) << thumb.result.message.toStdString();
+    EXPECT_EQ(thumb.image.size(), QSize(50, 25));
+    EXPECT_EQ(thumb.image.format(), QImage::Format_ARGB32);
+    EXPECT_NEAR(qAlpha(thumb.image.pixel(25, 12)), 128, 2);
+}
+
 struct ThumbnailCase {
     const char* name;
     QSize embeddedSize;
