@@ -115,12 +115,12 @@ private:
     }
 
     // "a.png", "b.jpg:garbage" -> files in `folder`, returns their full paths in order.
-    QStringList makePhotos(const QString& folder, const QStringList& specs) {
+    QStringList makePhotos(const QString& folder, const QStringList& entries) {
         QStringList paths;
         int seed = 1;
-        for (const QString& spec : specs) {
-            const QString name = spec.section(QLatin1Char(':'), 0, 0);
-            const QString kind = spec.contains(QLatin1Char(':')) ? spec.section(QLatin1Char(':'), 1) : QStringLiteral("good");
+        for (const QString& entry : entries) {
+            const QString name = entry.section(QLatin1Char(':'), 0, 0);
+            const QString kind = entry.contains(QLatin1Char(':')) ? entry.section(QLatin1Char(':'), 1) : QStringLiteral("good");
             const QString path = QDir(folder).filePath(name);
             if (!batchtest::WritePhoto(path, kind, seed++))
                 qFatal("cannot write the fixture %s", qPrintable(path));

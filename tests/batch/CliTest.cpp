@@ -96,9 +96,9 @@ private slots:
         QVERIFY(QDir().mkpath(output));
         QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("siegel.png")), work + QStringLiteral("/siegel.png")));
         int seed = 1;
-        for (const QString& spec : photos)
-            QVERIFY(batchtest::WritePhoto(work + QLatin1Char('/') + spec.section(QLatin1Char(':'), 0, 0),
-                                          spec.contains(QLatin1Char(':')) ? spec.section(QLatin1Char(':'), 1) : QStringLiteral("good"),
+        for (const QString& entry : photos)
+            QVERIFY(batchtest::WritePhoto(work + QLatin1Char('/') + entry.section(QLatin1Char(':'), 0, 0),
+                                          entry.contains(QLatin1Char(':')) ? entry.section(QLatin1Char(':'), 1) : QStringLiteral("good"),
                                           seed++));
         arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), output);
 
