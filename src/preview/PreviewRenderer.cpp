@@ -285,11 +285,10 @@ void PreviewRenderer::render(const Job& job) {
         InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        ComposeWatermark(view, *state.watermark, request.settings);
-        const auto prepared = state.watermark->prepared({full.width(), full.height()}, request.settings);
-        const QRect changed = prepared ? QRect(prepared->position.x, prepared->position.y, prepared->layer.width(),
-                                               prepared->layer.height()) & full.rect()
-                                       : full.rect();
+        const auto placed = ComposeWatermark(view, *state.watermark, request.settings);
+        const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
+                                             placed->layer.height()) & full.rect()
+                                     : QRect();
         canvas->dirty = changed;
         post([this] { emit progressChanged(90); });
 

@@ -2,16 +2,17 @@
 
 namespace bildsiegel {
 
-void ComposeWatermark(ImageView& photo, WatermarkCache& watermark, const WatermarkSettings& settings, Bgr background) {
+std::shared_ptr<const PreparedWatermark> ComposeWatermark(ImageView& photo, WatermarkCache& watermark,
+                                                          const WatermarkSettings& settings, Bgr background) {
     if (photo.empty())
-        return;
+        return nullptr;
     if (photo.hasAlpha)
         FlattenOverBackground(photo, background);
     if (watermark.watermark().empty())
-        return;
-    std::shared_ptr<const WatermarkLayer> layer = watermark.layer(photo.size(), settings.fitToPhoto, settings.shadow);
-    const Point position = PlaceLayer(*layer, settings.anchor, photo.size());
-    BlendWatermark(photo, PreparedWatermark{SharedLayer(std::move(layer)), position}, settings.visibility);
+        return nullptr;
+    std::shared_ptr<const PreparedWatermark> placed = watermark.prepared(photo.size(), settings);
+    BlendWatermark(photo, *placed, settings.visibility);
+    return placed;
 }
 
 }  // namespace bildsiegel

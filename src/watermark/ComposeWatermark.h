@@ -12,14 +12,19 @@
 #include "WatermarkCache.h"
 #include "WatermarkSettings.h"
 
+#include <memory>
+
 namespace bildsiegel {
 
 // The whole recipe: flattens a photograph with transparency over `background`, then
 // blends the watermark prepared for its size. The photograph is changed in place and
 // keeps its size; afterwards it is opaque, 8 bits per channel. An empty photograph or
 // watermark leaves the photograph as it is (apart from the flattening).
+// Returns the placed layer, so a caller that keeps the photograph can tell which pixels
+// changed; null when nothing was blended.
 // Throws std::bad_alloc when the watermark layer for this size cannot be prepared.
-void ComposeWatermark(ImageView& photo, WatermarkCache& watermark, const WatermarkSettings& settings,
-                      Bgr background = kDefaultBackground);
+std::shared_ptr<const PreparedWatermark> ComposeWatermark(ImageView& photo, WatermarkCache& watermark,
+                                                          const WatermarkSettings& settings,
+                                                          Bgr background = kDefaultBackground);
 
 }  // namespace bildsiegel
