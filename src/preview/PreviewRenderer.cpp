@@ -6,6 +6,7 @@
 #include "watermark/ComposeWatermark.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
@@ -240,7 +241,8 @@ void PreviewRenderer::render(const Job& job) {
         const QFileInfo watermarkFile(request.watermarkPath);
         if (!watermarkFile.isFile()) {
             state.watermark.reset();
-            fail(QStringLiteral("Das Bildsiegel \"%1\" ist nicht vorhanden.").arg(request.watermarkPath));
+            fail(QStringLiteral("Das Bildsiegel „%1“ ist nicht vorhanden.")
+                     .arg(QDir::toNativeSeparators(request.watermarkPath)));
             return;
         }
         const QDateTime modified = watermarkFile.lastModified();
