@@ -1,6 +1,7 @@
 #include "batch/BatchRunner.h"
 
 #include "batch/ProcessPhoto.h"
+#include "imaging/WatermarkFile.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -84,7 +85,7 @@ bool BatchRunner::start(const BatchRequest& request) {
             Image pixels;
             QString error;
             std::unique_ptr<WatermarkCache> cache;
-            if (LoadWatermark(run->request.watermarkFile, pixels, error))
+            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
             {
                 std::lock_guard lock(run->mutex);

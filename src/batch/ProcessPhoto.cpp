@@ -52,30 +52,6 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
-bool EngineReady(const QImage& image) {
-    return !image.isNull() && (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32);
-}
-
-}  // namespace
-
-bool LoadWatermark(const QString& path, Image& watermark, QString& error) {
-    imaging::LoadedImage loaded = imaging::ReadImage(path);
-    if (!loaded.result || !EngineReady(loaded.image)) {
-        const QString reason = loaded.result ? QStringLiteral("Das Bild kann nicht gelesen werden.") : loaded.result.message;
-        error = QStringLiteral("Das Bildsiegel „%1“ kann nicht gelesen werden: %2")
-                    .arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    }
-    watermark = Image::copyOf(imaging::ViewOf(loaded.image));
-    if (watermark.empty()) {
-        error = QStringLiteral("Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
                                    const WatermarkSettings& settings) {
     const QString target = imaging::OutputPathFor(outputFolder, photoPath);
@@ -86,7 +62,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!loaded.result)
         return Failure(loaded.result.message, photoPath);
     // Never compose onto an image that did not decode: that would be written as "ok".
-    if (!EngineReady(loaded.image))
+    if (!imaging::ViewableAsEngineImage(loaded.image))
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
     QImage image = std::move(loaded.image);

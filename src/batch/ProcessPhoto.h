@@ -26,8 +26,4 @@ bool OutputNameTaken(const QString& path);
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
                           const WatermarkSettings& settings);
 
-// Reads the watermark file into the engine's image type; on failure `error` gets a German
-// message naming the file.
-bool LoadWatermark(const QString& path, Image& watermark, QString& error);
-
 }  // namespace bildsiegel

@@ -4,6 +4,10 @@
 
 namespace bildsiegel::imaging {
 
+bool ViewableAsEngineImage(const QImage& image) {
+    return !image.isNull() && (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32);
+}
+
 ImageView ViewOf(QImage& image) {
     Q_ASSERT(image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32);
     ImageView view;

@@ -2,6 +2,7 @@
 
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
+#include "imaging/WatermarkFile.h"
 #include "preview/ProcessButtonCaption.h"
 #include "watermark/ComposeWatermark.h"
 
@@ -250,12 +251,13 @@ void PreviewRenderer::render(const Job& job) {
         if (!state.watermark || state.watermarkPath != request.watermarkPath ||
             state.watermarkModified != modified || state.watermarkBytes != bytes) {
             state.watermark.reset();
-            imaging::LoadedImage mark = imaging::ReadImage(request.watermarkPath);
-            if (!mark.result) {
-                fail(mark.result.message);
+            Image mark;
+            QString error;
+            if (!imaging::LoadWatermark(request.watermarkPath, mark, error)) {
+                fail(error);
                 return;
             }
-            state.watermark = std::make_shared<WatermarkCache>(Image::copyOf(imaging::ViewOf(mark.image)));
+            state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
             state.watermarkPath = request.watermarkPath;
             state.watermarkModified = modified;
             state.watermarkBytes = bytes;

@@ -7,6 +7,7 @@
 #include "app/WindowState.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/ImageReader.h"
+#include "imaging/WatermarkFile.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"
@@ -45,7 +46,7 @@ QImage BatchOutput(const QString& photoPath, const QString& watermarkPath, const
     QTemporaryDir out;
     Image mark;
     QString error;
-    if (!LoadWatermark(watermarkPath, mark, error)) return {};
+    if (!imaging::LoadWatermark(watermarkPath, mark, error)) return {};
     WatermarkCache cache(std::move(mark));
     if (ProcessPhoto(photoPath, out.path(), cache, settings).status != FileStatus::Written) return {};
     return Rgb(imaging::ReadImage(QDir(out.path()).filePath(QFileInfo(photoPath).fileName())).image);

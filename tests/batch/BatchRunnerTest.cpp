@@ -7,6 +7,7 @@
 #include "batch/ProcessPhoto.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
+#include "imaging/WatermarkFile.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ QImage Upright(const QString& path) { return imaging::ReadImage(path).image.conv
 QImage ComposedDirectly(const QString& photo, const QString& watermarkFile, const WatermarkSettings& settings) {
     Image watermark;
     QString error;
-    if (!LoadWatermark(watermarkFile, watermark, error))
+    if (!imaging::LoadWatermark(watermarkFile, watermark, error))
         return {};
     WatermarkCache cache(std::move(watermark));
     QImage image = imaging::ReadImage(photo).image;

@@ -4,6 +4,7 @@
 #include "batch/ProcessPhoto.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
+#include "imaging/WatermarkFile.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
 #include "PreviewTestImages.h"
@@ -28,7 +29,7 @@ QImage BatchCompose(const QString& photoPath, const QString& watermarkPath, cons
                     const QString& outputFolder) {
     Image mark;
     QString error;
-    if (!LoadWatermark(watermarkPath, mark, error))
+    if (!imaging::LoadWatermark(watermarkPath, mark, error))
         return {};
     WatermarkCache cache(std::move(mark));
     const PhotoOutcome outcome = ProcessPhoto(photoPath, outputFolder, cache, settings);

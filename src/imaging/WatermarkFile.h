@@ -1,0 +1,14 @@
+#pragma once
+// Reading the watermark file into the engine's image type, for the batch run and the
+// preview alike, so both refuse the same files with the same message.
+
+#include "watermark/Image.h"
+
+#include <QString>
+
+namespace bildsiegel::imaging {
+
+// On failure `error` gets a German message naming the file.
+bool LoadWatermark(const QString& path, Image& watermark, QString& error);
+
+}  // namespace bildsiegel::imaging
