@@ -29,11 +29,6 @@ QString StatusText(FileStatus status, const QString& message) {
 
 QString CancelledMessage() { return QStringLiteral("Verarbeitung abgebrochen"); }
 
-bool OutputNameTaken(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 namespace {
 
 // The imaging layer names the file in its messages; this keeps that true for any reason.
@@ -55,7 +50,7 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
                                    const WatermarkSettings& settings) {
     const QString target = imaging::OutputPathFor(outputFolder, photoPath);
-    if (OutputNameTaken(target))
+    if (imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath);

@@ -18,9 +18,6 @@ struct PhotoOutcome {
     QImage composed;  // the written image (Written only)
 };
 
-// Whether something already occupies `path`: a file, a folder or a link, dangling or not.
-bool OutputNameTaken(const QString& path);
-
 // A name that is taken is skipped before anything is decoded; the writer's atomic
 // no-overwrite still has the final word for a name taken meanwhile.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,

@@ -41,13 +41,6 @@ QString CannotWrite(const QString& target, const QString& reason) {
     return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(target), reason);
 }
 
-// A name is taken by anything: a file, a folder, or a symbolic link even when it
-// points nowhere.
-bool NameTaken(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 bool IsRgbColorSpace(const QColorSpace& colorSpace) {
     const QByteArray icc = colorSpace.iccProfile();
     // A colour space built from primaries has no stored profile; Qt makes an RGB one.
@@ -315,6 +308,11 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& b
 }
 
 }  // namespace
+
+bool NameTaken(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 QString OutputPathFor(const QString& outputFolder, const QString& photoPath) {
     const QString name = QFileInfo(photoPath).fileName();

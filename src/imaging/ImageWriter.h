@@ -25,6 +25,10 @@ struct WriteReport {
     QString metadataWarning;
 };
 
+// Whether something already occupies `path`: a file, a folder, or a symbolic link even
+// when it points nowhere. Such a name is never written to.
+bool NameTaken(const QString& path);
+
 // The output path for a photograph: the folder joined with the photograph's file name
 // (a folder ending in a separator, such as "/", works).
 QString OutputPathFor(const QString& outputFolder, const QString& photoPath);
