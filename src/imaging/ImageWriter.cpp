@@ -48,7 +48,7 @@ bool IsRgbColorSpace(const QColorSpace& colorSpace) {
 }
 
 // What the source photograph carries, read before encoding so that its profile can
-// go in through Qt's encoder.
+// go in through the encoder.
 struct SourceMetadata {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
@@ -71,10 +71,11 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
     return metadata;
 }
 
-// The profile goes in through Qt's encoder, which writes it correctly for every format
-// (exiv2 0.27 writes PNG profiles without the required name and WebP profiles under a
-// wrong chunk name). Qt writes the image's colour space; a picture that lost it on the
-// way (made from the engine's buffer) gets the source's profile.
+// The profile goes in through the encoder (libjpeg-turbo for JPEG, Qt's writers for the
+// rest), which writes it correctly for every format (exiv2 0.27 writes PNG profiles
+// without the required name and WebP profiles under a wrong chunk name). The encoder
+// writes the image's colour space; a picture that lost it on the way (made from the
+// engine's buffer) gets the source's profile.
 std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc) {
     QImage toEncode = image;
     if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
@@ -125,7 +126,7 @@ void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
 QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
-    output->readMetadata();  // keeps the profile Qt wrote
+    output->readMetadata();  // keeps the profile the encoder wrote
 
     Exiv2::ExifData exif = source.exif;
     if (!exif.empty()) {
@@ -374,7 +375,7 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         try {
             *encoded = WithMetadata(*encoded, format, *source, image.size());
         } catch (...) {
-            // The pixels matter more than the tags: write what Qt encoded.
+            // The pixels matter more than the tags: write the encoded bytes without them.
             warning = metadataProblem;
         }
     }
