@@ -17,8 +17,8 @@ bool IsSupportedImageName(const QString& fileName);
 QString OpenImageDialogFilter();
 
 // The Qt image format ("jpeg", "png", "tiff", ...) that a file name's extension names,
-// case-insensitive; empty when there is no extension or Qt knows no such format. Says
-// nothing about whether the format can be written: see SupportedExtensions().
+// case-insensitive; empty when there is no extension. Any other extension comes back as
+// it is, so callers check it against the plug-ins present (see SupportedExtensions()).
 QByteArray FormatForFileName(const QString& fileName);
 
 }  // namespace bildsiegel::imaging

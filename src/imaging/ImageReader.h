@@ -1,6 +1,6 @@
 #pragma once
-// Reading photographs and watermarks. The only place besides the writer that touches
-// QImageReader; everything it returns is ready for the engine.
+// Reading photographs and watermarks. The only place that decodes image files;
+// everything it returns is ready for the engine.
 
 #include "imaging/Result.h"
 
