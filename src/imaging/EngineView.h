@@ -13,7 +13,5 @@ bool ViewableAsEngineImage(const QImage& image);
 // `image` must be Format_ARGB32 or Format_RGB32 (as ReadImage returns); it is detached
 // so the view may write.
 ImageView ViewOf(QImage& image);
-// A QImage of Format_ARGB32 (with alpha) or Format_RGB32 holding a copy of `image`.
-QImage ToQImage(const Image& image);
 
 }  // namespace bildsiegel::imaging

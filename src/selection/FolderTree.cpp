@@ -79,9 +79,4 @@ void FolderTree::keyPressEvent(QKeyEvent* event) {
     QTreeView::keyPressEvent(event);
 }
 
-QString FolderTree::currentFolder() const {
-    const QModelIndex idx = currentIndex();
-    return idx.isValid() ? model_->filePath(idx) : QString();
-}
-
 }  // namespace bildsiegel::selection

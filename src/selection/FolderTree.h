@@ -19,7 +19,6 @@ public:
 
     // Opens the tree down to `path` and makes it the current folder, as a click would.
     void selectFolder(const QString& path);
-    QString currentFolder() const;
     QFileSystemModel* fileSystemModel() const { return model_; }
 
 signals:

@@ -25,7 +25,6 @@ public:
 
     void setThumbnailSize(int pixels) { thumbnailSize_ = pixels; }
     int thumbnailSize() const { return thumbnailSize_; }
-    const ThumbnailColors& colors() const { return colors_; }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -27,7 +27,6 @@ public:
     void setWanted(const QStringList& paths, QSize bounds);
 
     int pendingCount() const { return int(pending_.size()); }
-    int runningCount() const { return inFlight_; }
     int maxRunning() const { return pool_.maxThreadCount(); }
 
 signals:

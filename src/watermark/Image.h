@@ -56,7 +56,6 @@ public:
     Size size() const { return {width_, height_}; }
     std::int64_t stride() const { return static_cast<std::int64_t>(width_) * 4; }
     bool hasAlpha() const { return hasAlpha_; }
-    void setHasAlpha(bool hasAlpha) { hasAlpha_ = hasAlpha; }
 
     ImageView view() { return {pixels_.get(), width_, height_, stride(), hasAlpha_}; }
     // The engine never writes through a view of a const image; the cast keeps one view type.
