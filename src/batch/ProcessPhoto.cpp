@@ -91,7 +91,9 @@ PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder,
     try {
         return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings);
     } catch (const std::bad_alloc&) {
-        return Failure(QStringLiteral("Nicht genug Arbeitsspeicher, um das Bild zu bearbeiten."), photoPath);
+        return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
+                           .arg(QDir::toNativeSeparators(photoPath)),
+                       photoPath);
     } catch (const std::exception& e) {
         return Failure(QStringLiteral("Interner Fehler: %1").arg(QString::fromLocal8Bit(e.what())), photoPath);
     }

@@ -303,7 +303,7 @@ void PreviewRenderer::render(const Job& job) {
             emit progressChanged(100);
         });
     } catch (const std::bad_alloc&) {
-        fail(QStringLiteral("Für die Vorschau reicht der Speicher nicht."));
+        fail(QStringLiteral("Für die Vorschau reicht der Arbeitsspeicher nicht."));
     } catch (const std::exception& e) {
         fail(QString::fromLocal8Bit(e.what()));
     }
