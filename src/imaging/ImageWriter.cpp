@@ -230,6 +230,14 @@ QByteArray TemporaryName(const QByteArray& folder) {
     return name;
 }
 
+// Writes all of `bytes` and closes `fd` (a network file system reports late errors on
+// closing); the first error, or 0.
+int WriteAndClose(int fd, const QByteArray& bytes) {
+    const int error = WriteAll(fd, bytes);
+    const int closeError = CloseChecked(fd);
+    return error != 0 ? error : closeError;
+}
+
 // Last resort for file systems that can neither rename without replacing nor link
 // (some FUSE and network file systems): claim the name itself with O_EXCL and write
 // into it. A failure removes the file this call created.
@@ -240,11 +248,7 @@ WriteReport WriteDirectly(const QByteArray& target, const QString& shownTarget, 
             return Exists();
         return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
     }
-    int error = WriteAll(fd, bytes);
-    const int closeError = CloseChecked(fd);
-    if (error == 0)
-        error = closeError;
-    if (error != 0) {
+    if (const int error = WriteAndClose(fd, bytes); error != 0) {
         ::unlink(target.constData());
         return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
     }
@@ -297,11 +301,7 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& b
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
 
-    int error = WriteAll(fd, bytes);
-    const int closeError = CloseChecked(fd);
-    if (error == 0)
-        error = closeError;
-    if (error != 0) {
+    if (const int error = WriteAndClose(fd, bytes); error != 0) {
         ::unlink(temporary.constData());
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
