@@ -20,15 +20,21 @@ void ThumbnailModel::setFolder(const QString& folder) {
     broken_.clear();
     folder_ = folder;
     names_ = ListImageFiles(folder);
+    paths_.clear();
+    paths_.reserve(names_.size());
     rowOfPath_.clear();
     rowOfPath_.reserve(names_.size());
-    for (int i = 0; i < names_.size(); ++i) rowOfPath_.insert(pathAt(i), i);
+    const QDir dir(folder_);
+    for (int i = 0; i < names_.size(); ++i) {
+        paths_.append(dir.filePath(names_[i]));
+        rowOfPath_.insert(paths_.back(), i);
+    }
     endResetModel();
 }
 
 QString ThumbnailModel::pathAt(int row) const {
-    if (row < 0 || row >= names_.size()) return {};
-    return QDir(folder_).filePath(names_[row]);
+    if (row < 0 || row >= paths_.size()) return {};
+    return paths_[row];
 }
 
 void ThumbnailModel::setThumbnailSize(int pixels) {

@@ -57,6 +57,7 @@ private:
 
     QString folder_;
     QStringList names_;
+    QStringList paths_;  // joined once: painting and every scroll step look rows up by path
     QHash<QString, int> rowOfPath_;
     mutable QCache<QString, QPixmap> cache_;  // looking up refreshes an entry's age
     QSet<QString> broken_;
