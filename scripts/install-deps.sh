@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libexiv2-dev libjpeg62-turbo-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   xdg-utils
 )
 # Extra sets, requested by name: "bench" for the batch benchmark corpus, "gui" for
