@@ -15,15 +15,6 @@ namespace {
 
 using A = WatermarkAnchor;
 
-WatermarkSettings Settings(bool fit, A anchor, bool shadow, int visibility) {
-    WatermarkSettings s;
-    s.fitToPhoto = fit;
-    s.anchor = anchor;
-    s.shadow = shadow;
-    s.visibility = visibility;
-    return s;
-}
-
 // A logo with opaque, partly transparent and fully transparent parts.
 Image Logo(int width, int height) {
     return MakeImage(width, height, true, [&](int x, int y) {
@@ -46,21 +37,16 @@ class ComposeInvariants : public ::testing::TestWithParam<InvariantCase> {};
 TEST_P(ComposeInvariants, VisibilityZeroLeavesThePhoto) {
     const InvariantCase& c = GetParam();
     const Image photo = Gradient(90, 70);
-    Image result = Image::copyOf(photo.view());
-    ImageView view = result.view();
-    WatermarkCache cache(Logo(c.logo.width, c.logo.height));
-    ComposeWatermark(view, cache, Settings(c.fit, c.anchor, c.shadow, 0));
-    EXPECT_TRUE(SamePixels(view, photo.view()));
+    const Image result = Compose(photo, Logo(c.logo.width, c.logo.height), Settings(c.fit, c.anchor, c.shadow, 0));
+    EXPECT_TRUE(SamePixels(result.view(), photo.view()));
 }
 
 TEST_P(ComposeInvariants, TransparentWatermarkLeavesThePhoto) {
     const InvariantCase& c = GetParam();  // nor does it cast a shadow
     const Image photo = Gradient(90, 70);
-    Image result = Image::copyOf(photo.view());
-    ImageView view = result.view();
-    WatermarkCache cache(Filled(c.logo.width, c.logo.height, true, {255, 0, 255, 0}));
-    ComposeWatermark(view, cache, Settings(c.fit, c.anchor, c.shadow, 255));
-    EXPECT_TRUE(SamePixels(view, photo.view()));
+    const Image result =
+        Compose(photo, Filled(c.logo.width, c.logo.height, true, {255, 0, 255, 0}), Settings(c.fit, c.anchor, c.shadow, 255));
+    EXPECT_TRUE(SamePixels(result.view(), photo.view()));
 }
 
 // The photograph sits in a padded buffer with guard bytes around it; whatever the settings,

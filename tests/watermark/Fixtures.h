@@ -1,6 +1,7 @@
 #pragma once
 // Tiny images made in code for the engine's tests.
 
+#include "watermark/ComposeWatermark.h"
 #include "watermark/Image.h"
 
 #include <cstdint>
@@ -50,6 +51,24 @@ inline bool SamePixels(const ImageView& a, const ImageView& b) {
             if (!(PixelAt(a, x, y) == PixelAt(b, x, y)))
                 return false;
     return true;
+}
+
+inline WatermarkSettings Settings(bool fit, WatermarkAnchor anchor, bool shadow, int visibility) {
+    WatermarkSettings s;
+    s.fitToPhoto = fit;
+    s.anchor = anchor;
+    s.shadow = shadow;
+    s.visibility = visibility;
+    return s;
+}
+
+// A watermarked copy of `photo`; the photo itself stays as it was.
+inline Image Compose(const Image& photo, const Image& watermark, const WatermarkSettings& settings) {
+    Image result = Image::copyOf(photo.view());
+    ImageView view = result.view();
+    WatermarkCache cache(Image::copyOf(watermark.view()));
+    ComposeWatermark(view, cache, settings);
+    return result;
 }
 
 }  // namespace bildsiegel::test

@@ -8,26 +8,6 @@
 using namespace bildsiegel;
 using namespace bildsiegel::test;
 
-namespace {
-
-WatermarkSettings Settings(bool fit, WatermarkAnchor anchor, bool shadow, int visibility) {
-    WatermarkSettings s;
-    s.fitToPhoto = fit;
-    s.anchor = anchor;
-    s.shadow = shadow;
-    s.visibility = visibility;
-    return s;
-}
-
-Image Compose(const Image& photo, const Image& watermark, const WatermarkSettings& settings) {
-    Image result = Image::copyOf(photo.view());
-    ImageView view = result.view();
-    WatermarkCache cache(Image::copyOf(watermark.view()));
-    ComposeWatermark(view, cache, settings);
-    return result;
-}
-
-}  // namespace
 
 TEST(SoftShadow, EnlargesByTheMarginAndMovesUpAndLeft) {
     const Image logo = Filled(60, 40, false, {1, 2, 3, 255});
