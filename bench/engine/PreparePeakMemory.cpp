@@ -1,6 +1,7 @@
 // Peak memory of one layer preparation: prints the resident set's high-water mark before
 // and after preparing the layer for a 6000 x 4000 photograph, so the difference is what
 // the preparation's working buffers and its result cost at their largest.
+#include "BenchWatermark.h"
 #include "watermark/ComposeWatermark.h"
 
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 using namespace bildsiegel;
+using bildsiegel::bench::MakeWatermark;
 
 namespace {
 
@@ -17,23 +19,6 @@ long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-Image MakeWatermark() {
-    Image mark = Image::allocate(800, 300, true);
-    ImageView view = mark.view();
-    for (int y = 0; y < view.height; ++y) {
-        std::uint8_t* row = view.row(y);
-        for (int x = 0; x < view.width; ++x) {
-            const bool bar = y >= 40 && y < 80 && x >= 40 && x < 760;
-            const bool stroke = y >= 110 && y < 260 && (x / 20) % 3 == 0;
-            row[4 * x + 0] = static_cast<std::uint8_t>(255 - y / 2);
-            row[4 * x + 1] = 255;
-            row[4 * x + 2] = static_cast<std::uint8_t>(x / 4);
-            row[4 * x + 3] = bar ? 255 : stroke ? static_cast<std::uint8_t>(120 + (x % 20) * 6) : 0;
-        }
-    }
-    return mark;
 }
 
 }  // namespace
