@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libexiv2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-dejavu-extra
-  xdg-utils
+  xdg-utils qemu-user
 )
 # Extra sets, requested by name: "bench" for the batch benchmark corpus, "gui" for
 # screenshots under a virtual X server.
