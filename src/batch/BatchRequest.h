@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace bildsiegel {
 
 struct BatchRequest {
@@ -17,6 +19,10 @@ struct BatchRequest {
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.
     bool continueAfterError = false;
+    // JPEG output: nothing keeps a JPEG source's own quality (and, where the photograph
+    // keeps its size, every block the mark does not touch); 1-100 re-encodes at that
+    // quality. Other sources are written at the writer's fixed quality either way.
+    std::optional<int> jpegQuality;
 };
 
 enum class FileStatus { Written, Skipped, Failed };

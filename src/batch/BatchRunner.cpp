@@ -112,7 +112,7 @@ void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
 void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
         PhotoOutcome outcome = ProcessPhoto(run->request.files.at(index), run->request.outputFolder, *run->watermark,
-                                            run->request.settings);
+                                            run->request.settings, run->request.jpegQuality);
         {
             std::lock_guard lock(run->mutex);
             if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)

@@ -48,7 +48,7 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
 }
 
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                                   const WatermarkSettings& settings) {
+                                   const WatermarkSettings& settings, std::optional<int> jpegQuality) {
     const QString target = imaging::OutputPathFor(outputFolder, photoPath);
     if (imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
@@ -69,7 +69,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath);
+    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath, jpegQuality);
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
         return {FileStatus::Written, report.metadataWarning, std::move(image)};
@@ -84,12 +84,12 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings) {
+                          const WatermarkSettings& settings, std::optional<int> jpegQuality) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings, jpegQuality);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace bildsiegel {
 
 struct PhotoOutcome {
@@ -20,7 +22,8 @@ struct PhotoOutcome {
 
 // A name that is taken is skipped before anything is decoded; the writer's atomic
 // no-overwrite still has the final word for a name taken meanwhile.
+// `jpegQuality` as in BatchRequest.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings);
+                          const WatermarkSettings& settings, std::optional<int> jpegQuality = std::nullopt);
 
 }  // namespace bildsiegel

@@ -76,7 +76,8 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
 // without the required name and WebP profiles under a wrong chunk name). The encoder
 // writes the image's colour space; a picture that lost it on the way (made from the
 // engine's buffer) gets the source's profile.
-std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc) {
+std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc,
+                                 const detail::JpegEncoding& jpegEncoding) {
     QImage toEncode = image;
     if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
         // A CMYK or grey profile on RGB pixels would shift every colour.
@@ -90,13 +91,15 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
 
     // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
     if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
-        return detail::EncodeJpeg(toEncode, kJpegQuality);
+        return detail::EncodeJpeg(toEncode, jpegEncoding);
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (format == "jpeg" || format == "webp")
+    if (format == "jpeg")
+        writer.setQuality(jpegEncoding.quality);
+    else if (format == "webp")
         writer.setQuality(kJpegQuality);
     if (!writer.write(toEncode) || bytes.isEmpty())
         return std::nullopt;
@@ -122,8 +125,11 @@ void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
     }
 }
 
+enum class Orientation { Upright, AsSource };
+
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
+                        Orientation orientation) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
     output->readMetadata();  // keeps the profile the encoder wrote
@@ -131,7 +137,8 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     Exiv2::ExifData exif = source.exif;
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
-        exif["Exif.Image.Orientation"] = uint16_t(1);
+        if (orientation == Orientation::Upright)
+            exif["Exif.Image.Orientation"] = uint16_t(1);
         exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
         exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
         if (format != "tiff") {  // in a TIFF these describe the file's own image data
@@ -147,7 +154,8 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
             if (it != xmp.end())
                 it->setValue(value);
         };
-        setIfPresent("Xmp.tiff.Orientation", "1");
+        if (orientation == Orientation::Upright)
+            setIfPresent("Xmp.tiff.Orientation", "1");
         setIfPresent("Xmp.exif.PixelXDimension", std::to_string(size.width()));
         setIfPresent("Xmp.exif.PixelYDimension", std::to_string(size.height()));
         setIfPresent("Xmp.tiff.ImageWidth", std::to_string(size.width()));
@@ -324,7 +332,10 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath) {
     return outputFolder + QLatin1Char('/') + name;
 }
 
-WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource) {
+namespace {
+
+// Everything that refuses a target before any encoding; nothing when it may be written.
+std::optional<WriteReport> RefuseTarget(const QString& targetPath, const QByteArray& format) {
     const QString shown = ForDisplay(targetPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
         return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
@@ -332,7 +343,6 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
     if (NameTaken(targetPath))
         return Exists();
 
-    const QByteArray format = FormatForFileName(targetPath);
     static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
     if (format.isEmpty() || !writable.contains(format))
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: das Format „%2“ wird zum Schreiben "
@@ -348,42 +358,86 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
     if (!folder.isDir())
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: „%2“ ist kein Ordner.")
                           .arg(shown, ForDisplay(folder.filePath())));
-    if (image.isNull())
-        return Failed(QStringLiteral("Für die Datei „%1“ gibt es kein Bild zum Speichern.").arg(shown));
+    return std::nullopt;
+}
 
-    const QString metadataProblem = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
-                                        .arg(ForDisplay(metadataSource), shown);
-    QString warning;
-    std::optional<SourceMetadata> source;
-    if (!metadataSource.isEmpty() && CarriesMetadata(format) && QFileInfo(metadataSource).isFile()) {
-        try {
-            source = ReadSourceMetadata(metadataSource);
-        } catch (const Exiv2::AnyError& error) {
-            if (!IsUnknownFileType(error))  // a BMP, say, has nothing to carry
-                warning = metadataProblem;
-        } catch (...) {
-            warning = metadataProblem;
-        }
+QString MetadataProblem(const QString& metadataSource, const QString& targetPath) {
+    return QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+        .arg(ForDisplay(metadataSource), ForDisplay(targetPath));
+}
+
+// The source's metadata, or nothing with `warning` set when it cannot be read.
+std::optional<SourceMetadata> MetadataOf(const QString& metadataSource, const QByteArray& format,
+                                         const QString& targetPath, QString& warning) {
+    if (metadataSource.isEmpty() || !CarriesMetadata(format) || !QFileInfo(metadataSource).isFile())
+        return std::nullopt;
+    try {
+        return ReadSourceMetadata(metadataSource);
+    } catch (const Exiv2::AnyError& error) {
+        if (!IsUnknownFileType(error))  // a BMP, say, has nothing to carry
+            warning = MetadataProblem(metadataSource, targetPath);
+    } catch (...) {
+        warning = MetadataProblem(metadataSource, targetPath);
     }
+    return std::nullopt;
+}
 
-    std::optional<QByteArray> encoded = Encode(image, format, source ? source->icc : QByteArray());
-    if (!encoded)
-        return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
-                          .arg(shown, QString::fromLatin1(format.toUpper())));
-
+WriteReport WriteWithMetadata(QByteArray encoded, const QByteArray& format, const std::optional<SourceMetadata>& source,
+                              QSize size, Orientation orientation, const QString& targetPath,
+                              const QString& metadataSource, QString warning) {
     if (source && source->carriesTags()) {
         try {
-            *encoded = WithMetadata(*encoded, format, *source, image.size());
+            encoded = WithMetadata(encoded, format, *source, size, orientation);
         } catch (...) {
             // The pixels matter more than the tags: write the encoded bytes without them.
-            warning = metadataProblem;
+            warning = MetadataProblem(metadataSource, targetPath);
         }
     }
-
-    WriteReport report = WriteBytesNoOverwrite(targetPath, *encoded);
+    WriteReport report = WriteBytesNoOverwrite(targetPath, encoded);
     if (report.outcome == WriteOutcome::Written)
         report.metadataWarning = warning;
     return report;
+}
+
+detail::JpegEncoding JpegEncodingFor(const QByteArray& format, const QString& source, std::optional<int> jpegQuality) {
+    detail::JpegEncoding encoding;
+    encoding.quality = jpegQuality.value_or(kJpegQuality);
+    if (format == "jpeg" && !jpegQuality && !source.isEmpty())
+        encoding.source = detail::ReadJpegSourceEncoding(source);
+    return encoding;
+}
+
+}  // namespace
+
+WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
+                                  std::optional<int> jpegQuality) {
+    const QByteArray format = FormatForFileName(targetPath);
+    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format))
+        return *refused;
+    const QString shown = ForDisplay(targetPath);
+    if (image.isNull())
+        return Failed(QStringLiteral("Für die Datei „%1“ gibt es kein Bild zum Speichern.").arg(shown));
+
+    QString warning;
+    const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
+    std::optional<QByteArray> encoded = Encode(image, format, source ? source->icc : QByteArray(),
+                                               JpegEncodingFor(format, metadataSource, jpegQuality));
+    if (!encoded)
+        return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
+                          .arg(shown, QString::fromLatin1(format.toUpper())));
+    return WriteWithMetadata(std::move(*encoded), format, source, image.size(), Orientation::Upright, targetPath,
+                             metadataSource, warning);
+}
+
+WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
+                                        const QString& metadataSource) {
+    const QByteArray format = FormatForFileName(targetPath);
+    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format))
+        return *refused;
+    QString warning;
+    const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
+    return WriteWithMetadata(jpeg, format, source, storedSize, Orientation::AsSource, targetPath, metadataSource,
+                             warning);
 }
 
 }  // namespace bildsiegel::imaging

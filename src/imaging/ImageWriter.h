@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace bildsiegel::imaging {
 
-// Photographs are published: Qt's default of 75 visibly degrades them.
+// Photographs are published: Qt's default of 75 visibly degrades them. JPEG output from
+// a JPEG source keeps the source's own quality unless a fixed one is asked for.
 inline constexpr int kJpegQuality = 92;
 
 enum class WriteOutcome {
@@ -44,9 +47,19 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath);
 // profile is `image`'s colour space, else the source's profile; a profile that is not
 // an RGB profile (CMYK, grey) is never put on the RGB output.
 //
+// JPEG output: at `jpegQuality` (1-100, 4:2:0, baseline) when given; otherwise, when
+// `metadataSource` is a JPEG, with its quantisation tables, chroma subsampling and
+// progressive mode; else at kJpegQuality.
+//
 // Safe to call from several threads at once, also for the same target: exactly one
 // call then reports Written.
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath,
-                                  const QString& metadataSource = {});
+                                  const QString& metadataSource = {}, std::optional<int> jpegQuality = std::nullopt);
+
+// Writes a JPEG that was encoded elsewhere (from the source's own coefficients), with the
+// rules above: the metadata of `metadataSource`, except that the orientation tag is kept,
+// since `jpeg` is stored as the source is; `storedSize` is its size as stored.
+WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
+                                        const QString& metadataSource);
 
 }  // namespace bildsiegel::imaging
