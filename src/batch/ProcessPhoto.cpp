@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/JpegKeepingBlocks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,11 +48,30 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
+PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target) {
+    switch (report.outcome) {
+    case imaging::WriteOutcome::Written:
+        return {FileStatus::Written, report.metadataWarning, std::move(composed)};
+    case imaging::WriteOutcome::AlreadyExists:
+        return {FileStatus::Skipped, {}, {}};
+    case imaging::WriteOutcome::Failed:
+        break;
+    }
+    return Failure(report.result.message, target);
+}
+
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
                                    const WatermarkSettings& settings, std::optional<int> jpegQuality) {
     const QString target = imaging::OutputPathFor(outputFolder, photoPath);
     if (imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
+
+    // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
+    if (!jpegQuality) {
+        imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(photoPath, target, watermark, settings);
+        if (kept.applied)
+            return FromReport(kept.report, std::move(kept.display), target);
+    }
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath);
     if (!loaded.result)
@@ -70,15 +90,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath, jpegQuality);
-    switch (report.outcome) {
-    case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, report.metadataWarning, std::move(image)};
-    case imaging::WriteOutcome::AlreadyExists:
-        return {FileStatus::Skipped, {}, {}};
-    case imaging::WriteOutcome::Failed:
-        break;
-    }
-    return Failure(report.result.message, target);
+    return FromReport(report, std::move(image), target);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ struct PhotoOutcome {
     // German, naming the file: the reason when Failed; when Written, a note that the
     // metadata could not all be carried over (empty when it was).
     QString message;
-    QImage composed;  // the written image (Written only)
+    // The written image (Written only); reduced in size when a JPEG kept its blocks and
+    // was never decoded whole. For display.
+    QImage composed;
 };
 
 // A name that is taken is skipped before anything is decoded; the writer's atomic
