@@ -12,6 +12,10 @@ namespace bildsiegel {
 struct BatchRequest {
     QStringList files;       // full paths, in the order they are processed and reported
     QString outputFolder;    // `Zielordner`
+    // Per file, a folder below outputFolder to write it to, made when missing; a folder that
+    // cannot be made fails its photographs only. Empty (or shorter than files): the output
+    // folder itself.
+    QStringList outputSubfolders;
     QString watermarkFile;   // `BildsiegelDatei`
     WatermarkSettings settings;
     OutputChoices output;    // size, name, format and metadata of the written files
