@@ -4,9 +4,13 @@
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/JpegKeepingBlocks.h"
+#include "watermark/LanczosResample.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 #include <exception>
 #include <new>
@@ -60,15 +64,37 @@ PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, con
     return Failure(report.result.message, target);
 }
 
+// The photograph with its longer side reduced to `maxLongestSide` by the engine's
+// Lanczos-3, or `image` itself when it is small enough. Throws std::bad_alloc.
+QImage Reduced(QImage image, int maxLongestSide) {
+    const QSize size = ReducedSize(image.size(), maxLongestSide);
+    if (size == image.size())
+        return image;
+    const Image reduced = ResampleLanczos3(imaging::ViewOf(image), {size.width(), size.height()});
+    QImage result(size, image.format());
+    if (reduced.empty() || result.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(result.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    for (const QString& key : image.textKeys())
+        result.setText(key, image.text(key));
+    return result;
+}
+
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                                   const WatermarkSettings& settings, std::optional<int> jpegQuality) {
-    const QString target = imaging::OutputPathFor(outputFolder, photoPath);
-    if (imaging::NameTaken(target))
+                                   const WatermarkSettings& settings, const OutputChoices& output,
+                                   std::optional<int> jpegQuality) {
+    const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
+    if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!jpegQuality) {
-        imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(photoPath, target, watermark, settings);
+        imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
+            photoPath, target, watermark, settings, output.maxLongestSide, {output.metadata, output.onConflict});
         if (kept.applied)
             return FromReport(kept.report, std::move(kept.display), target);
     }
@@ -80,7 +106,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!imaging::ViewableAsEngineImage(loaded.image))
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
-    QImage image = std::move(loaded.image);
+    QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
     {
         ImageView view = imaging::ViewOf(image);
         ComposeWatermark(view, watermark, settings);
@@ -89,19 +115,21 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath, jpegQuality);
+    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
+        image, target, photoPath, {output.metadata, output.onConflict, jpegQuality});
     return FromReport(report, std::move(image), target);
 }
 
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings, std::optional<int> jpegQuality) {
+                          const WatermarkSettings& settings, const OutputChoices& output,
+                          std::optional<int> jpegQuality) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings, jpegQuality);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings, output, jpegQuality);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),

@@ -22,10 +22,12 @@ struct PhotoOutcome {
     QImage composed;
 };
 
-// A name that is taken is skipped before anything is decoded; the writer's atomic
-// no-overwrite still has the final word for a name taken meanwhile.
-// `jpegQuality` as in BatchRequest.
+// A name that is taken is skipped before anything is decoded (unless a new name is to be
+// chosen); the writer's atomic no-overwrite still has the final word for a name taken
+// meanwhile. `output` is assumed checked (OutputChoicesProblem). `jpegQuality` as in
+// BatchRequest.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings, std::optional<int> jpegQuality = std::nullopt);
+                          const WatermarkSettings& settings, const OutputChoices& output = {},
+                          std::optional<int> jpegQuality = std::nullopt);
 
 }  // namespace bildsiegel

@@ -30,11 +30,11 @@ using detail::ReasonForErrno;
 namespace {
 
 WriteReport Failed(const QString& message) {
-    return {WriteOutcome::Failed, Result::failure(message), {}};
+    return {WriteOutcome::Failed, Result::failure(message), {}, {}};
 }
 
 WriteReport Exists() {
-    return {WriteOutcome::AlreadyExists, Result::success(), {}};
+    return {WriteOutcome::AlreadyExists, Result::success(), {}, {}};
 }
 
 QString CannotWrite(const QString& target, const QString& reason) {
@@ -116,12 +116,57 @@ void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
         it->setValue(std::to_string(value));
 }
 
-void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
-    for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->key().compare(0, prefix.size(), prefix) == 0)
-            it = xmp.erase(it);
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+template <typename Metadata, typename Predicate>
+void EraseWhere(Metadata& data, Predicate erase) {
+    for (auto it = data.begin(); it != data.end();) {
+        if (erase(*it))
+            it = data.erase(it);
         else
             ++it;
+    }
+}
+
+void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
+    EraseWhere(xmp, [&prefix](const Exiv2::Xmpdatum& datum) { return StartsWith(datum.key(), prefix.c_str()); });
+}
+
+bool IsPositionInXmp(const std::string& key) {
+    // exifEX holds the GPS fields Exif 2.3 added; the IPTC Extension's location
+    // structures may carry coordinates and addresses of where the photo was taken.
+    return StartsWith(key, "Xmp.exif.GPS") || StartsWith(key, "Xmp.exifEX.GPS") ||
+           StartsWith(key, "Xmp.iptcExt.LocationCreated") || StartsWith(key, "Xmp.iptcExt.LocationShown");
+}
+
+void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, Exiv2::XmpData& xmp) {
+    switch (choice) {
+    case MetadataChoice::All:
+        return;
+    case MetadataChoice::WithoutGps:
+        EraseWhere(exif, [](const Exiv2::Exifdatum& datum) { return datum.groupName() == "GPSInfo"; });
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) { return IsPositionInXmp(datum.key()); });
+        return;
+    case MetadataChoice::AuthorAndCopyright:
+        EraseWhere(exif, [](const Exiv2::Exifdatum& datum) {
+            const std::string key = datum.key();
+            return key != "Exif.Image.Artist" && key != "Exif.Image.Copyright" && key != "Exif.Image.Orientation";
+        });
+        EraseWhere(iptc, [](const Exiv2::Iptcdatum& datum) {
+            const std::string key = datum.key();
+            // The character set says how the two kept texts are encoded.
+            return key != "Iptc.Application2.Byline" && key != "Iptc.Application2.Copyright" &&
+                   key != "Iptc.Envelope.CharacterSet";
+        });
+        if (iptc.size() == 1 && iptc.begin()->key() == "Iptc.Envelope.CharacterSet")
+            iptc.clear();
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) {
+            const std::string key = datum.key();
+            return key != "Xmp.dc.creator" && key != "Xmp.dc.rights";
+        });
+        return;
     }
 }
 
@@ -129,12 +174,15 @@ enum class Orientation { Upright, AsSource };
 
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
 QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
-                        Orientation orientation) {
+                        MetadataChoice choice, Orientation orientation) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
     output->readMetadata();  // keeps the profile the encoder wrote
 
     Exiv2::ExifData exif = source.exif;
+    Exiv2::IptcData iptc = source.iptc;
+    Exiv2::XmpData xmp = source.xmp;
+    ApplyMetadataChoice(choice, exif, iptc, xmp);
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
         if (orientation == Orientation::Upright)
@@ -147,7 +195,6 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         }
     }
 
-    Exiv2::XmpData xmp = source.xmp;
     if (!xmp.empty()) {
         const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
             const auto it = xmp.findKey(Exiv2::XmpKey(key));
@@ -165,9 +212,9 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
 
     // WebP has no place for IPTC: carry its fields as their XMP equivalents, without
     // replacing what the XMP already says.
-    if (format == "webp" && !source.iptc.empty()) {
+    if (format == "webp" && !iptc.empty()) {
         Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(source.iptc, fromIptc);
+        Exiv2::copyIptcToXmp(iptc, fromIptc);
         for (const Exiv2::Xmpdatum& datum : fromIptc)
             if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
                 xmp.add(datum);
@@ -180,7 +227,7 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     }
 
     output->setExifData(exif);
-    output->setIptcData(source.iptc);
+    output->setIptcData(iptc);
     output->setXmpData(xmp);
     output->writeMetadata();
 
@@ -246,51 +293,104 @@ int WriteAndClose(int fd, const QByteArray& bytes) {
     return error != 0 ? error : closeError;
 }
 
+// The names a file may go under, in the order they are tried: the target alone, or with
+// NameConflict::NewName the target and then "NAME (2).EXT", "NAME (3).EXT", ...
+class CandidateNames {
+public:
+    CandidateNames(const QString& target, NameConflict onConflict) : target_(target), onConflict_(onConflict) {}
+
+    QString current() const { return number_ == 1 ? target_ : NumberedName(target_, number_); }
+    // Moves on to the next name; false when there is none (Skip, or the numbers ran out).
+    bool advance() {
+        if (onConflict_ == NameConflict::Skip || number_ >= kLastNumber)
+            return false;
+        ++number_;
+        return true;
+    }
+
+private:
+    static constexpr int kLastNumber = 9999;
+    QString target_;
+    NameConflict onConflict_;
+    int number_ = 1;
+};
+
+WriteReport WrittenTo(const QString& path) {
+    return {WriteOutcome::Written, Result::success(), path, {}};
+}
+
+// With NewName, every number up to the last one is taken: a failure, not a skip, since
+// the user asked for the file to be written.
+WriteReport TakenOrExhausted(const CandidateNames& names, NameConflict onConflict) {
+    if (onConflict == NameConflict::Skip)
+        return Exists();
+    return Failed(CannotWrite(names.current(), QStringLiteral("alle Namen bis „%1“ sind vergeben")
+                                                   .arg(QFileInfo(names.current()).fileName())));
+}
+
 // Last resort for file systems that can neither rename without replacing nor link
 // (some FUSE and network file systems): claim the name itself with O_EXCL and write
 // into it. A failure removes the file this call created.
-WriteReport WriteDirectly(const QByteArray& target, const QString& shownTarget, const QByteArray& bytes) {
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return Exists();
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+WriteReport WriteDirectly(CandidateNames& names, NameConflict onConflict, const QByteArray& bytes) {
+    for (;;) {
+        const QString shownTarget = names.current();
+        const QByteArray target = QFile::encodeName(shownTarget);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                if (names.advance())
+                    continue;
+                return TakenOrExhausted(names, onConflict);
+            }
+            return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+        }
+        if (const int error = WriteAndClose(fd, bytes); error != 0) {
+            ::unlink(target.constData());
+            return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        }
+        return WrittenTo(shownTarget);
     }
-    if (const int error = WriteAndClose(fd, bytes); error != 0) {
-        ::unlink(target.constData());
+}
+
+bool IsNameTakenError(int error) {
+    return error == EEXIST || error == ENOTEMPTY || error == EISDIR;
+}
+
+// Moves the finished temporary file to the first candidate name that is still free;
+// each attempt is itself the no-overwrite move, so a name is never checked and then
+// taken by someone else in between.
+WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, NameConflict onConflict,
+                          const QByteArray& bytes) {
+    for (;;) {
+        const QString shownTarget = names.current();
+        const QByteArray target = QFile::encodeName(shownTarget);
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return WrittenTo(shownTarget);
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
+            if (::link(temporary.constData(), target.constData()) == 0) {
+                ::unlink(temporary.constData());
+                return WrittenTo(shownTarget);
+            }
+            error = errno;
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
+                ::unlink(temporary.constData());
+                return WriteDirectly(names, onConflict, bytes);
+            }
+        }
+        if (IsNameTakenError(error) && names.advance())
+            continue;
+        ::unlink(temporary.constData());
+        if (IsNameTakenError(error))
+            return TakenOrExhausted(names, onConflict);
         return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
     }
-    return {WriteOutcome::Written, Result::success(), {}};
 }
 
-// Moves the finished temporary file to `target` unless that name is taken.
-WriteReport MoveIntoPlace(const QByteArray& temporary, const QByteArray& target, const QString& shownTarget,
-                          const QByteArray& bytes) {
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return {WriteOutcome::Written, Result::success(), {}};
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
-        if (::link(temporary.constData(), target.constData()) == 0) {
-            ::unlink(temporary.constData());
-            return {WriteOutcome::Written, Result::success(), {}};
-        }
-        error = errno;
-        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
-            ::unlink(temporary.constData());
-            return WriteDirectly(target, shownTarget, bytes);
-        }
-    }
-    ::unlink(temporary.constData());
-    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR)
-        return Exists();
-    return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
-}
-
-WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& bytes) {
+WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConflict, const QByteArray& bytes) {
     const QString folder = QFileInfo(targetPath).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
-    const QByteArray target = QFile::encodeName(targetPath);
 
     int fd = -1;
     QByteArray temporary;
@@ -313,7 +413,8 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& b
         ::unlink(temporary.constData());
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
-    return MoveIntoPlace(temporary, target, targetPath, bytes);
+    CandidateNames names(targetPath, onConflict);
+    return MoveIntoPlace(temporary, names, onConflict, bytes);
 }
 
 }  // namespace
@@ -332,15 +433,28 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath) {
     return outputFolder + QLatin1Char('/') + name;
 }
 
+QString NumberedName(const QString& path, int number) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A name without extension, or one that is all extension (".profile"), is numbered at its end.
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    const QString numbered = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
+    return path.left(path.size() - name.size()) + numbered;
+}
+
 namespace {
 
 // Everything that refuses a target before any encoding; nothing when it may be written.
-std::optional<WriteReport> RefuseTarget(const QString& targetPath, const QByteArray& format) {
+std::optional<WriteReport> RefuseTarget(const QString& targetPath, const QByteArray& format,
+                                        const WriteOptions& options) {
     const QString shown = ForDisplay(targetPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
         return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
     // Cheap first: a skipped file costs no encoding. The move at the end decides.
-    if (NameTaken(targetPath))
+    if (options.onConflict == NameConflict::Skip && NameTaken(targetPath))
         return Exists();
 
     static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
@@ -366,7 +480,7 @@ QString MetadataProblem(const QString& metadataSource, const QString& targetPath
         .arg(ForDisplay(metadataSource), ForDisplay(targetPath));
 }
 
-// The source's metadata, or nothing with `warning` set when it cannot be read.
+// The source's metadata, or nothing (with `warning` set when it could not be read).
 std::optional<SourceMetadata> MetadataOf(const QString& metadataSource, const QByteArray& format,
                                          const QString& targetPath, QString& warning) {
     if (metadataSource.isEmpty() || !CarriesMetadata(format) || !QFileInfo(metadataSource).isFile())
@@ -384,16 +498,16 @@ std::optional<SourceMetadata> MetadataOf(const QString& metadataSource, const QB
 
 WriteReport WriteWithMetadata(QByteArray encoded, const QByteArray& format, const std::optional<SourceMetadata>& source,
                               QSize size, Orientation orientation, const QString& targetPath,
-                              const QString& metadataSource, QString warning) {
+                              const QString& metadataSource, const WriteOptions& options, QString warning) {
     if (source && source->carriesTags()) {
         try {
-            encoded = WithMetadata(encoded, format, *source, size, orientation);
+            encoded = WithMetadata(encoded, format, *source, size, options.metadata, orientation);
         } catch (...) {
             // The pixels matter more than the tags: write the encoded bytes without them.
             warning = MetadataProblem(metadataSource, targetPath);
         }
     }
-    WriteReport report = WriteBytesNoOverwrite(targetPath, encoded);
+    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, encoded);
     if (report.outcome == WriteOutcome::Written)
         report.metadataWarning = warning;
     return report;
@@ -410,9 +524,9 @@ detail::JpegEncoding JpegEncodingFor(const QByteArray& format, const QString& so
 }  // namespace
 
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
-                                  std::optional<int> jpegQuality) {
+                                  const WriteOptions& options) {
     const QByteArray format = FormatForFileName(targetPath);
-    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format))
+    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format, options))
         return *refused;
     const QString shown = ForDisplay(targetPath);
     if (image.isNull())
@@ -420,24 +534,34 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 
     QString warning;
     const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
-    std::optional<QByteArray> encoded = Encode(image, format, source ? source->icc : QByteArray(),
-                                               JpegEncodingFor(format, metadataSource, jpegQuality));
+
+    // The encoders write the image's texts (JPEG comments, PNG text chunks); with only the
+    // author and copyright kept, they go too. A read-only view of the pixels, no copy.
+    QImage bare;
+    if (options.metadata == MetadataChoice::AuthorAndCopyright && !image.textKeys().isEmpty()) {
+        bare = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        bare.setColorSpace(image.colorSpace());
+        bare.setDotsPerMeterX(image.dotsPerMeterX());
+        bare.setDotsPerMeterY(image.dotsPerMeterY());
+    }
+    std::optional<QByteArray> encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray(),
+                                               JpegEncodingFor(format, metadataSource, options.jpegQuality));
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
     return WriteWithMetadata(std::move(*encoded), format, source, image.size(), Orientation::Upright, targetPath,
-                             metadataSource, warning);
+                             metadataSource, options, warning);
 }
 
 WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
-                                        const QString& metadataSource) {
+                                        const QString& metadataSource, const WriteOptions& options) {
     const QByteArray format = FormatForFileName(targetPath);
-    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format))
+    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format, options))
         return *refused;
     QString warning;
     const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
     return WriteWithMetadata(jpeg, format, source, storedSize, Orientation::AsSource, targetPath, metadataSource,
-                             warning);
+                             options, warning);
 }
 
 }  // namespace bildsiegel::imaging

@@ -173,6 +173,7 @@ struct Session {
     jvirt_barray_ptr* arrays = nullptr;
     unsigned char* encoded = nullptr;
     unsigned long encodedSize = 0;
+    bool keepComments = true;
 
     ~Session() {
         if (outputCreated)
@@ -407,7 +408,7 @@ bool WriteCoefficients(Session& s) {
     s.output.restart_interval = s.coefficients.restart_interval;
     jpeg_write_coefficients(&s.output, s.arrays);
     for (jpeg_saved_marker_ptr marker = s.coefficients.marker_list; marker; marker = marker->next)
-        if (marker->marker == JPEG_COM)
+        if (marker->marker == JPEG_COM && s.keepComments)
             jpeg_write_marker(&s.output, JPEG_COM, marker->data, marker->data_length);
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
@@ -471,7 +472,8 @@ BlockKeepingResult NotApplied(const QString& path, const char* reason) {
 }  // namespace
 
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          WatermarkCache& watermark, const WatermarkSettings& settings) {
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide, const WriteOptions& options) {
     if (FormatForFileName(targetPath) != "jpeg")
         return NotApplied(sourcePath, "output is no JPEG");
     auto owner = std::make_unique<Session>();
@@ -485,6 +487,9 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
         return NotApplied(sourcePath, "no JPEG header");
     if (const char* reason = Unsuitable(s.coefficients))
         return NotApplied(sourcePath, reason);
+    if (maxLongestSide > 0 && int(std::max(s.coefficients.image_width, s.coefficients.image_height)) > maxLongestSide)
+        return NotApplied(sourcePath, "reduced in size");
+    s.keepComments = options.metadata != MetadataChoice::AuthorAndCopyright;
 
     QImageReader header(sourcePath, "jpeg");
     const Orientation orientation(header.transformation(), int(s.coefficients.image_width),
@@ -553,8 +558,8 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     s.encoded = nullptr;
     qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow;
     result.applied = true;
-    result.report = WriteEncodedJpegNoOverwrite(
-        encoded, QSize(orientation.width, orientation.height), targetPath, sourcePath);
+    result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
+                                                sourcePath, options);
     if (result.report.outcome != WriteOutcome::Written)
         result.display = {};
     return result;

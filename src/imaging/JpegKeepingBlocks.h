@@ -24,12 +24,15 @@ struct BlockKeepingResult {
     QImage display;
 };
 
-// `sourcePath` must be a JPEG and `targetPath` name a JPEG of the same size (no resize).
-// The Exif orientation stays as in the source; the watermark is placed in the stored
-// frame so that a viewer honouring the tag shows it at the chosen anchor. Metadata as
-// WriteEncodedJpegNoOverwrite carries it. Which path a file took goes to the debug log
-// (category "bildsiegel.jpeg"). Throws std::bad_alloc like the engine.
+// Applies when `sourcePath` is a JPEG, `targetPath` names a JPEG and the photograph keeps
+// its size (its longer side is within `maxLongestSide`, or that is 0). The Exif
+// orientation stays as in the source; the watermark is placed in the stored frame so that
+// a viewer honouring the tag shows it at the chosen anchor. Metadata as
+// WriteEncodedJpegNoOverwrite carries it (`options.jpegQuality` is not looked at: a fixed
+// quality is the full path's). Which path a file took goes to the debug log (category
+// "bildsiegel.jpeg"). Throws std::bad_alloc like the engine.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          WatermarkCache& watermark, const WatermarkSettings& settings);
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide = 0, const WriteOptions& options = {});
 
 }  // namespace bildsiegel::imaging
