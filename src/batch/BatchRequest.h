@@ -1,10 +1,13 @@
 #pragma once
 // What one batch run is asked to do, and the words it reports with.
 
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace bildsiegel {
 
@@ -12,6 +15,8 @@ struct BatchRequest {
     QStringList files;       // full paths, in the order they are processed and reported
     QString outputFolder;    // `Zielordner`
     QString watermarkFile;   // `BildsiegelDatei`
+    // When set, this text is laid on instead of the watermark file, filled per photograph.
+    std::optional<textmark::TextMark> textMark;
     WatermarkSettings settings;
     int workers = 0;         // photographs composed at once; 0 = one per core
     // false (the window): the first photograph that cannot be read or written ends the run.

@@ -29,6 +29,8 @@ struct BatchRunner::Run {
     bool prepared = false;
     QString watermarkError;
     std::unique_ptr<WatermarkCache> watermark;
+    std::unique_ptr<textmark::TextMarkCache> text;  // instead of `watermark` for a text mark
+    textmark::ParsedTemplate parsedTemplate;
     std::vector<std::optional<PhotoOutcome>> outcomes;
     bool failureSeen = false;  // stops starting as soon as a worker fails, before its row
 
@@ -85,11 +87,22 @@ bool BatchRunner::start(const BatchRequest& request) {
             Image pixels;
             QString error;
             std::unique_ptr<WatermarkCache> cache;
-            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
+            std::unique_ptr<textmark::TextMarkCache> text;
+            textmark::ParsedTemplate parsed;
+            if (const auto& mark = run->request.textMark) {
+                parsed = textmark::ParseTemplate(mark->templateText);
+                if (parsed.ok())
+                    text = std::make_unique<textmark::TextMarkCache>(mark->style);
+                else
+                    error = parsed.error;
+            } else if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
+            }
             {
                 std::lock_guard lock(run->mutex);
                 run->watermark = std::move(cache);
+                run->text = std::move(text);
+                run->parsedTemplate = std::move(parsed);
                 run->watermarkError = error;
                 run->prepared = true;
                 ++run->events;
@@ -111,8 +124,9 @@ void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
 
 void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
-        PhotoOutcome outcome = ProcessPhoto(run->request.files.at(index), run->request.outputFolder, *run->watermark,
-                                            run->request.settings);
+        const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
+        PhotoOutcome outcome =
+            ProcessPhoto(run->request.files.at(index), run->request.outputFolder, mark, run->request.settings);
         {
             std::lock_guard lock(run->mutex);
             if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
@@ -176,7 +190,7 @@ void BatchRunner::pump() {
             }
             const int index = run->nextToStart;
             emit fileStarted(index, count);
-            if (!run->watermark) {
+            if (!run->watermark && !run->text) {
                 run->stopStarting = true;
                 run->failure = run->watermarkError;
                 break;

@@ -40,6 +40,12 @@ QString NamingFile(const QString& message, const QString& path) {
     return QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString JoinedNotes(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() ? second : first;
+    return first + QLatin1Char(' ') + second;
+}
+
 PhotoOutcome Failure(const QString& message, const QString& path) {
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
@@ -47,7 +53,7 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                                    const WatermarkSettings& settings) {
     const QString target = imaging::OutputPathFor(outputFolder, photoPath);
     if (imaging::NameTaken(target))
@@ -61,9 +67,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
     QImage image = std::move(loaded.image);
+    QString note;
     {
         ImageView view = imaging::ViewOf(image);
-        ComposeWatermark(view, watermark, settings);
+        note = mark.compose(view, photoPath, settings).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
@@ -72,7 +79,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath);
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, report.metadataWarning, std::move(image)};
+        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(image)};
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:
@@ -83,13 +90,13 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
 }  // namespace
 
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                           const WatermarkSettings& settings) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),
