@@ -3,6 +3,7 @@
 // failed, 2 when the call itself is wrong (nothing is processed then).
 
 #include "batch/BatchRunner.h"
+#include "cli/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,155 +12,15 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <optional>
 
 using namespace bildsiegel;
+using bildsiegel::cli::CommandLine;
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-const char* const kUsage =
-    "Aufruf: bildsiegel-cli --output ORDNER [--watermark DATEI] [--position P] [--visibility N]\n"
-    "                      [--fit | --no-fit] [--shadow] [--jobs N] FOTO...\n"
-    "\n"
-    "Legt das Bildsiegel auf jedes Foto und schreibt das Ergebnis unter dem Dateinamen des\n"
-    "Fotos in den Zielordner. Vorhandene Dateien werden nie überschrieben.\n"
-    "\n"
-    "  --output ORDNER     Zielordner; er muss schon vorhanden sein\n"
-    "  --watermark DATEI   das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm)\n"
-    "  --position P        top-left, top-center, top-right, middle-left, center,\n"
-    "                      middle-right, bottom-left, bottom-center oder bottom-right\n"
-    "                      (Vorgabe: center)\n"
-    "  --visibility N      Sichtbarkeit des Bildsiegels, 0 bis 255 (Vorgabe: 150)\n"
-    "  --fit               Größe an Bild anpassen (Vorgabe)\n"
-    "  --no-fit            Größe behalten; nur ein zu großes Bildsiegel wird verkleinert\n"
-    "  --shadow            weicher Schatten um das Bildsiegel\n"
-    "  --jobs N            so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)\n"
-    "  --help              diese Hilfe\n"
-    "  --                  alles Folgende sind Fotos, auch wenn es mit \"-\" beginnt\n"
-    "\n"
-    "Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (\"ok\",\n"
-    "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\"); Tabulator und Zeilenumbruch\n"
-    "im Dateinamen erscheinen als \\t und \\n.\n"
-    "Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto\n"
-    "fehlgeschlagen, 2 fehlerhafter Aufruf.\n";
-
-struct Options {
-    BatchRequest request;
-    bool help = false;
-    QString error;  // a usage error, German
-};
-
-std::optional<WatermarkAnchor> AnchorNamed(const QString& name) {
-    static const struct {
-        const char* name;
-        WatermarkAnchor anchor;
-    } kAnchors[] = {
-        {"top-left", WatermarkAnchor::TopLeft},         {"top-center", WatermarkAnchor::TopCenter},
-        {"top-right", WatermarkAnchor::TopRight},       {"middle-left", WatermarkAnchor::MiddleLeft},
-        {"center", WatermarkAnchor::Center},            {"middle-right", WatermarkAnchor::MiddleRight},
-        {"bottom-left", WatermarkAnchor::BottomLeft},   {"bottom-center", WatermarkAnchor::BottomCenter},
-        {"bottom-right", WatermarkAnchor::BottomRight},
-    };
-    for (const auto& entry : kAnchors)
-        if (name == QLatin1String(entry.name))
-            return entry.anchor;
-    return std::nullopt;
-}
-
-Options Parse(const QStringList& arguments) {
-    Options options;
-    auto fail = [&options](const QString& message) {
-        if (options.error.isEmpty())
-            options.error = message;
-    };
-    bool outputGiven = false;
-    bool fitGiven = false;
-    bool noFitGiven = false;
-    bool onlyPhotos = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (onlyPhotos || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            options.request.files << argument;
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            onlyPhotos = true;
-            continue;
-        }
-        QString name = argument;
-        std::optional<QString> value;
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (argument.startsWith(QLatin1String("--")) && equals > 2) {
-            name = argument.left(equals);
-            value = argument.mid(equals + 1);
-        }
-        const bool takesValue = name == QLatin1String("--output") || name == QLatin1String("--watermark") ||
-                                name == QLatin1String("--position") || name == QLatin1String("--visibility") ||
-                                name == QLatin1String("--jobs");
-        if (takesValue && !value) {
-            if (i + 1 >= arguments.size()) {
-                fail(QStringLiteral("Nach %1 fehlt der Wert.").arg(name));
-                continue;
-            }
-            value = arguments.at(++i);
-        }
-        if (!takesValue && value) {
-            fail(QStringLiteral("%1 nimmt keinen Wert.").arg(name));
-            continue;
-        }
-
-        if (name == QLatin1String("--help")) {
-            options.help = true;
-        } else if (name == QLatin1String("--output")) {
-            options.request.outputFolder = *value;
-            outputGiven = true;
-        } else if (name == QLatin1String("--watermark")) {
-            options.request.watermarkFile = *value;
-        } else if (name == QLatin1String("--position")) {
-            if (const auto anchor = AnchorNamed(*value))
-                options.request.settings.anchor = *anchor;
-            else
-                fail(QStringLiteral("Unbekannte Position „%1“.").arg(*value));
-        } else if (name == QLatin1String("--visibility")) {
-            bool ok = false;
-            const int visibility = value->toInt(&ok);
-            if (ok && visibility >= 0 && visibility <= 255)
-                options.request.settings.visibility = visibility;
-            else
-                fail(QStringLiteral("Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.").arg(*value));
-        } else if (name == QLatin1String("--jobs")) {
-            bool ok = false;
-            const int jobs = value->toInt(&ok);
-            if (ok && jobs >= 1 && jobs <= 256)
-                options.request.workers = jobs;
-            else
-                fail(QStringLiteral("--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.").arg(*value));
-        } else if (name == QLatin1String("--fit")) {
-            fitGiven = true;
-            options.request.settings.fitToPhoto = true;
-        } else if (name == QLatin1String("--no-fit")) {
-            noFitGiven = true;
-            options.request.settings.fitToPhoto = false;
-        } else if (name == QLatin1String("--shadow")) {
-            options.request.settings.shadow = true;
-        } else {
-            fail(QStringLiteral("Unbekannte Option „%1“.").arg(argument));
-        }
-    }
-    if (options.help)
-        return options;
-    if (fitGiven && noFitGiven)
-        fail(QStringLiteral("--fit und --no-fit schließen einander aus."));
-    if (!outputGiven || options.request.outputFolder.isEmpty())
-        fail(QStringLiteral("Der Zielordner fehlt (--output ORDNER)."));
-    if (options.request.files.isEmpty())
-        fail(QStringLiteral("Es ist kein Foto angegeben."));
-    return options;
-}
 
 void PrintTo(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -190,7 +51,7 @@ QString OneField(const QString& name) {
 }
 
 int UsageError(const QString& message) {
-    PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + QString::fromUtf8(kUsage));
+    PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + cli::UsageText());
     return kExitUsage;
 }
 
@@ -199,24 +60,31 @@ int UsageError(const QString& message) {
 int main(int argc, char* argv[]) {
     // QImage reads and writes without a GUI application.
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("bildsiegel-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BILDSIEGEL_VERSION));
 
-    Options options = Parse(app.arguments().mid(1));
+    cli::CliOptions options = cli::ParseCommandLine(app.arguments().mid(1));
     if (options.help) {
-        PrintTo(stdout, QString::fromUtf8(kUsage));
+        PrintTo(stdout, cli::UsageText());
+        return kExitOk;
+    }
+    if (options.version) {
+        PrintTo(stdout, QStringLiteral("bildsiegel-cli %1\n").arg(QCoreApplication::applicationVersion()));
         return kExitOk;
     }
     if (!options.error.isEmpty())
         return UsageError(options.error);
 
     BatchRequest& request = options.request;
+    request.files = options.inputs;
     const QFileInfo output(request.outputFolder);
     if (!output.isDir())
-        return UsageError(QStringLiteral("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
+        return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
     if (request.watermarkFile.isEmpty()) {
         const QString example = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Bildsiegel1.png"));
         if (!QFileInfo(example).isFile())
-            return UsageError(QStringLiteral("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
+            return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));
         request.watermarkFile = example;
     }
@@ -231,7 +99,7 @@ int main(int argc, char* argv[]) {
                          PrintTo(stdout, OneField(fileName) + QLatin1Char('\t') + StatusText(status, message) +
                                              QLatin1Char('\n'));
                          if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
-                             PrintTo(stderr, QStringLiteral("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
+                             PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
                      });
     QObject::connect(&runner, &BatchRunner::finished, [&exitCode](RunEnd end, const QString& message) {
         if (end != RunEnd::Completed) {

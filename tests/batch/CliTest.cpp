@@ -44,43 +44,53 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stdoutLines");    // exact, for exit codes 0 and 1
         QTest::addColumn<QStringList>("written");    // the output folder afterwards
+        QTest::addColumn<QString>("complaint");      // exit code 2: what the message names
 
         const QStringList wm{"--watermark", "siegel.png", "--output", "OUT"};
         QTest::newRow("two photos") << QStringList{"a.png", "b.jpg"} << wm + QStringList{"a.png", "b.jpg"} << 0
-                                    << QStringLiteral("a.png\tok\nb.jpg\tok\n") << QStringList{"a.png", "b.jpg"};
+                                    << QStringLiteral("a.png\tok\nb.jpg\tok\n") << QStringList{"a.png", "b.jpg"} << QStringLiteral("");
         QTest::newRow("all settings, one job")
             << QStringList{"a.png"}
             << wm + QStringList{"--position", "bottom-right", "--visibility=255", "--no-fit", "--shadow", "--jobs", "1", "a.png"}
-            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"};
+            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QStringLiteral("");
         QTest::newRow("a failure goes on and exits 1")
             << QStringList{"a.png:garbage", "b.png"} << wm + QStringList{"a.png", "b.png"} << 1
-            << QString() << QStringList{"b.png"};
+            << QString() << QStringList{"b.png"} << QStringLiteral("");
         QTest::newRow("names after -- are photos")
             << QStringList{"-x.png", "--y.png"} << wm + QStringList{"--", "-x.png", "--y.png"} << 0
-            << QStringLiteral("-x.png\tok\n--y.png\tok\n") << QStringList{"--y.png", "-x.png"};
+            << QStringLiteral("-x.png\tok\n--y.png\tok\n") << QStringList{"--y.png", "-x.png"} << QStringLiteral("");
         QTest::newRow("tab and line break in names stay one line each")
             << QStringList{"a\tb.png", "c\nd.png"} << wm + QStringList{"a\tb.png", "c\nd.png"} << 0
-            << QStringLiteral("a\\tb.png\tok\nc\\nd.png\tok\n") << QStringList{"a\tb.png", "c\nd.png"};
+            << QStringLiteral("a\\tb.png\tok\nc\\nd.png\tok\n") << QStringList{"a\tb.png", "c\nd.png"} << QStringLiteral("");
         QTest::newRow("dash name without --") << QStringList{"-x.png"} << wm + QStringList{"-x.png"} << 2 << QString()
-                                              << QStringList{};
-        QTest::newRow("no photo") << QStringList{} << wm << 2 << QString() << QStringList{};
+                                              << QStringList{} << QStringLiteral("„-x.png“");
+        QTest::newRow("no photo") << QStringList{} << wm << 2 << QString() << QStringList{} << QStringLiteral("Foto");
         QTest::newRow("no output") << QStringList{"a.png"} << QStringList{"--watermark", "siegel.png", "a.png"} << 2
-                                   << QString() << QStringList{};
+                                   << QString() << QStringList{} << QStringLiteral("--output");
         QTest::newRow("output folder missing")
             << QStringList{"a.png"} << QStringList{"--watermark", "siegel.png", "--output", "nirgends", "a.png"} << 2
-            << QString() << QStringList{};
+            << QString() << QStringList{} << QStringLiteral("nirgends");
         QTest::newRow("visibility out of range") << QStringList{"a.png"} << wm + QStringList{"--visibility", "256", "a.png"}
-                                                 << 2 << QString() << QStringList{};
+                                                 << 2 << QString() << QStringList{} << QStringLiteral("„256“");
         QTest::newRow("unknown position") << QStringList{"a.png"} << wm + QStringList{"--position", "middle", "a.png"} << 2
-                                          << QString() << QStringList{};
+                                          << QString() << QStringList{} << QStringLiteral("„middle“");
         QTest::newRow("fit and no-fit") << QStringList{"a.png"} << wm + QStringList{"--fit", "--no-fit", "a.png"} << 2
-                                        << QString() << QStringList{};
+                                        << QString() << QStringList{} << QStringLiteral("--no-fit");
         QTest::newRow("jobs zero") << QStringList{"a.png"} << wm + QStringList{"--jobs", "0", "a.png"} << 2 << QString()
-                                   << QStringList{};
+                                   << QStringList{} << QStringLiteral("--jobs");
         QTest::newRow("value missing at the end") << QStringList{"a.png"} << QStringList{"a.png", "--output"} << 2
-                                                  << QString() << QStringList{};
+                                                  << QString() << QStringList{} << QStringLiteral("Nach --output fehlt der Wert");
+        QTest::newRow("value given to a switch")
+            << QStringList{"a.png"} << wm + QStringList{"--shadow=ja", "a.png"} << 2 << QString() << QStringList{}
+            << QStringLiteral("--shadow nimmt keinen Wert");
+        QTest::newRow("single dash does not bundle letters")
+            << QStringList{"a.png"} << wm + QStringList{"-sh", "a.png"} << 2 << QString() << QStringList{}
+            << QStringLiteral("„-sh“");
+        QTest::newRow("a word after a single dash is a long option")
+            << QStringList{"a.png"} << wm + QStringList{"-visibility=3", "a.png"} << 0
+            << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
-                                        << QStringList{};
+                                        << QStringList{} << QStringLiteral("„--fast“");
     }
 
     void calls() {
@@ -89,6 +99,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, stdoutLines);
         QFETCH(QStringList, written);
+        QFETCH(QString, complaint);
 
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         const QString work = dir_.filePath(tag);
@@ -107,6 +118,7 @@ private slots:
         if (exitCode == 2) {
             QVERIFY(outcome.out.isEmpty());
             QVERIFY(outcome.err.contains(QLatin1String("Aufruf: bildsiegel-cli")));
+            QVERIFY2(outcome.err.section(QLatin1Char('\n'), 0, 0).contains(complaint), qPrintable(outcome.err));
         } else if (!stdoutLines.isEmpty()) {
             QCOMPARE(outcome.out, stdoutLines);
         }
@@ -163,11 +175,27 @@ private slots:
                  qPrintable(outcome.err));
     }
 
-    void help() {
-        const Outcome outcome = RunCli({QStringLiteral("--help")}, dir_.path());
+    void helpAndVersion_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("Aufruf: bildsiegel-cli --output ORDNER");
+        QTest::newRow("-h among other options")
+            << QStringList{"--output", "x", "-h", "a.png"} << QStringLiteral("Aufruf: bildsiegel-cli --output ORDNER");
+        QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("bildsiegel-cli " BILDSIEGEL_VERSION "\n");
+    }
+
+    void helpAndVersion() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, start);
+        const Outcome outcome = RunCli(arguments, dir_.path());
         QCOMPARE(outcome.exitCode, 0);
-        QVERIFY(outcome.out.startsWith(QLatin1String("Aufruf: bildsiegel-cli --output ORDNER")));
+        QVERIFY2(outcome.out.startsWith(start), qPrintable(outcome.out));
         QVERIFY(outcome.err.isEmpty());
+        if (arguments.contains(QLatin1String("--version")))
+            QCOMPARE(outcome.out, start);
+        else  // every option has its line
+            for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "-h, --help", "--version"})
+                QVERIFY2(outcome.out.contains(QLatin1String(option)), option);
     }
 
     void unreadableWatermarkFails() {
