@@ -14,6 +14,10 @@ namespace bildsiegel {
 struct BatchRequest {
     QStringList files;       // full paths, in the order they are processed and reported
     QString outputFolder;    // `Zielordner`
+    // Per file, a folder below outputFolder to write it to, made when missing; a folder that
+    // cannot be made fails its photographs only. Empty (or shorter than files): the output
+    // folder itself.
+    QStringList outputSubfolders;
     QString watermarkFile;   // `BildsiegelDatei`
     // When set, this text is laid on instead of the watermark file, filled per photograph.
     std::optional<textmark::TextMark> textMark;
