@@ -98,13 +98,17 @@ bool BatchRunner::start(const BatchRequest& request) {
             std::unique_ptr<WatermarkCache> cache;
             std::unique_ptr<textmark::TextMarkCache> text;
             textmark::ParsedTemplate parsed;
-            if (const auto& mark = run->request.textMark) {
+            // Choices that cannot work end the run before the first photograph, like a
+            // watermark that cannot be read.
+            error = OutputChoicesProblem(run->request.output);
+            const auto& mark = run->request.textMark;
+            if (error.isEmpty() && mark) {
                 parsed = textmark::ParseTemplate(mark->templateText);
                 if (parsed.ok())
                     text = std::make_unique<textmark::TextMarkCache>(mark->style);
                 else
                     error = parsed.error;
-            } else if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error)) {
+            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
             }
             {
@@ -141,7 +145,8 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
                                       QDir(run->request.outputFolder).filePath(run->request.outputSubfolders.at(index))));
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
-            outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings);
+            outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
+                                   run->request.output);
         }
         {
             std::lock_guard lock(run->mutex);
