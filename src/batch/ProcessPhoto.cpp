@@ -45,6 +45,12 @@ QString NamingFile(const QString& message, const QString& path) {
     return QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString JoinedNotes(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() ? second : first;
+    return first + QLatin1Char(' ') + second;
+}
+
 PhotoOutcome Failure(const QString& message, const QString& path) {
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
@@ -52,10 +58,11 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
-PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target) {
+PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
+                        const QString& note = {}) {
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, report.metadataWarning, std::move(composed)};
+        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:
@@ -84,7 +91,7 @@ QImage Reduced(QImage image, int maxLongestSide) {
     return result;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                                    const WatermarkSettings& settings, const OutputChoices& output,
                                    std::optional<int> jpegQuality) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
@@ -92,9 +99,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return {FileStatus::Skipped, {}, {}};
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
-    if (!jpegQuality) {
+    // (A text mark takes the full path.)
+    if (!jpegQuality && mark.imageCache()) {
         imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
-            photoPath, target, watermark, settings, output.maxLongestSide, {output.metadata, output.onConflict});
+            photoPath, target, *mark.imageCache(), settings, output.maxLongestSide, {output.metadata, output.onConflict});
         if (kept.applied)
             return FromReport(kept.report, std::move(kept.display), target);
     }
@@ -107,9 +115,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
     QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
+    QString note;
     {
         ImageView view = imaging::ViewOf(image);
-        ComposeWatermark(view, watermark, settings);
+        note = mark.compose(view, photoPath, settings).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
@@ -117,19 +126,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
         image, target, photoPath, {output.metadata, output.onConflict, jpegQuality});
-    return FromReport(report, std::move(image), target);
+    return FromReport(report, std::move(image), target, note);
 }
 
 }  // namespace
 
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                           const WatermarkSettings& settings, const OutputChoices& output,
                           std::optional<int> jpegQuality) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings, output, jpegQuality);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output, jpegQuality);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),
