@@ -3,6 +3,7 @@
 // failed, 2 when the call itself is wrong (nothing is processed then).
 
 #include "batch/BatchRunner.h"
+#include "batch/MemoryReuse.h"
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
@@ -99,6 +100,7 @@ int UsageError(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    KeepFreedMemoryForReuse();  // before any thread exists
     // Text marks need Qt's fonts, which come with a GUI application; the tool never shows
     // a window, so it needs no display either.
     // Qt's own warnings about the desktop it runs without would only clutter the

@@ -554,14 +554,28 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 }
 
 WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
-                                        const QString& metadataSource, const WriteOptions& options) {
+                                        const QString& metadataSource, const WriteOptions& options,
+                                        bool needsOrientation) {
     const QByteArray format = FormatForFileName(targetPath);
     if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format, options))
         return *refused;
     QString warning;
     const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
-    return WriteWithMetadata(jpeg, format, source, storedSize, Orientation::AsSource, targetPath, metadataSource,
-                             options, warning);
+    if (!needsOrientation)
+        return WriteWithMetadata(jpeg, format, source, storedSize, Orientation::AsSource, targetPath, metadataSource,
+                                 options, warning);
+    if (!source || source->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) == source->exif.end())
+        return {};
+    QByteArray tagged;
+    try {
+        tagged = WithMetadata(jpeg, format, *source, storedSize, options.metadata, Orientation::AsSource);
+    } catch (...) {
+        return {};
+    }
+    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, tagged);
+    if (report.outcome == WriteOutcome::Written)
+        report.metadataWarning = warning;
+    return report;
 }
 
 }  // namespace bildsiegel::imaging

@@ -82,9 +82,12 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 
 // Writes a JPEG that was encoded elsewhere (from the source's own coefficients) by the
 // rules above, except that the orientation tag is kept, since `jpeg` is stored as the
-// source is; `storedSize` is its size as stored.
+// source is; `storedSize` is its size as stored. With `needsOrientation` (the source is
+// stored turned or mirrored) a file whose tags cannot be carried over would show the
+// wrong way round: nothing is written then, and the report is Failed without a message.
 WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
-                                        const QString& metadataSource, const WriteOptions& options = {});
+                                        const QString& metadataSource, const WriteOptions& options = {},
+                                        bool needsOrientation = false);
 
 // "NAME (n).EXT" for "NAME.EXT" (n >= 2), in the same folder.
 QString NumberedName(const QString& path, int number);

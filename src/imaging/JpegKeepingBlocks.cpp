@@ -2,6 +2,7 @@
 
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageReader.h"
+#include "imaging/JpegDecoder.h"
 #include "imaging/Upright.h"
 #include "watermark/Blend.h"
 
@@ -223,27 +224,13 @@ const char* Unsuitable(const jpeg_decompress_struct& info) {
     return nullptr;
 }
 
-// Mirrors the decoder's checks: libjpeg passes some damage over in silence.
-bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
-    if (!info.progressive_mode || !info.coef_bits)
-        return false;
-    for (int c = 0; c < info.num_components; ++c) {
-        if (info.coef_bits[c][0] < 0)
-            return true;
-        for (int k = 0; k < DCTSIZE2; ++k)
-            if (info.coef_bits[c][k] > 0)
-                return true;
-    }
-    return false;
-}
-
 bool ReadCoefficients(Session& s) {
     if (setjmp(s.error.jump))
         return false;
     s.error.countWarnings = true;
     s.arrays = jpeg_read_coefficients(&s.coefficients);
     s.error.countWarnings = false;
-    return s.arrays && s.error.warnings == 0 && !ProgressionIncomplete(s.coefficients) &&
+    return s.arrays && s.error.warnings == 0 && !detail::ProgressionIncomplete(s.coefficients) &&
            s.coefficients.marker->discarded_bytes == 0;
 }
 
@@ -559,7 +546,9 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow;
     result.applied = true;
     result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
-                                                sourcePath, options);
+                                                sourcePath, options, !orientation.identity());
+    if (result.report.outcome == WriteOutcome::Failed && result.report.result.message.isEmpty())
+        return NotApplied(sourcePath, "orientation tag cannot be carried over");
     if (result.report.outcome != WriteOutcome::Written)
         result.display = {};
     return result;
