@@ -290,9 +290,11 @@ void PreviewRenderer::render(const Job& job) {
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
         const auto placed = ComposeWatermark(view, *state.watermark, request.settings);
-        const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
-                                             placed->layer.height()) & full.rect()
-                                     : QRect();
+        QRect changed;
+        if (placed) {
+            const LayerBounds bounds = PlacedBounds(*placed);
+            changed = QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+        }
         canvas->dirty = changed;
         post([this] { emit progressChanged(90); });
 
