@@ -3,6 +3,7 @@
 // views, and below them the watermark choice and its settings. Every change asks for a
 // new preview rendering, which runs on the renderer's own thread.
 
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QStringList>
@@ -25,6 +26,7 @@ namespace bildsiegel {
 class DockLayout;
 struct FormLayout;
 class PreviewRenderer;
+class TextMarkPanel;
 class ZoomImageView;
 
 class WatermarkPage : public QWidget {
@@ -44,6 +46,8 @@ public:
     void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
     // The watermark a run uses: the chosen one, else the first example.
     QString effectiveWatermarkFile() const;
+    // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
+    std::optional<textmark::TextMark> textMark() const;
 
     // Asks for the user's own watermark file; nothing when the dialog was dismissed.
     using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent)>;
@@ -78,6 +82,7 @@ public:
     QCheckBox* fitCheckBox;
     QPushButton* backButton;
     QPushButton* startButton;
+    TextMarkPanel* textMarkPanel;  // shown above the settings while "Text …" is chosen
 
 signals:
     void backRequested();
@@ -87,11 +92,13 @@ private:
     void ensurePreviewRenderer();
     void watermarkChosen();
     void startPreview(bool reload);
+    void showTextMarkPanel(bool shown);
     void applyZoom();
 
     DockLayout* viewLayout_ = nullptr;
     QStringList photos_;
     QString watermarkFile_;
+    bool textChosen_ = false;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;

@@ -7,13 +7,14 @@
 
 namespace bildsiegel {
 
-// The eleven entries of the list, in order: the own-file entry, then "Beispiel 1" to
-// "Beispiel 10".
+// The twelve entries of the list, in order: the own-file entry, "Beispiel 1" to
+// "Beispiel 10", then "Text …".
 QStringList WatermarkSourceEntries();
 
 inline constexpr int kOwnFileEntry = 0;
 inline constexpr int kFirstExampleEntry = 1;
 inline constexpr int kExampleCount = 10;
+inline constexpr int kTextEntry = kFirstExampleEntry + kExampleCount;
 
 // The path of example `number` (1..10) in the program folder: "Bildsiegel<number>.png",
 // the number without leading zero. `programDir` may end in a separator or not.
@@ -30,6 +31,7 @@ struct WatermarkSourceChoice {
     enum class Kind {
         OpenDialog,  // ask for an own file; a dismissed dialog keeps the current one
         UseFile,     // `path` becomes the current watermark
+        UseText,     // a text mark instead of a file
         Nothing,     // no valid entry: leave everything as it is
     };
     Kind kind = Kind::Nothing;
