@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
+#include "preview/WatermarkSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ int main(int argc, char* argv[]) {
         return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
     if (request.watermarkFile.isEmpty()) {
-        const QString example = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Bildsiegel1.png"));
+        const QString example = DefaultWatermarkPath(QCoreApplication::applicationDirPath());
         if (!QFileInfo(example).isFile())
             return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));
