@@ -171,6 +171,7 @@ void MainWindow::startProcessing() {
     request.outputFolder = lastOutputFolder_;
     // The preview uses the first example until a watermark is chosen; so does the run.
     request.watermarkFile = watermarkPage->effectiveWatermarkFile();
+    request.textMark = watermarkPage->textMark();
     request.settings = watermarkPage->settingsSnapshot();
     request.output = watermarkPage->outputChoices();
     processingPage->start(request);

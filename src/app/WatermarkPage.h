@@ -5,6 +5,7 @@
 
 #include "batch/OutputChoices.h"
 #include "presets/Preset.h"
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QStringList>
@@ -29,6 +30,7 @@ class OutputChoicesRow;
 class PresetBar;
 struct FormLayout;
 class PreviewRenderer;
+class TextMarkPanel;
 class ZoomImageView;
 
 class WatermarkPage : public QWidget {
@@ -55,6 +57,8 @@ public:
     void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
     // The watermark a run uses: the chosen one, else the first example.
     QString effectiveWatermarkFile() const;
+    // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
+    std::optional<textmark::TextMark> textMark() const;
 
     // Asks for the user's own watermark file; nothing when the dialog was dismissed.
     using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent)>;
@@ -91,6 +95,7 @@ public:
     OutputChoicesRow* outputRow;
     QPushButton* backButton;
     QPushButton* startButton;
+    TextMarkPanel* textMarkPanel;  // shown above the settings while "Text …" is chosen
 
 signals:
     void backRequested();
@@ -100,11 +105,13 @@ private:
     void ensurePreviewRenderer();
     void watermarkChosen();
     void startPreview(bool reload);
+    void showTextMarkPanel(bool shown);
     void applyZoom();
 
     DockLayout* viewLayout_ = nullptr;
     QStringList photos_;
     QString watermarkFile_;
+    bool textChosen_ = false;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;
