@@ -7,6 +7,7 @@
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/SystemErrors.h"
+#include "imaging/TiffStructure.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -273,7 +274,27 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         file.seek(headerEnd);
     }
 
-    if (!reader.read(&out.image) || out.image.isNull()) {
+    // A TIFF may declare more rows than it stores; libtiff then invents the rest.
+    const bool checkTiff = out.format == "tiff" && options.requireComplete;
+    if (checkTiff) {
+        const qint64 position = file.pos();
+        const bool storesAllRows = detail::TiffStoresAllRows(file);
+        file.seek(position);
+        if (!storesAllRows) {
+            out.result = Damaged(path);
+            return out;
+        }
+    }
+    std::optional<detail::TiffWarningCounter> tiffWarnings;
+    if (checkTiff)
+        tiffWarnings.emplace(file);
+    const bool read = reader.read(&out.image);
+    if (tiffWarnings && tiffWarnings->warnings() > 0) {
+        out.image = {};
+        out.result = Damaged(path);
+        return out;
+    }
+    if (!read || out.image.isNull()) {
         out.image = {};
         if (size.isValid() && qint64(size.width()) * size.height() * 4 >= kLargeDecodeBytes)
             out.result = Failure(QStringLiteral("Das Bild „%1“ (%2 × %3 Pixel) kann nicht gelesen werden: "
