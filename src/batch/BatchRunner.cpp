@@ -1,6 +1,8 @@
 #include "batch/BatchRunner.h"
 
+#include "batch/OutputPlan.h"
 #include "batch/ProcessPhoto.h"
+#include "imaging/ImageWriter.h"
 #include "imaging/WatermarkFile.h"
 
 #include <QFileInfo>
@@ -15,11 +17,12 @@
 namespace bildsiegel {
 
 struct BatchRunner::Run {
-    explicit Run(const BatchRequest& r) : request(r), outcomes(static_cast<size_t>(r.files.size())) {}
+    explicit Run(const BatchRequest& r)
+        : request(r), plan(PlanOutputs(r.files, r.outputFolder)), outcomes(static_cast<size_t>(r.files.size())) {}
 
     const BatchRequest request;
+    const std::vector<PlannedOutput> plan;
     int workers = 1;
-    std::atomic<bool> AbbruchAngefordert{false};
     std::atomic<bool> pumpScheduled{false};
 
     // Shared with the workers.
@@ -27,6 +30,7 @@ struct BatchRunner::Run {
     std::condition_variable changed;
     std::uint64_t events = 0;  // counts completions, so a waiting thread misses none
     bool prepared = false;
+    QString folderError;  // the output folder cannot take any photograph
     QString watermarkError;
     std::unique_ptr<WatermarkCache> watermark;
     std::vector<std::optional<PhotoOutcome>> outcomes;
@@ -56,23 +60,20 @@ BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
 }
 
 BatchRunner::~BatchRunner() {
-    if (run_) {
-        run_->AbbruchAngefordert = true;
+    AbbruchAngefordert_ = true;
+    if (run_)
         run_->stopStarting = true;
-    }
     pool_.waitForDone();
 }
 
 bool BatchRunner::isRunning() const { return run_ != nullptr; }
 
-void BatchRunner::cancel() {
-    if (auto run = run_)
-        run->AbbruchAngefordert = true;
-}
+void BatchRunner::cancel() { AbbruchAngefordert_ = true; }
 
 bool BatchRunner::start(const BatchRequest& request) {
     if (run_)
         return false;
+    AbbruchAngefordert_ = false;
     auto run = std::make_shared<Run>(request);
     run->workers = WorkerCount(request.workers);
     pool_.setMaxThreadCount(run->workers);
@@ -80,17 +81,22 @@ bool BatchRunner::start(const BatchRequest& request) {
     if (request.files.isEmpty()) {
         run->prepared = true;
     } else {
-        // Read once per run, off the caller's thread; a large watermark takes a moment.
+        // Read once per run, off the caller's thread; a large watermark takes a moment,
+        // and a folder on a network share may too.
         pool_.start([this, run] {
+            // Before the check: what a killed run left behind may be what fills the disk.
+            imaging::RemoveStaleTemporaries(run->request.outputFolder);
+            const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
             Image pixels;
             QString error;
             std::unique_ptr<WatermarkCache> cache;
-            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
+            if (folder && imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
             {
                 std::lock_guard lock(run->mutex);
                 run->watermark = std::move(cache);
                 run->watermarkError = error;
+                run->folderError = folder.message;
                 run->prepared = true;
                 ++run->events;
             }
@@ -123,6 +129,18 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         run->changed.notify_all();
         schedulePump(run);
     });
+}
+
+// A photograph decided against before the run gets its row like one that failed.
+void BatchRunner::refuse(const std::shared_ptr<Run>& run, int index, const QString& reason) {
+    PhotoOutcome outcome;
+    outcome.status = FileStatus::Failed;
+    outcome.message = reason;
+    if (!run->request.continueAfterError)
+        run->stopStarting = true;
+    std::lock_guard lock(run->mutex);
+    run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
+    ++run->events;
 }
 
 void BatchRunner::pump() {
@@ -166,10 +184,14 @@ void BatchRunner::pump() {
             prepared = run->prepared;
             if (run->failureSeen)
                 run->stopStarting = true;
+            if (prepared && !run->folderError.isEmpty() && !run->stopStarting) {
+                run->stopStarting = true;
+                run->failure = run->folderError;
+            }
         }
         while (prepared && !run->stopStarting && run->nextToStart < count &&
                run->nextToStart - run->nextToReport < run->workers) {
-            if (run->AbbruchAngefordert) {
+            if (AbbruchAngefordert_) {
                 run->stopStarting = true;
                 run->cancelled = true;
                 break;
@@ -182,7 +204,10 @@ void BatchRunner::pump() {
                 break;
             }
             ++run->nextToStart;
-            startPhoto(run, index);
+            if (const QString& refusal = run->plan[static_cast<size_t>(index)].refusal; !refusal.isEmpty())
+                refuse(run, index, refusal);
+            else
+                startPhoto(run, index);
             progress = true;
         }
     }
