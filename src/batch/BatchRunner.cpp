@@ -5,6 +5,8 @@
 #include "imaging/ImageWriter.h"
 #include "imaging/WatermarkFile.h"
 
+#include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QThread>
 
@@ -18,7 +20,7 @@ namespace bildsiegel {
 
 struct BatchRunner::Run {
     explicit Run(const BatchRequest& r)
-        : request(r), plan(PlanOutputs(r.files, r.outputFolder)), outcomes(static_cast<size_t>(r.files.size())) {}
+        : request(r), plan(PlanOutputs(r)), outcomes(static_cast<size_t>(r.files.size())) {}
 
     const BatchRequest request;
     const std::vector<PlannedOutput> plan;
@@ -45,6 +47,15 @@ struct BatchRunner::Run {
 };
 
 namespace {
+
+// Removes what killed runs left in every folder this run writes to that exists already.
+void RemoveStaleTemporaries(const std::vector<PlannedOutput>& plan) {
+    QSet<QString> folders;
+    for (const PlannedOutput& planned : plan)
+        folders.insert(planned.folder);
+    for (const QString& folder : folders)
+        imaging::RemoveStaleTemporaries(folder);
+}
 
 int WorkerCount(int requested) {
     if (requested > 0)
@@ -85,7 +96,7 @@ bool BatchRunner::start(const BatchRequest& request) {
         // and a folder on a network share may too.
         pool_.start([this, run] {
             // Before the check: what a killed run left behind may be what fills the disk.
-            imaging::RemoveStaleTemporaries(run->request.outputFolder);
+            RemoveStaleTemporaries(run->plan);
             const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
             Image pixels;
             QString error;
@@ -117,8 +128,12 @@ void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
 
 void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
-        PhotoOutcome outcome = ProcessPhoto(run->request.files.at(index), run->request.outputFolder, *run->watermark,
-                                            run->request.settings);
+        const QString& folder = run->plan[static_cast<size_t>(index)].folder;
+        PhotoOutcome outcome;
+        if (!QDir().mkpath(folder))
+            outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+        else
+            outcome = ProcessPhoto(run->request.files.at(index), folder, *run->watermark, run->request.settings);
         {
             std::lock_guard lock(run->mutex);
             if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)

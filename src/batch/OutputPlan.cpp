@@ -7,15 +7,20 @@
 
 namespace bildsiegel {
 
-std::vector<PlannedOutput> PlanOutputs(const QStringList& files, const QString& outputFolder) {
+std::vector<PlannedOutput> PlanOutputs(const BatchRequest& request) {
+    const QStringList& files = request.files;
     std::vector<PlannedOutput> plan(static_cast<size_t>(files.size()));
     QHash<QString, qsizetype> firstWithTarget;
     for (qsizetype i = 0; i < files.size(); ++i) {
         PlannedOutput& planned = plan[static_cast<size_t>(i)];
-        planned.target = imaging::OutputPathFor(outputFolder, files.at(i));
-        const auto first = firstWithTarget.constFind(planned.target);
+        const bool inSubfolder = i < request.outputSubfolders.size() && !request.outputSubfolders.at(i).isEmpty();
+        planned.folder = inSubfolder ? QDir(request.outputFolder).filePath(request.outputSubfolders.at(i))
+                                     : request.outputFolder;
+        planned.target = imaging::OutputPathFor(planned.folder, files.at(i));
+        const QString key = QDir::cleanPath(planned.target);
+        const auto first = firstWithTarget.constFind(key);
         if (first == firstWithTarget.cend())
-            firstWithTarget.insert(planned.target, i);
+            firstWithTarget.insert(key, i);
         else
             planned.refusal = QStringLiteral("gleicher Dateiname wie „%1“")
                                   .arg(QDir::toNativeSeparators(QDir::cleanPath(QDir().absoluteFilePath(files.at(*first)))));

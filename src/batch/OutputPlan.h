@@ -7,6 +7,8 @@
 // that gives such a photograph a name of its own would resolve the clash here, before
 // the run, in place of the refusal.
 
+#include "batch/BatchRequest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +17,12 @@
 namespace bildsiegel {
 
 struct PlannedOutput {
-    QString target;   // where the photograph is written
+    QString folder;   // where the photograph is written: the output folder or a subfolder of it
+    QString target;   // the path it is written to
     QString refusal;  // German, naming the photograph that keeps the name; empty when free
 };
 
-std::vector<PlannedOutput> PlanOutputs(const QStringList& files, const QString& outputFolder);
+// Makes no folder: a subfolder that is missing is made when its first photograph starts.
+std::vector<PlannedOutput> PlanOutputs(const BatchRequest& request);
 
 }  // namespace bildsiegel
