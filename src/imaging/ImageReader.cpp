@@ -103,6 +103,11 @@ Result Damaged(const QString& path) {
                        .arg(ForDisplay(path)));
 }
 
+Result Incomplete(const QString& path) {
+    return Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht gelesen werden.")
+                       .arg(ForDisplay(path)));
+}
+
 bool ExceedsMaxPixels(QSize size) {
     return qint64(size.width()) * size.height() > kMaxPixels;
 }
@@ -274,6 +279,17 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         file.seek(headerEnd);
     }
 
+    // A BMP of a few kilobytes may declare 77 megapixels: refuse it before Qt allocates
+    // and fills them (it takes seconds) rather than after.
+    if (out.format == "bmp" && options.requireComplete) {
+        const qint64 position = file.pos();
+        const bool complete = IsComplete(file, out.format);
+        file.seek(position);
+        if (!complete) {
+            out.result = Incomplete(path);
+            return out;
+        }
+    }
     // A TIFF may declare more rows than it stores; libtiff then invents the rest.
     const bool checkTiff = out.format == "tiff" && options.requireComplete;
     if (checkTiff) {
@@ -311,11 +327,9 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         out.image = {};
         return out;
     }
-    if (options.requireComplete && !IsComplete(file, out.format)) {
+    if (options.requireComplete && out.format != "bmp" && !IsComplete(file, out.format)) {
         out.image = {};
-        out.result = Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht "
-                                            "gelesen werden.")
-                                 .arg(shown));
+        out.result = Incomplete(path);
         return out;
     }
     if (scaledSize.isValid() && out.image.size() != scaledSize) {
