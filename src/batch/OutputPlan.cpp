@@ -1,5 +1,6 @@
 #include "batch/OutputPlan.h"
 
+#include "batch/OutputChoices.h"
 #include "imaging/ImageWriter.h"
 
 #include <QDir>
@@ -16,7 +17,10 @@ std::vector<PlannedOutput> PlanOutputs(const BatchRequest& request) {
         const bool inSubfolder = i < request.outputSubfolders.size() && !request.outputSubfolders.at(i).isEmpty();
         planned.folder = inSubfolder ? QDir(request.outputFolder).filePath(request.outputSubfolders.at(i))
                                      : request.outputFolder;
-        planned.target = imaging::OutputPathFor(planned.folder, files.at(i));
+        planned.target = imaging::OutputPathFor(planned.folder, OutputFileName(files.at(i), request.output));
+        // A new name for a taken one is the writer's to find, in the order it gets there.
+        if (request.output.onConflict == imaging::NameConflict::NewName)
+            continue;
         const QString key = QDir::cleanPath(planned.target);
         const auto first = firstWithTarget.constFind(key);
         if (first == firstWithTarget.cend())

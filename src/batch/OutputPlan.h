@@ -3,9 +3,9 @@
 //
 // Two photographs with one file name from different folders would race for one output
 // name, and which of them ends up in the folder would be chance. The first in list order
-// keeps the name; every later one is refused with a message naming the first. A choice
-// that gives such a photograph a name of its own would resolve the clash here, before
-// the run, in place of the refusal.
+// keeps the name; every later one is refused with a message naming the first. When the
+// output choices give a taken name a new one ("neuen Namen wählen"), nobody is refused:
+// the writer numbers the later ones.
 
 #include "batch/BatchRequest.h"
 

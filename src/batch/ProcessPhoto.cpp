@@ -3,9 +3,13 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
+#include "watermark/LanczosResample.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 #include <exception>
 #include <new>
@@ -40,6 +44,12 @@ QString NamingFile(const QString& message, const QString& path) {
     return QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString JoinedNotes(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() ? second : first;
+    return first + QLatin1Char(' ') + second;
+}
+
 PhotoOutcome Failure(const QString& message, const QString& path) {
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
@@ -47,10 +57,30 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                                   const WatermarkSettings& settings) {
-    const QString target = imaging::OutputPathFor(outputFolder, photoPath);
-    if (imaging::NameTaken(target))
+// The photograph with its longer side reduced to `maxLongestSide` by the engine's
+// Lanczos-3, or `image` itself when it is small enough. Throws std::bad_alloc.
+QImage Reduced(QImage image, int maxLongestSide) {
+    const QSize size = ReducedSize(image.size(), maxLongestSide);
+    if (size == image.size())
+        return image;
+    const Image reduced = ResampleLanczos3(imaging::ViewOf(image), {size.width(), size.height()});
+    QImage result(size, image.format());
+    if (reduced.empty() || result.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(result.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    for (const QString& key : image.textKeys())
+        result.setText(key, image.text(key));
+    return result;
+}
+
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
+                                   const WatermarkSettings& settings, const OutputChoices& output) {
+    const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
+    if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath);
@@ -60,19 +90,21 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!imaging::ViewableAsEngineImage(loaded.image))
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
-    QImage image = std::move(loaded.image);
+    QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
+    QString note;
     {
         ImageView view = imaging::ViewOf(image);
-        ComposeWatermark(view, watermark, settings);
+        note = mark.compose(view, photoPath, settings).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath);
+    const imaging::WriteReport report =
+        imaging::WriteImageNoOverwrite(image, target, photoPath, {output.metadata, output.onConflict});
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, report.metadataWarning, std::move(image)};
+        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(image)};
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:
@@ -83,13 +115,13 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
 }  // namespace
 
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings) {
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
+                          const WatermarkSettings& settings, const OutputChoices& output) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),
