@@ -8,8 +8,11 @@
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
 #include "imaging/SystemErrors.h"
+#include "preview/WatermarkSource.h"
+#include "textmark/TextRenderer.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDir>
@@ -163,8 +166,16 @@ int main(int argc, char* argv[]) {
     // A reader that went away (`| head`) is a write error to handle, not a reason to die
     // with a temporary file left behind.
     std::signal(SIGPIPE, SIG_IGN);
-    // QImage reads and writes without a GUI application.
-    QCoreApplication app(argc, argv);
+    // Text marks need Qt's fonts, which come with a GUI application; the tool never shows
+    // a window, so it needs no display either.
+    // Qt's own warnings about the desktop it runs without would only clutter the
+    // tool's error output, which scripts read.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "bildsiegel-cli: %s\n", message.toLocal8Bit().constData());
+    });
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bildsiegel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BILDSIEGEL_VERSION));
 
@@ -196,9 +207,13 @@ int main(int argc, char* argv[]) {
     if (!output.isDir())
         return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
-    if (request.watermarkFile.isEmpty()) {
-        const QString example = QDir(QCoreApplication::applicationDirPath())
-                                    .filePath(QStringLiteral("Bildsiegel%1.png").arg(options.preset.watermark.example));
+    if (request.textMark) {
+        const textmark::TextMarkStyle& style = request.textMark->style;
+        if (const QString problem = textmark::FontProblem(style.family, style.styleName); !problem.isEmpty())
+            return UsageError(QStringLiteral("--font: ") + problem);
+    } else if (request.watermarkFile.isEmpty()) {
+        const QString example =
+            ExampleWatermarkPath(QCoreApplication::applicationDirPath(), options.preset.watermark.example);
         if (!QFileInfo(example).isFile())
             return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));

@@ -139,6 +139,25 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(option), QString::fromUtf8(value))))
                 << QStringList{"a.png"} << wm + QStringList{QLatin1String(option), QString::fromUtf8(value), "a.png"} << 2
                 << QString() << QStringList{} << QString::fromLatin1(option);
+        const QStringList text{"--output", "OUT"};
+        QTest::newRow("text mark with its style")
+            << QStringList{"a.png"}
+            << text + QStringList{"--text", "© {Jahr}\\n{Dateiname}", "--font", "DejaVu Serif:Italic", "--color", "#FF000080",
+                                  "--outline", "5,#FFFFFF", "--align", "right", "--no-fit", "--font-size", "12", "a.png"}
+            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
+        for (const auto& [arguments, named] :
+             {std::pair{QStringList{"--text", "© {Jahr} {Ort}"}, "„{Ort}“"},
+              {QStringList{"--text", "x", "--font", "Keine Solche Schrift"}, "„Keine Solche Schrift“"},
+              {QStringList{"--text", "x", "--font", "DejaVu Sans:Fett"}, "„Fett“"},
+              {QStringList{"--text", "x", "--color", "rot"}, "„rot“"},
+              {QStringList{"--text", "x", "--outline", "3,#12"}, "„#12“"},
+              {QStringList{"--text", "x", "--outline", "30"}, "--outline"},
+              {QStringList{"--text", "x", "--align", "justify"}, "„justify“"},
+              {QStringList{"--text", "x", "--watermark", "siegel.png"}, "--watermark"},
+              {QStringList{"--color", "#FFFFFF"}, "--color"}})
+            QTest::newRow(qPrintable(QStringLiteral("text usage: ") + arguments.join(QLatin1Char(' '))))
+                << QStringList{"a.png"} << text + arguments + QStringList{"a.png"} << 2 << QString() << QStringList{}
+                << QString::fromUtf8(named);
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
                                         << QStringList{} << QStringLiteral("„--fast“");
     }
@@ -332,6 +351,18 @@ private slots:
                  qPrintable(outcome.err));
     }
 
+    void textMarkNotesMetadataItCannotRead() {
+        const QString work = dir_.filePath(QStringLiteral("metadata-unreadable"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        // exiv2 knows no PPM: the photo is marked with the fields it has, and a note says why.
+        QVERIFY(batchtest::Gradient(60, 40, 1).save(work + QStringLiteral("/roh.ppm")));
+        const Outcome outcome = RunCli({"--text", "{Fotograf} {Dateiname}", "--output", "out", "roh.ppm"}, work);
+        QCOMPARE(outcome.exitCode, 0);
+        QCOMPARE(outcome.out, QStringLiteral("roh.ppm\tok\n"));
+        QVERIFY2(outcome.err.contains(QStringLiteral("Hinweis")) && outcome.err.contains(QStringLiteral("Metadaten")),
+                 qPrintable(outcome.err));
+    }
+
     void helpAndVersion_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("start");
@@ -483,6 +514,22 @@ private slots:
         QVERIFY(fromTool.open(QIODevice::ReadOnly) && fromWindow.open(QIODevice::ReadOnly));
         QVERIFY(fromTool.readAll() == fromWindow.readAll());
         QCOMPARE(QImage(fromTool.fileName()).size(), QSize(30, 21));  // 42 x 30, reduced
+    }
+
+    void textPresetDrawsItsText() {
+        const QString work = dir_.filePath(QStringLiteral("textpreset"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        QFile preset(work + QStringLiteral("/text.ini"));
+        QVERIFY(preset.open(QIODevice::WriteOnly));
+        preset.write("[watermark]\nsource = text\ntext = © {Dateiname}\ncolor = #FF0000\n");
+        preset.close();
+        const Outcome outcome = RunCli({"--preset", "text.ini", "--output", "out", "a.png"}, work);
+        QCOMPARE(outcome.out, QStringLiteral("a.png\tok\n"));
+        const QImage marked(work + QStringLiteral("/out/a.png"));
+        const QImage photo(work + QStringLiteral("/a.png"));
+        QCOMPARE(marked.size(), photo.size());
+        QVERIFY(marked != photo.convertToFormat(marked.format()));
     }
 
     void unreadableWatermarkFails() {
