@@ -2,6 +2,7 @@
 
 #include "app/FormLayout.h"
 #include "app/PlacedWidgets.h"
+#include "app/RememberedSettings.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/WatermarkPage.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,12 +43,31 @@ void ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Bildsiegel"), text);
 }
 
+bool AskQuestion(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QStringLiteral("Bildsiegel"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+// Whether `folder` is the folder one of the photographs lies in: writing there would skip
+// every photograph, since each finds itself under its own name.
+bool HoldsAPhoto(const QString& folder, const QStringList& photos) {
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    if (target.isEmpty()) return false;
+    for (const QString& photo : photos)
+        if (QFileInfo(QFileInfo(photo).absolutePath()).canonicalFilePath() == target) return true;
+    return false;
+}
+
+const QString kLastOutputFolderKey = QStringLiteral("output/lastFolder");
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), webPage_(DefaultWebPageEntry()), urlOpener_(DesktopUrlOpener()) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Bildsiegel"));
+    setMinimumSize(kMinimumSize);
+    lastOutputFolder_ = OpenSettings()->value(kLastOutputFolderKey).toString();
 
     pageStack = MakeNamed<QStackedWidget>("pageStack", this);
     selectionPage = new SelectionPage(pageStack);
@@ -105,7 +126,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::applyLayout() {
     FormLayoutInput in;
-    in.outer = frameGeometry().size();
+    // The window's own size, not its frame: the frame is known only once the window
+    // manager has decorated the window, and a layout from it would move with that.
+    in.outer = size();
     in.zoomWidth = watermarkPage->zoomBarWidth();
     in.forwardButtonHeight = selectionPage->forwardButton->height();
     in.progressBarWidth = processingPage->progressBarWidth();
@@ -143,9 +166,29 @@ void MainWindow::startProcessing() {
     if (processingPage->isRunning()) return;
     processingPage->prepareRun();
 
-    // Open where the user is likely to want the results: the previous output folder, else
-    // the photographs' folder (a sub-folder is one click away), never the process's
-    // working directory.
+    // The photographs the page shows, whatever the preview has read of them so far.
+    const QStringList photos = watermarkPage->photos();
+    const std::optional<QString> folder = askOutputFolder(photos);
+    if (!folder) {
+        processingPage->showRunning(false);
+        return;
+    }
+    lastOutputFolder_ = *folder;
+    OpenSettings()->setValue(kLastOutputFolderKey, lastOutputFolder_);
+    showPage(Processing);
+
+    BatchRequest request;
+    request.files = photos;
+    request.outputFolder = lastOutputFolder_;
+    // The preview uses the first example until a watermark is chosen; so does the run.
+    request.watermarkFile = watermarkPage->effectiveWatermarkFile();
+    request.settings = watermarkPage->settingsSnapshot();
+    processingPage->start(request);
+}
+
+std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
+    // Open where the user wrote last time, else in the photographs' folder (a sub-folder
+    // is one click away), never in the process's working directory.
     const QString startFolder = !lastOutputFolder_.isEmpty() && QFileInfo(lastOutputFolder_).isDir()
                                     ? lastOutputFolder_
                                     : selectionPage->thumbnailGrid->folder();
@@ -153,20 +196,22 @@ void MainWindow::startProcessing() {
         return AskForOutputFolder(parent, startFolder);
     });
     const std::optional<QString> folder = ask(this);
-    if (!folder) {
-        processingPage->showRunning(false);
-        return;
-    }
-    lastOutputFolder_ = *folder;
-    showPage(Processing);
+    if (!folder || !HoldsAPhoto(*folder, photos)) return folder;
 
-    BatchRequest request;
-    request.files = selectionPage->chosenFiles();
-    request.outputFolder = lastOutputFolder_;
-    // The preview uses the first example until a watermark is chosen; so does the run.
-    request.watermarkFile = watermarkPage->effectiveWatermarkFile();
-    request.settings = watermarkPage->settingsSnapshot();
-    processingPage->start(request);
+    const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
+    const QString shown = QDir::toNativeSeparators(*folder);
+    if (!question(this, QStringLiteral("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
+                                       "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
+                                       "Den Unterordner „%2“ anlegen und verwenden?")
+                            .arg(shown, kSameFolderSubfolder)))
+        return std::nullopt;
+    const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);
+    if (!QDir().mkpath(subfolder)) {
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(subfolder)));
+        return std::nullopt;
+    }
+    return subfolder;
 }
 
 void MainWindow::cancelProcessing() { processingPage->cancelRun(); }

@@ -3,6 +3,7 @@
 #include "app/DockLayout.h"
 #include "app/FormLayout.h"
 #include "app/PlacedWidgets.h"
+#include "app/ViewMessage.h"
 #include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
@@ -12,7 +13,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,18 +26,26 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bildsiegel {
 
 namespace {
 
-std::optional<QString> AskForOwnWatermark(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), imaging::OpenImageDialogFilter());
+QString LoadingText() { return QStringLiteral("Wird geladen …"); }
+
+std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), startFolder, imaging::OpenImageDialogFilter());
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 }  // namespace
+
+QString ZoomText(int percent) {
+    return percent <= 0 ? QStringLiteral("Einpassen") : QStringLiteral("%1 %").arg(percent);
+}
 
 WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("watermarkPage"));
@@ -93,8 +107,13 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     originalView = ImageView("originalView", viewPanel, {313, 266}, false);
     originalView->setToolTip(QStringLiteral("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
-    zoomSlider = MakeNamed<QSlider>("zoomSlider", viewPanel, Qt::Vertical);
-    zoomSlider->resize(45, 266);
+    // The bar with its reading beneath; wide enough for "Einpassen".
+    zoomColumn = MakeNamed<QWidget>("zoomColumn", viewPanel);
+    zoomColumn->resize(56, 266);
+    auto* zoomLayout = new QVBoxLayout(zoomColumn);
+    zoomLayout->setContentsMargins(0, 0, 0, 2);
+    zoomLayout->setSpacing(2);
+    zoomSlider = MakeNamed<QSlider>("zoomSlider", zoomColumn, Qt::Vertical);
     zoomSlider->setRange(0, 300);
     zoomSlider->setValue(0);
     zoomSlider->setTickInterval(10);
@@ -102,17 +121,28 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     zoomSlider->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
     zoomSlider->setInvertedControls(true);
     zoomSlider->setToolTip(QStringLiteral("Zoom"));
-    viewLayout_->addWidget(zoomSlider, Dock::Left);
+    zoomLayout->addWidget(zoomSlider, 1, Qt::AlignHCenter);
+    zoomLabel = MakeNamed<QLabel>("zoomLabel", zoomColumn, ZoomText(0));
+    zoomLabel->setAlignment(Qt::AlignCenter);
+    zoomLayout->addWidget(zoomLabel);
+    viewLayout_->addWidget(zoomColumn, Dock::Left);
     previewView = ImageView("previewView", viewPanel, {305, 266}, false);
     previewView->setToolTip(QStringLiteral("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);
     layout->addWidget(viewPanel, Dock::Client);
+    originalMessage = new ViewMessage(originalView);
+    originalMessage->setObjectName(QStringLiteral("originalMessage"));
+    previewMessage = new ViewMessage(previewView);
+    previewMessage->setObjectName(QStringLiteral("previewMessage"));
 
     connect(watermarkList, &QComboBox::activated, this, &WatermarkPage::watermarkChosen);
     connect(visibilitySlider, &QSlider::valueChanged, this, [this] { startPreview(false); });
     connect(shadowCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(fitCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
+    // A turn of the mouse wheel zooms one view: the bar follows it.
+    for (ZoomImageView* view : {originalView, previewView})
+        connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
@@ -144,19 +174,24 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     return s;
 }
 
-int WatermarkPage::zoomBarWidth() const { return viewLayout_->extent(zoomSlider); }
+int WatermarkPage::zoomBarWidth() const { return viewLayout_->extent(zoomColumn); }
 
 void WatermarkPage::applyLayout(const FormLayout& layout) {
     viewLayout_->setExtent(originalView, layout.previewWidth);
     viewLayout_->setExtent(previewView, layout.previewWidth);
-    originalView->fit(true);
-    previewView->fit(true);
+    fitViews();
 }
 
 void WatermarkPage::showPhotos(const QStringList& photos) {
     photos_ = photos;
-    // The count is known now; reading the first photograph may take seconds.
+    // Reading the first photograph may take seconds: until then the page must not show
+    // the photograph or count of an earlier visit.
     startButton->setText(ProcessButtonCaption(int(photos_.size())));
+    originalView->clear();
+    previewView->clear();
+    originalMessage->showMessage(LoadingText());
+    previewMessage->showMessage(LoadingText());
+    previewProgressBar->setValue(0);
     startPreview(true);
 }
 
@@ -166,36 +201,97 @@ void WatermarkPage::ensurePreviewRenderer() {
     PreviewRenderer* r = previewRenderer_;
     connect(r, &PreviewRenderer::originalReady, this, [this](const ImagePyramid& original) {
         originalView->setImage(original);
-        originalView->fit(true);
+        fitViews();
+        // An empty original is followed by the reason it could not be read.
+        if (!original.image.isNull()) originalMessage->clearMessage();
     });
     connect(r, &PreviewRenderer::previewReady, this, [this](const ImagePyramid& preview) {
         previewView->setImage(preview);
-        previewView->fit(true);
+        fitViews();
+        previewMessage->clearMessage();
     });
-    // Silent: the view shows nothing rather than an outdated watermark.
-    connect(r, &PreviewRenderer::renderFailed, this, [this] { previewView->clear(); });
+    connect(r, &PreviewRenderer::renderFailed, this, &WatermarkPage::renderFailed);
     connect(r, &PreviewRenderer::captionReady, startButton, &QPushButton::setText);
     // Never reset between renderings: the bar keeps the last value reported.
     connect(r, &PreviewRenderer::progressChanged, previewProgressBar, &QProgressBar::setValue);
     // Every rendering ends with both views fitted, undoing a zoom; the zoom bar stays.
-    connect(r, &PreviewRenderer::renderingFinished, this, [this] {
-        originalView->fit(true);
-        previewView->fit(true);
-    });
+    connect(r, &PreviewRenderer::renderingFinished, this, &WatermarkPage::fitViews);
+}
+
+// The view shows the reason instead of an outdated watermark; the bar does not stay
+// half-way as if something were still coming.
+void WatermarkPage::renderFailed(const QString& reason) {
+    previewView->clear();
+    previewMessage->showMessage(reason);
+    if (originalView->image().isNull()) originalMessage->showMessage(reason);
+    previewProgressBar->setValue(0);
+}
+
+QString WatermarkPage::ownWatermarkFolder() const {
+    if (!ownWatermarkFolder_.isEmpty() && QFileInfo(ownWatermarkFolder_).isDir()) return ownWatermarkFolder_;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+// The list names the own file after the examples, so it can be picked again after an
+// example was tried; the full path is its tooltip.
+void WatermarkPage::useOwnWatermark(const QString& path) {
+    ownWatermarkFile_ = path;
+    ownWatermarkFolder_ = QFileInfo(path).absolutePath();
+    watermarkFile_ = path;
+    if (ownWatermarkEntry_ < 0) {
+        watermarkList->addItem(QString());
+        ownWatermarkEntry_ = watermarkList->count() - 1;
+        watermarkList->setMaxVisibleItems(watermarkList->count());
+    }
+    watermarkList->setItemText(ownWatermarkEntry_, QFileInfo(path).fileName());
+    watermarkList->setItemData(ownWatermarkEntry_, QDir::toNativeSeparators(path), Qt::ToolTipRole);
+    watermarkList->setCurrentIndex(ownWatermarkEntry_);
+}
+
+void WatermarkPage::showCurrentWatermarkInList() {
+    const QString current = effectiveWatermarkFile();
+    if (ownWatermarkEntry_ >= 0 && current == ownWatermarkFile_) {
+        watermarkList->setCurrentIndex(ownWatermarkEntry_);
+        return;
+    }
+    for (int n = 1; n <= kExampleCount; ++n) {
+        if (ExampleWatermarkPath(programDir(), n) == current) {
+            watermarkList->setCurrentIndex(kFirstExampleEntry + n - 1);
+            return;
+        }
+    }
+}
+
+void WatermarkPage::updateListToolTip() {
+    const bool own = ownWatermarkEntry_ >= 0 && watermarkList->currentIndex() == ownWatermarkEntry_;
+    watermarkList->setToolTip(own ? QDir::toNativeSeparators(ownWatermarkFile_) : QStringLiteral("Bildsiegel wählen"));
 }
 
 void WatermarkPage::watermarkChosen() {
+    const int entry = watermarkList->currentIndex();
+    if (entry >= 0 && entry == ownWatermarkEntry_) {
+        watermarkFile_ = ownWatermarkFile_;
+        updateListToolTip();
+        startPreview(false);
+        return;
+    }
     const WatermarkSourceChoice choice = ChoiceForEntry(watermarkList->currentIndex(), programDir());
     switch (choice.kind) {
     case WatermarkSourceChoice::Kind::OpenDialog: {
         const OpenImageDialog& ask = openImageDialog_ ? openImageDialog_ : OpenImageDialog(AskForOwnWatermark);
-        // A dismissed dialog keeps the current watermark, which is rendered again.
-        if (const std::optional<QString> path = ask(window())) watermarkFile_ = *path;
+        // A dismissed dialog keeps the current watermark, which is rendered again; the list
+        // goes back to the entry that stands for it.
+        if (const std::optional<QString> path = ask(window(), ownWatermarkFolder()))
+            useOwnWatermark(*path);
+        else
+            showCurrentWatermarkInList();
+        updateListToolTip();
         startPreview(false);
         break;
     }
     case WatermarkSourceChoice::Kind::UseFile:
         watermarkFile_ = choice.path;
+        updateListToolTip();
         startPreview(false);
         break;
     case WatermarkSourceChoice::Kind::Nothing:
@@ -220,9 +316,34 @@ void WatermarkPage::startPreview(bool reload) {
 
 void WatermarkPage::applyZoom() {
     const int percent = zoomSlider->value();
-    if (percent <= 0) return;  // 0 leaves both views as they are
+    if (percent <= 0) {
+        fitViews();
+        return;
+    }
+    const QSignalBlocker blockOriginal(originalView);
+    const QSignalBlocker blockPreview(previewView);
     originalView->setZoomPercent(percent);
     previewView->setZoomPercent(percent);
+    zoomLabel->setText(ZoomText(percent));
+}
+
+void WatermarkPage::fitViews() {
+    {
+        const QSignalBlocker blockOriginal(originalView);
+        const QSignalBlocker blockPreview(previewView);
+        originalView->fit(true);
+        previewView->fit(true);
+    }
+    const QSignalBlocker blockBar(zoomSlider);
+    zoomSlider->setValue(0);
+    zoomLabel->setText(ZoomText(0));
+}
+
+void WatermarkPage::showZoom(double percent) {
+    const int shown = std::max(1, int(std::lround(percent)));
+    const QSignalBlocker blockBar(zoomSlider);
+    zoomSlider->setValue(std::min(shown, zoomSlider->maximum()));
+    zoomLabel->setText(ZoomText(shown));
 }
 
 }  // namespace bildsiegel

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -54,6 +55,8 @@ struct Fixture {
     int folderAsked = 0;
     QStringList informations;
     QStringList errors;
+    QStringList questions;
+    bool questionAnswer = true;
 
     explicit Fixture(const QString& inFolder) {
         form->setFolderDialog([this](QWidget*) {
@@ -62,6 +65,10 @@ struct Fixture {
         });
         form->setInformationBox([this](QWidget*, const QString& text) { informations << text; });
         form->setErrorBox([this](QWidget*, const QString& text) { errors << text; });
+        form->setQuestionBox([this](QWidget*, const QString& text) {
+            questions << text;
+            return questionAnswer;
+        });
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
         QImage mark(6, 4, QImage::Format_ARGB32);
@@ -74,7 +81,7 @@ struct Fixture {
     }
     void chooseAll() {
         form->selectionPage->thumbnailGrid->SelectAll();
-        form->pageStack->setCurrentIndex(1);
+        form->goToWatermarkPage();
     }
     bool buttonsEnded() const {
         return form->processingPage->cancelButton->isHidden() && !form->processingPage->quitButton->isHidden() && !form->processingPage->newFilesButton->isHidden();
@@ -273,6 +280,59 @@ private slots:
         QVERIFY(fx.buttonsEnded());
         QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
         QCOMPARE(finished.size(), 2);
+    }
+
+    // The output folder chosen is the photographs' own: every photograph would be skipped.
+    // The window says so first and offers a sub-folder; declining starts nothing.
+    void sameFolderOffersASubfolder_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("sub-folder accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void sameFolderOffersASubfolder() {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        test::MakeFolder(in, {"a.jpg", "b.png"});
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        fx.folderAnswer = in;
+        fx.questionAnswer = accept;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QCOMPARE(fx.questions.size(), 1);
+        QVERIFY2(fx.questions[0].contains(QDir::toNativeSeparators(in)), qPrintable(fx.questions[0]));
+        QVERIFY(fx.questions[0].contains(QStringLiteral("„mit Bildsiegel“")));
+        const QString sub = QDir(in).filePath(kSameFolderSubfolder);
+        if (!accept) {
+            QCOMPARE(f.pageStack->currentIndex(), 1);
+            QVERIFY(!f.processingPage->isRunning());
+            QVERIFY(!QFileInfo::exists(sub));
+            QVERIFY(fx.buttonsEnded());
+            return;
+        }
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(f.lastOutputFolder(), sub);
+        QCOMPARE(Rows(f.processingPage->resultList), (QStringList{"b.png|ok", "a.jpg|ok"}));
+        QCOMPARE(QDir(sub).entryList(QDir::Files), (QStringList{"a.jpg", "b.png"}));
+    }
+
+    // The folder dialog opens where the last run wrote, also after a new start.
+    void outputFolderIsRememberedAcrossStarts() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg"});
+        QDir().mkpath(out);
+        {
+            Fixture fx(in);
+            fx.folderAnswer = out;
+            QSignalSpy finished(fx.form->processingPage->batchRunner(), &BatchRunner::finished);
+            fx.form->watermarkPage->startButton->click();
+            QVERIFY(finished.wait(30000));
+        }
+        MainWindow later;
+        QCOMPARE(later.lastOutputFolder(), out);
     }
 
     // Closing while photographs are under way: no second run can start meanwhile, the

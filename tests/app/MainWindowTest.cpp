@@ -155,21 +155,46 @@ private slots:
     void resizingAppliesTheLayout() {
         auto f = shownForm();
         f->pageStack->setCurrentIndex(1);  // a hidden page is laid out when it shows
+        const int zoom = f->watermarkPage->zoomBarWidth();
         for (QSize size : {QSize(900, 600), QSize(1201, 700), QSize(300, 200)}) {
             f->resize(size);
             QCoreApplication::processEvents();
-            const QSize outer = f->frameGeometry().size();
-            const FormLayout l = ComputeFormLayout({outer, 45, 81, 401, 163});
+            const QSize outer = f->size();
+            const FormLayout l = ComputeFormLayout({outer, zoom, 81, 401, 163});
             QCOMPARE(f->selectionPage->forwardButton->y(), outer.height() - 211);
             QCOMPARE(f->processingPage->progressBar->x(), l.progressBarLeft);
             QCOMPARE(f->processingPage->quitButton->x() + f->processingPage->quitButton->width(), f->processingPage->progressBar->x() + 401);
             QCOMPARE(f->watermarkPage->viewPanel->width(), f->width());
-            if (l.previewWidth * 2 + 45 <= f->watermarkPage->viewPanel->width()) {
+            if (l.previewWidth * 2 + zoom <= f->watermarkPage->viewPanel->width()) {
                 QCOMPARE(f->watermarkPage->originalView->width(), l.previewWidth);
                 QCOMPARE(f->watermarkPage->previewView->width(), l.previewWidth);
-                QCOMPARE(f->watermarkPage->previewView->x(), l.previewWidth + 45);
+                QCOMPARE(f->watermarkPage->previewView->x(), l.previewWidth + zoom);
             }
         }
+    }
+
+    // At the smallest size the window allows, every control of every page lies inside
+    // its page; shrinking and restoring puts ">>Weiter" back where it was.
+    void minimumSizeKeepsEveryControlReachable() {
+        auto f = shownForm();
+        const QSize designed = f->size();
+        const int forwardTop = f->selectionPage->forwardButton->y();
+        f->resize(420, 320);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->size(), MainWindow::kMinimumSize);
+        for (int page = 0; page < f->pageStack->count(); ++page) {
+            f->pageStack->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QWidget* shown = f->pageStack->currentWidget();
+            for (QWidget* control : shown->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(shown) || control->focusPolicy() == Qt::NoFocus) continue;
+                const QRect at(control->mapTo(shown, QPoint(0, 0)), control->size());
+                QVERIFY2(shown->rect().contains(at), qPrintable(control->objectName()));
+            }
+        }
+        f->resize(designed);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->selectionPage->forwardButton->y(), forwardTop);
     }
 
     void refitsTheViewsOnResize() {
