@@ -77,7 +77,8 @@ QList<QCommandLineOption> Options() {
     return {
         {QStringLiteral("output"), CommandLine::tr("Zielordner; er muss schon vorhanden sein"), CommandLine::tr("ORDNER")},
         {QStringLiteral("watermark"),
-         CommandLine::tr("das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm)"),
+         CommandLine::tr("das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm\n"
+                         "oder unter share/bildsiegel)"),
          CommandLine::tr("DATEI")},
         {QStringLiteral("position"),
          CommandLine::tr("top-left, top-center, top-right, middle-left, center,\n"
@@ -91,6 +92,15 @@ QList<QCommandLineOption> Options() {
         {QStringLiteral("shadow"), CommandLine::tr("weicher Schatten um das Bildsiegel")},
         {QStringLiteral("jobs"), CommandLine::tr("so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)"),
          QStringLiteral("N")},
+        {QStringLiteral("recursive"),
+         CommandLine::tr("aus einem Ordner auch die Unterordner nehmen; ihr Baum\n"
+                         "entsteht unter dem Zielordner neu")},
+        {QStringLiteral("files-from"),
+         CommandLine::tr("die Fotos (oder Ordner) aus einer Liste, ein Pfad je Zeile;\n"
+                         "\"-\" liest die Standardeingabe"),
+         CommandLine::tr("LISTE")},
+        {QStringLiteral("null"), CommandLine::tr("die Pfade der Liste sind durch NUL-Zeichen getrennt\n"
+                                                 "(wie von find -print0)")},
         {{QStringLiteral("h"), QStringLiteral("help")}, CommandLine::tr("diese Hilfe")},
         {QStringLiteral("version"), CommandLine::tr("die Version des Programms")},
     };
@@ -98,10 +108,12 @@ QList<QCommandLineOption> Options() {
 
 QString UsageText() {
     QString text = CommandLine::tr(
-        "Aufruf: bildsiegel-cli --output ORDNER [OPTION...] FOTO...\n"
+        "Aufruf: bildsiegel-cli --output ORDNER [OPTION...] FOTO|ORDNER...\n"
+        "        bildsiegel-cli --output ORDNER [OPTION...] --files-from LISTE [--null]\n"
         "\n"
         "Legt das Bildsiegel auf jedes Foto und schreibt das Ergebnis unter dem Dateinamen des\n"
-        "Fotos in den Zielordner. Vorhandene Dateien werden nie überschrieben.\n"
+        "Fotos in den Zielordner. Vorhandene Dateien werden nie überschrieben. Ein Ordner steht\n"
+        "für die Fotos darin, in der Reihenfolge, in der das Fenster sie zeigt.\n"
         "\n");
     constexpr qsizetype kColumn = 22;
     const auto addRow = [&text](const QString& spelling, const QString& description) {
@@ -118,7 +130,8 @@ QString UsageText() {
         "\n"
         "Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (\"ok\",\n"
         "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\"); Tabulator und Zeilenumbruch\n"
-        "im Dateinamen erscheinen als \\t und \\n.\n"
+        "im Dateinamen erscheinen als \\t und \\n. Ist die Standardfehlerausgabe ein Terminal,\n"
+        "steht dort der Fortschritt (12/480  ETA 0:41).\n"
         "Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto\n"
         "fehlgeschlagen, 2 fehlerhafter Aufruf.\n");
     return text;
@@ -189,9 +202,17 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         request.settings.fitToPhoto = fit;
     if (parser.isSet(QStringLiteral("shadow")))
         request.settings.shadow = true;
+    options.recursive = parser.isSet(QStringLiteral("recursive"));
+    options.fileLists = parser.values(QStringLiteral("files-from"));
+    options.nullSeparated = parser.isSet(QStringLiteral("null"));
+    if (options.nullSeparated && options.fileLists.isEmpty())
+        fail(CommandLine::tr("--null gilt nur zusammen mit --files-from."));
+    if (options.fileLists.count(QStringLiteral("-")) > 1)
+        fail(CommandLine::tr("Die Standardeingabe kann nur einmal mit --files-from gelesen werden."));
+
     if (request.outputFolder.isEmpty())
         fail(CommandLine::tr("Der Zielordner fehlt (--output ORDNER)."));
-    if (options.inputs.isEmpty())
+    if (options.inputs.isEmpty() && options.fileLists.isEmpty())
         fail(CommandLine::tr("Es ist kein Foto angegeben."));
     return options;
 }

@@ -22,7 +22,10 @@ class CommandLine {
 
 struct CliOptions {
     BatchRequest request;    // everything but the files, which come from the inputs below
-    QStringList inputs;      // the photos, as given
+    QStringList inputs;      // photos and folders, as given
+    QStringList fileLists;   // --files-from, in order; "-" is standard input
+    bool nullSeparated = false;
+    bool recursive = false;
     bool help = false;
     bool version = false;
     QString error;           // a usage error, in the user's language, naming the option

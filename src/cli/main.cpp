@@ -4,14 +4,20 @@
 
 #include "batch/BatchRunner.h"
 #include "cli/CommandLine.h"
+#include "cli/PhotoInputs.h"
+#include "cli/Progress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace bildsiegel;
 using bildsiegel::cli::CommandLine;
@@ -50,6 +56,39 @@ QString OneField(const QString& name) {
     return field;
 }
 
+// Keeps "12/480  ETA 0:41" on the last line of a terminal; where standard error is no
+// terminal (a log, a pipe) it writes nothing, so scripts see only what they saw before.
+class ProgressLine {
+public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) { clock_.start(); }
+    void show(int done, int total) {
+        if (shown_)
+            PrintTo(stderr, QLatin1Char('\r') + cli::ProgressText(done, total, clock_.elapsed()) + QLatin1String("\x1b[K"));
+    }
+    // Before anything else is written to the terminal, and at the end.
+    void clear() {
+        if (shown_)
+            PrintTo(stderr, QStringLiteral("\r\x1b[K"));
+    }
+
+private:
+    bool shown_;
+    QElapsedTimer clock_;
+};
+
+bool ReadFileList(const QString& list, bool nullSeparated, QStringList& paths) {
+    QFile file;
+    const bool opened = list == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                    : (file.setFileName(list), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    paths = cli::SplitFileList(bytes, nullSeparated);
+    return true;
+}
+
 int UsageError(const QString& message) {
     PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + cli::UsageText());
     return kExitUsage;
@@ -76,7 +115,6 @@ int main(int argc, char* argv[]) {
         return UsageError(options.error);
 
     BatchRequest& request = options.request;
-    request.files = options.inputs;
     const QFileInfo output(request.outputFolder);
     if (!output.isDir())
         return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
@@ -90,23 +128,49 @@ int main(int argc, char* argv[]) {
     }
     request.continueAfterError = true;
 
+    QStringList inputs = options.inputs;
+    for (const QString& list : options.fileLists) {
+        QStringList listed;
+        if (!ReadFileList(list, options.nullSeparated, listed))
+            return UsageError(CommandLine::tr("Die Liste „%1“ kann nicht gelesen werden.")
+                                  .arg(list == QLatin1String("-") ? CommandLine::tr("Standardeingabe")
+                                                                  : QDir::toNativeSeparators(list)));
+        inputs += listed;
+    }
+    cli::PhotoInputs photos;
+    for (const QString& input : inputs)
+        cli::AddInput(input, options.recursive, request.outputFolder, photos);
+    if (photos.files.isEmpty())
+        return UsageError(CommandLine::tr("Die angegebenen Ordner und Listen enthalten kein Foto."));
+    request.files = photos.files;
+    request.outputSubfolders = photos.subfolders;
+
     int exitCode = kExitOk;
+    ProgressLine progress;
     BatchRunner runner;
     QObject::connect(&runner, &BatchRunner::fileFinished,
-                     [&exitCode](int, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
+                     [&](int index, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
                          if (status == FileStatus::Failed)
                              exitCode = kExitFailed;
-                         PrintTo(stdout, OneField(fileName) + QLatin1Char('\t') + StatusText(status, message) +
+                         // A photo of a subfolder is named with its place in the tree, so two
+                         // photos of one name stay apart.
+                         const QString& subfolder = photos.subfolders.at(index);
+                         const QString name = subfolder.isEmpty() ? fileName : subfolder + QLatin1Char('/') + fileName;
+                         progress.clear();
+                         PrintTo(stdout, OneField(name) + QLatin1Char('\t') + StatusText(status, message) +
                                              QLatin1Char('\n'));
                          if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
                              PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
+                         progress.show(index + 1, int(photos.files.size()));
                      });
-    QObject::connect(&runner, &BatchRunner::finished, [&exitCode](RunEnd end, const QString& message) {
+    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& message) {
+        progress.clear();
         if (end != RunEnd::Completed) {
             exitCode = kExitFailed;
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(message));
         }
     });
+    progress.show(0, int(photos.files.size()));
     runner.start(request);
     runner.waitForFinished();
     return exitCode;

@@ -1,8 +1,11 @@
-// bildsiegel-cli as a script sees it: exit codes, one line per photograph, "--".
+// bildsiegel-cli as a script sees it: exit codes, one line per photograph, "--", folders
+// and lists of photos, progress only on a terminal.
 
 #include "BatchFixtures.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,14 +17,44 @@ struct Outcome {
     QString err;
 };
 
-Outcome RunCli(const QStringList& arguments, const QString& workingDirectory) {
+Outcome RunCli(const QStringList& arguments, const QString& workingDirectory, const QByteArray& input = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(BILDSIEGEL_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Relative paths below `root`: "x/" a folder, "*.png" a photo, anything else a text file.
+bool MakeTree(const QString& root, const QStringList& entries) {
+    int seed = 1;
+    for (const QString& entry : entries) {
+        const QString path = root + QLatin1Char('/') + entry;
+        if (!QDir().mkpath(entry.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).path()))
+            return false;
+        if (entry.endsWith(QLatin1String(".png")) && !batchtest::WritePhoto(path, QStringLiteral("good"), seed++))
+            return false;
+        if (!entry.endsWith(QLatin1Char('/')) && !entry.endsWith(QLatin1String(".png"))) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("text\n") <= 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every file below `folder`, as relative paths.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 }  // namespace
@@ -129,6 +162,113 @@ private slots:
             QCOMPARE(lines[1], QStringLiteral("b.png\tok"));
         }
         QCOMPARE(batchtest::Entries(output), written);
+    }
+
+    void folders_data() {
+        QTest::addColumn<QStringList>("tree");       // below the working folder, see MakeTree
+        QTest::addColumn<QStringList>("arguments");  // the watermark is added
+        QTest::addColumn<QByteArray>("input");       // standard input, or the file "list" if named
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutLines");
+        QTest::addColumn<QStringList>("written");    // below out/ afterwards
+
+        const QStringList photos{"in/img10.png", "in/img2.png", "in/.hidden.png", "in/notes.txt",
+                                 "in/sub/b.png", "in/sub/deeper/c.png", "in/.secret/d.png", "out/"};
+        QTest::newRow("a folder gives its photos in natural order")
+            << photos << QStringList{"--output", "out", "in"} << QByteArray() << 0
+            << QStringLiteral("img2.png\tok\nimg10.png\tok\n") << QStringList{"img10.png", "img2.png"};
+        QTest::newRow("photos and folders mixed keep the order given")
+            << photos << QStringList{"--output", "out", "in/sub/b.png", "in/sub/deeper"} << QByteArray() << 0
+            << QStringLiteral("b.png\tok\nc.png\tok\n") << QStringList{"b.png", "c.png"};
+        QTest::newRow("recursive mirrors the tree, hidden folders left out")
+            << photos << QStringList{"--recursive", "--output", "out", "in"} << QByteArray() << 0
+            << QStringLiteral("img2.png\tok\nimg10.png\tok\nsub/b.png\tok\nsub/deeper/c.png\tok\n")
+            << QStringList{"img10.png", "img2.png", "sub/b.png", "sub/deeper/c.png"};
+        QTest::newRow("recursive leaves out an output folder inside the tree")
+            << QStringList{"in/a.png", "in/out/old.png", "in/sub/b.png"}
+            << QStringList{"--recursive", "--output", "in/out", "in"} << QByteArray() << 0
+            << QStringLiteral("a.png\tok\nsub/b.png\tok\n") << QStringList{"a.png", "old.png", "sub/b.png"};
+        QTest::newRow("a subfolder that cannot be made fails its photos only")
+            << QStringList{"in/a.png", "in/sub/b.png", "in/z/c.png", "out/sub"}
+            << QStringList{"--recursive", "--output", "out", "in"} << QByteArray() << 1 << QString()
+            << QStringList{"a.png", "sub", "z/c.png"};
+        QTest::newRow("list file with CRLF, empty lines and a folder")
+            << QStringList{"a.png", "in/b.png"} << QStringList{"--output", "out", "--files-from", "list"}
+            << QByteArray("a.png\r\n\r\nin\r\n") << 0 << QStringLiteral("a.png\tok\nb.png\tok\n")
+            << QStringList{"a.png", "b.png"};
+        QTest::newRow("NUL-separated standard input keeps a line break in a name")
+            << QStringList{"a\nb.png", "c.png"} << QStringList{"--output", "out", "--files-from", "-", "--null"}
+            << QByteArray("a\nb.png\0c.png\0", 14) << 0 << QStringLiteral("a\\nb.png\tok\nc.png\tok\n")
+            << QStringList{"a\nb.png", "c.png"};
+        QTest::newRow("arguments come before the list")
+            << QStringList{"a.png", "c.png"} << QStringList{"--output", "out", "--files-from=-", "c.png"}
+            << QByteArray("a.png\n") << 0 << QStringLiteral("c.png\tok\na.png\tok\n") << QStringList{"a.png", "c.png"};
+        QTest::newRow("a folder without photos") << QStringList{"in/notes.txt", "out/"}
+                                                 << QStringList{"--output", "out", "in"} << QByteArray() << 2
+                                                 << QString() << QStringList{};
+        QTest::newRow("an empty list") << QStringList{"out/"} << QStringList{"--output", "out", "--files-from", "-"}
+                                       << QByteArray() << 2 << QString() << QStringList{};
+        QTest::newRow("a missing list") << QStringList{"out/"}
+                                        << QStringList{"--output", "out", "--files-from", "fehlt.txt"} << QByteArray()
+                                        << 2 << QString() << QStringList{};
+        QTest::newRow("--null without a list") << QStringList{"a.png", "out/"}
+                                               << QStringList{"--output", "out", "--null", "a.png"} << QByteArray() << 2
+                                               << QString() << QStringList{};
+    }
+
+    void folders() {
+        QFETCH(QStringList, tree);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutLines);
+        QFETCH(QStringList, written);
+
+        const QString work = dir_.filePath(QStringLiteral("folders/") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(MakeTree(work, tree + QStringList{"out/"}));
+        if (arguments.contains(QLatin1String("list"))) {
+            QFile list(work + QStringLiteral("/list"));
+            QVERIFY(list.open(QIODevice::WriteOnly) && list.write(input) == input.size());
+            input.clear();
+        }
+        const Outcome outcome =
+            RunCli(QStringList{"--watermark", dir_.filePath(QStringLiteral("siegel.png"))} + arguments, work, input);
+        QCOMPARE(outcome.exitCode, exitCode);
+        if (exitCode == 2) {
+            QVERIFY(outcome.out.isEmpty());
+            QVERIFY(outcome.err.startsWith(QLatin1String("bildsiegel-cli: ")));
+        } else if (!stdoutLines.isEmpty()) {
+            QCOMPARE(outcome.out, stdoutLines);
+            QCOMPARE(outcome.err, QString());  // no progress where standard error is no terminal
+        } else {
+            QVERIFY2(outcome.out.startsWith(QLatin1String("a.png\tok\nsub/b.png\tFehler: ")), qPrintable(outcome.out));
+            QVERIFY(outcome.out.endsWith(QLatin1String("z/c.png\tok\n")));
+        }
+        const QString output = arguments.at(arguments.indexOf(QLatin1String("--output")) + 1);
+        QCOMPARE(FilesBelow(work + QLatin1Char('/') + output), written);
+    }
+
+    void progressOnlyOnATerminal() {
+        // script(1) gives the tool a terminal for its standard error.
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script(1) is not installed");
+        const QString work = dir_.filePath(QStringLiteral("terminal"));
+        QVERIFY(MakeTree(work, {"a.png", "b.png", "out/"}));
+        const QString command = QStringLiteral("'%1' --watermark '%2' --output out a.png b.png 2>&1 >rows.txt")
+                                    .arg(QStringLiteral(BILDSIEGEL_CLI), dir_.filePath(QStringLiteral("siegel.png")));
+        QProcess process;
+        process.setWorkingDirectory(work);
+        process.start(script, {"-qec", command, "/dev/null"});
+        QVERIFY(process.waitForFinished(60000));
+        const QString terminal = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(terminal.contains(QLatin1String("\r0/2")) && terminal.contains(QLatin1String("\r1/2  ETA ")),
+                 qPrintable(terminal));
+        QVERIFY2(terminal.endsWith(QLatin1String("\r\x1b[K")), qPrintable(terminal));  // the line is gone at the end
+        QFile rows(work + QStringLiteral("/rows.txt"));
+        QVERIFY(rows.open(QIODevice::ReadOnly));
+        QCOMPARE(rows.readAll(), QByteArray("a.png\tok\nb.png\tok\n"));
     }
 
     void secondCallSkips() {
