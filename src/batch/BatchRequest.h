@@ -1,6 +1,7 @@
 #pragma once
 // What one batch run is asked to do, and the words it reports with.
 
+#include "batch/OutputChoices.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct BatchRequest {
     QStringList outputSubfolders;
     QString watermarkFile;   // `BildsiegelDatei`
     WatermarkSettings settings;
+    OutputChoices output;    // size, name, format and metadata of the written files
     int workers = 0;         // photographs composed at once; 0 = one per core
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.

@@ -94,7 +94,10 @@ bool BatchRunner::start(const BatchRequest& request) {
             Image pixels;
             QString error;
             std::unique_ptr<WatermarkCache> cache;
-            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
+            // Choices that cannot work end the run before the first photograph, like a
+            // watermark that cannot be read.
+            error = OutputChoicesProblem(run->request.output);
+            if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
             {
                 std::lock_guard lock(run->mutex);
@@ -127,7 +130,8 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
                                   .arg(QDir::toNativeSeparators(
                                       QDir(run->request.outputFolder).filePath(run->request.outputSubfolders.at(index))));
         else
-            outcome = ProcessPhoto(run->request.files.at(index), folder, *run->watermark, run->request.settings);
+            outcome = ProcessPhoto(run->request.files.at(index), folder, *run->watermark, run->request.settings,
+                                   run->request.output);
         {
             std::lock_guard lock(run->mutex);
             if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)

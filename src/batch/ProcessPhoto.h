@@ -18,9 +18,10 @@ struct PhotoOutcome {
     QImage composed;  // the written image (Written only)
 };
 
-// A name that is taken is skipped before anything is decoded; the writer's atomic
-// no-overwrite still has the final word for a name taken meanwhile.
+// A name that is taken is skipped before anything is decoded (unless a new name is to be
+// chosen); the writer's atomic no-overwrite still has the final word for a name taken
+// meanwhile. `output` is assumed checked (OutputChoicesProblem).
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings);
+                          const WatermarkSettings& settings, const OutputChoices& output = {});
 
 }  // namespace bildsiegel

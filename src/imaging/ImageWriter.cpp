@@ -30,11 +30,11 @@ using detail::ReasonForErrno;
 namespace {
 
 WriteReport Failed(const QString& message) {
-    return {WriteOutcome::Failed, Result::failure(message), {}};
+    return {WriteOutcome::Failed, Result::failure(message), {}, {}};
 }
 
 WriteReport Exists() {
-    return {WriteOutcome::AlreadyExists, Result::success(), {}};
+    return {WriteOutcome::AlreadyExists, Result::success(), {}, {}};
 }
 
 QString CannotWrite(const QString& target, const QString& reason) {
@@ -113,22 +113,71 @@ void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
         it->setValue(std::to_string(value));
 }
 
-void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
-    for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->key().compare(0, prefix.size(), prefix) == 0)
-            it = xmp.erase(it);
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+template <typename Metadata, typename Predicate>
+void EraseWhere(Metadata& data, Predicate erase) {
+    for (auto it = data.begin(); it != data.end();) {
+        if (erase(*it))
+            it = data.erase(it);
         else
             ++it;
     }
 }
 
+void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
+    EraseWhere(xmp, [&prefix](const Exiv2::Xmpdatum& datum) { return StartsWith(datum.key(), prefix.c_str()); });
+}
+
+bool IsPositionInXmp(const std::string& key) {
+    // exifEX holds the GPS fields Exif 2.3 added; the IPTC Extension's location
+    // structures may carry coordinates and addresses of where the photo was taken.
+    return StartsWith(key, "Xmp.exif.GPS") || StartsWith(key, "Xmp.exifEX.GPS") ||
+           StartsWith(key, "Xmp.iptcExt.LocationCreated") || StartsWith(key, "Xmp.iptcExt.LocationShown");
+}
+
+void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, Exiv2::XmpData& xmp) {
+    switch (choice) {
+    case MetadataChoice::All:
+        return;
+    case MetadataChoice::WithoutGps:
+        EraseWhere(exif, [](const Exiv2::Exifdatum& datum) { return datum.groupName() == "GPSInfo"; });
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) { return IsPositionInXmp(datum.key()); });
+        return;
+    case MetadataChoice::AuthorAndCopyright:
+        EraseWhere(exif, [](const Exiv2::Exifdatum& datum) {
+            const std::string key = datum.key();
+            return key != "Exif.Image.Artist" && key != "Exif.Image.Copyright" && key != "Exif.Image.Orientation";
+        });
+        EraseWhere(iptc, [](const Exiv2::Iptcdatum& datum) {
+            const std::string key = datum.key();
+            // The character set says how the two kept texts are encoded.
+            return key != "Iptc.Application2.Byline" && key != "Iptc.Application2.Copyright" &&
+                   key != "Iptc.Envelope.CharacterSet";
+        });
+        if (iptc.size() == 1 && iptc.begin()->key() == "Iptc.Envelope.CharacterSet")
+            iptc.clear();
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) {
+            const std::string key = datum.key();
+            return key != "Xmp.dc.creator" && key != "Xmp.dc.rights";
+        });
+        return;
+    }
+}
+
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
+                        MetadataChoice choice) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
     output->readMetadata();  // keeps the profile the encoder wrote
 
     Exiv2::ExifData exif = source.exif;
+    Exiv2::IptcData iptc = source.iptc;
+    Exiv2::XmpData xmp = source.xmp;
+    ApplyMetadataChoice(choice, exif, iptc, xmp);
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
         exif["Exif.Image.Orientation"] = uint16_t(1);
@@ -140,7 +189,6 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         }
     }
 
-    Exiv2::XmpData xmp = source.xmp;
     if (!xmp.empty()) {
         const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
             const auto it = xmp.findKey(Exiv2::XmpKey(key));
@@ -157,9 +205,9 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
 
     // WebP has no place for IPTC: carry its fields as their XMP equivalents, without
     // replacing what the XMP already says.
-    if (format == "webp" && !source.iptc.empty()) {
+    if (format == "webp" && !iptc.empty()) {
         Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(source.iptc, fromIptc);
+        Exiv2::copyIptcToXmp(iptc, fromIptc);
         for (const Exiv2::Xmpdatum& datum : fromIptc)
             if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
                 xmp.add(datum);
@@ -172,7 +220,7 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     }
 
     output->setExifData(exif);
-    output->setIptcData(source.iptc);
+    output->setIptcData(iptc);
     output->setXmpData(xmp);
     output->writeMetadata();
 
@@ -238,51 +286,104 @@ int WriteAndClose(int fd, const QByteArray& bytes) {
     return error != 0 ? error : closeError;
 }
 
+// The names a file may go under, in the order they are tried: the target alone, or with
+// NameConflict::NewName the target and then "NAME (2).EXT", "NAME (3).EXT", ...
+class CandidateNames {
+public:
+    CandidateNames(const QString& target, NameConflict onConflict) : target_(target), onConflict_(onConflict) {}
+
+    QString current() const { return number_ == 1 ? target_ : NumberedName(target_, number_); }
+    // Moves on to the next name; false when there is none (Skip, or the numbers ran out).
+    bool advance() {
+        if (onConflict_ == NameConflict::Skip || number_ >= kLastNumber)
+            return false;
+        ++number_;
+        return true;
+    }
+
+private:
+    static constexpr int kLastNumber = 9999;
+    QString target_;
+    NameConflict onConflict_;
+    int number_ = 1;
+};
+
+WriteReport WrittenTo(const QString& path) {
+    return {WriteOutcome::Written, Result::success(), path, {}};
+}
+
+// With NewName, every number up to the last one is taken: a failure, not a skip, since
+// the user asked for the file to be written.
+WriteReport TakenOrExhausted(const CandidateNames& names, NameConflict onConflict) {
+    if (onConflict == NameConflict::Skip)
+        return Exists();
+    return Failed(CannotWrite(names.current(), QStringLiteral("alle Namen bis „%1“ sind vergeben")
+                                                   .arg(QFileInfo(names.current()).fileName())));
+}
+
 // Last resort for file systems that can neither rename without replacing nor link
 // (some FUSE and network file systems): claim the name itself with O_EXCL and write
 // into it. A failure removes the file this call created.
-WriteReport WriteDirectly(const QByteArray& target, const QString& shownTarget, const QByteArray& bytes) {
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return Exists();
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+WriteReport WriteDirectly(CandidateNames& names, NameConflict onConflict, const QByteArray& bytes) {
+    for (;;) {
+        const QString shownTarget = names.current();
+        const QByteArray target = QFile::encodeName(shownTarget);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                if (names.advance())
+                    continue;
+                return TakenOrExhausted(names, onConflict);
+            }
+            return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+        }
+        if (const int error = WriteAndClose(fd, bytes); error != 0) {
+            ::unlink(target.constData());
+            return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        }
+        return WrittenTo(shownTarget);
     }
-    if (const int error = WriteAndClose(fd, bytes); error != 0) {
-        ::unlink(target.constData());
+}
+
+bool IsNameTakenError(int error) {
+    return error == EEXIST || error == ENOTEMPTY || error == EISDIR;
+}
+
+// Moves the finished temporary file to the first candidate name that is still free;
+// each attempt is itself the no-overwrite move, so a name is never checked and then
+// taken by someone else in between.
+WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, NameConflict onConflict,
+                          const QByteArray& bytes) {
+    for (;;) {
+        const QString shownTarget = names.current();
+        const QByteArray target = QFile::encodeName(shownTarget);
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return WrittenTo(shownTarget);
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
+            if (::link(temporary.constData(), target.constData()) == 0) {
+                ::unlink(temporary.constData());
+                return WrittenTo(shownTarget);
+            }
+            error = errno;
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
+                ::unlink(temporary.constData());
+                return WriteDirectly(names, onConflict, bytes);
+            }
+        }
+        if (IsNameTakenError(error) && names.advance())
+            continue;
+        ::unlink(temporary.constData());
+        if (IsNameTakenError(error))
+            return TakenOrExhausted(names, onConflict);
         return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
     }
-    return {WriteOutcome::Written, Result::success(), {}};
 }
 
-// Moves the finished temporary file to `target` unless that name is taken.
-WriteReport MoveIntoPlace(const QByteArray& temporary, const QByteArray& target, const QString& shownTarget,
-                          const QByteArray& bytes) {
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return {WriteOutcome::Written, Result::success(), {}};
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
-        if (::link(temporary.constData(), target.constData()) == 0) {
-            ::unlink(temporary.constData());
-            return {WriteOutcome::Written, Result::success(), {}};
-        }
-        error = errno;
-        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
-            ::unlink(temporary.constData());
-            return WriteDirectly(target, shownTarget, bytes);
-        }
-    }
-    ::unlink(temporary.constData());
-    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR)
-        return Exists();
-    return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
-}
-
-WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& bytes) {
+WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConflict, const QByteArray& bytes) {
     const QString folder = QFileInfo(targetPath).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
-    const QByteArray target = QFile::encodeName(targetPath);
 
     int fd = -1;
     QByteArray temporary;
@@ -305,7 +406,8 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& b
         ::unlink(temporary.constData());
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
-    return MoveIntoPlace(temporary, target, targetPath, bytes);
+    CandidateNames names(targetPath, onConflict);
+    return MoveIntoPlace(temporary, names, onConflict, bytes);
 }
 
 }  // namespace
@@ -324,12 +426,25 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath) {
     return outputFolder + QLatin1Char('/') + name;
 }
 
-WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource) {
+QString NumberedName(const QString& path, int number) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A name without extension, or one that is all extension (".profile"), is numbered at its end.
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    const QString numbered = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
+    return path.left(path.size() - name.size()) + numbered;
+}
+
+WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
+                                  const WriteOptions& options) {
     const QString shown = ForDisplay(targetPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
         return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
     // Cheap first: a skipped file costs no encoding. The move at the end decides.
-    if (NameTaken(targetPath))
+    if (options.onConflict == NameConflict::Skip && NameTaken(targetPath))
         return Exists();
 
     const QByteArray format = FormatForFileName(targetPath);
@@ -366,21 +481,30 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         }
     }
 
-    std::optional<QByteArray> encoded = Encode(image, format, source ? source->icc : QByteArray());
+    // The encoders write the image's texts (JPEG comments, PNG text chunks); with only the
+    // author and copyright kept, they go too. A read-only view of the pixels, no copy.
+    QImage bare;
+    if (options.metadata == MetadataChoice::AuthorAndCopyright && !image.textKeys().isEmpty()) {
+        bare = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        bare.setColorSpace(image.colorSpace());
+        bare.setDotsPerMeterX(image.dotsPerMeterX());
+        bare.setDotsPerMeterY(image.dotsPerMeterY());
+    }
+    std::optional<QByteArray> encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray());
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
 
     if (source && source->carriesTags()) {
         try {
-            *encoded = WithMetadata(*encoded, format, *source, image.size());
+            *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata);
         } catch (...) {
             // The pixels matter more than the tags: write the encoded bytes without them.
             warning = metadataProblem;
         }
     }
 
-    WriteReport report = WriteBytesNoOverwrite(targetPath, *encoded);
+    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, *encoded);
     if (report.outcome == WriteOutcome::Written)
         report.metadataWarning = warning;
     return report;
