@@ -44,6 +44,12 @@ QString NamingFile(const QString& message, const QString& path) {
     return QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString JoinedNotes(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() ? second : first;
+    return first + QLatin1Char(' ') + second;
+}
+
 PhotoOutcome Failure(const QString& message, const QString& path) {
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
@@ -71,7 +77,7 @@ QImage Reduced(QImage image, int maxLongestSide) {
     return result;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                                    const WatermarkSettings& settings, const OutputChoices& output) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
@@ -85,9 +91,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
     QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
+    QString note;
     {
         ImageView view = imaging::ViewOf(image);
-        ComposeWatermark(view, watermark, settings);
+        note = mark.compose(view, photoPath, settings).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
@@ -97,7 +104,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         imaging::WriteImageNoOverwrite(image, target, photoPath, {output.metadata, output.onConflict});
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, report.metadataWarning, std::move(image)};
+        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(image)};
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:
@@ -108,13 +115,13 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
 }  // namespace
 
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                           const WatermarkSettings& settings, const OutputChoices& output) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings, output);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),

@@ -4,6 +4,7 @@
 #include "imaging/ImageReader.h"
 #include "imaging/WatermarkFile.h"
 #include "preview/ProcessButtonCaption.h"
+#include "textmark/PhotoMark.h"
 #include "watermark/ComposeWatermark.h"
 
 #include <QDateTime>
@@ -45,8 +46,14 @@ struct PreviewRenderer::WorkerState {
     qint64 watermarkBytes = -1;
     std::shared_ptr<WatermarkCache> watermark;
 
+    // The text mark's layers, kept while its style is unchanged; the photograph its fields
+    // are filled from.
+    std::unique_ptr<textmark::TextMarkCache> text;
+    QString photoPath;
+
     void forgetPhoto() {
         photo.clear();
+        photoPath.clear();
         for (Canvas& c : canvases)
             c = {};
     }
@@ -225,6 +232,7 @@ void PreviewRenderer::render(const Job& job) {
             // An opaque photograph is shown as it is composed on: one set of images.
             ImagePyramid original = flat.constBits() == loaded.image.constBits() ? photo : MakeImagePyramid(loaded.image);
             state.photo = photo.levels;
+            state.photoPath = request.photoPath;
             const QString caption = ProcessButtonCaption(request.photoCount);
             post([this, original = std::move(original), caption, id] {
                 emit originalReady(original, id);
@@ -239,28 +247,39 @@ void PreviewRenderer::render(const Job& job) {
             return;
         }
 
-        const QFileInfo watermarkFile(request.watermarkPath);
-        if (!watermarkFile.isFile()) {
-            state.watermark.reset();
-            fail(QStringLiteral("Das Bildsiegel „%1“ ist nicht vorhanden.")
-                     .arg(QDir::toNativeSeparators(request.watermarkPath)));
-            return;
-        }
-        const QDateTime modified = watermarkFile.lastModified();
-        const qint64 bytes = watermarkFile.size();
-        if (!state.watermark || state.watermarkPath != request.watermarkPath ||
-            state.watermarkModified != modified || state.watermarkBytes != bytes) {
-            state.watermark.reset();
-            Image mark;
-            QString error;
-            if (!imaging::LoadWatermark(request.watermarkPath, mark, error)) {
-                fail(error);
+        textmark::ParsedTemplate parsedTemplate;
+        if (request.textMark) {
+            parsedTemplate = textmark::ParseTemplate(request.textMark->templateText);
+            if (!parsedTemplate.ok()) {
+                fail(parsedTemplate.error);
                 return;
             }
-            state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
-            state.watermarkPath = request.watermarkPath;
-            state.watermarkModified = modified;
-            state.watermarkBytes = bytes;
+            if (!state.text || state.text->style() != request.textMark->style)
+                state.text = std::make_unique<textmark::TextMarkCache>(request.textMark->style);
+        } else {
+            const QFileInfo watermarkFile(request.watermarkPath);
+            if (!watermarkFile.isFile()) {
+                state.watermark.reset();
+                fail(QStringLiteral("Das Bildsiegel „%1“ ist nicht vorhanden.")
+                         .arg(QDir::toNativeSeparators(request.watermarkPath)));
+                return;
+            }
+            const QDateTime modified = watermarkFile.lastModified();
+            const qint64 bytes = watermarkFile.size();
+            if (!state.watermark || state.watermarkPath != request.watermarkPath ||
+                state.watermarkModified != modified || state.watermarkBytes != bytes) {
+                state.watermark.reset();
+                Image mark;
+                QString error;
+                if (!imaging::LoadWatermark(request.watermarkPath, mark, error)) {
+                    fail(error);
+                    return;
+                }
+                state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
+                state.watermarkPath = request.watermarkPath;
+                state.watermarkModified = modified;
+                state.watermarkBytes = bytes;
+            }
         }
         if (stopping_)
             return;
@@ -289,7 +308,8 @@ void PreviewRenderer::render(const Job& job) {
         InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        const auto placed = ComposeWatermark(view, *state.watermark, request.settings);
+        const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
+        const auto placed = mark.compose(view, state.photoPath, request.settings).placed;
         const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
                                              placed->layer.height()) & full.rect()
                                      : QRect();
