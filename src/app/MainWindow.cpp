@@ -164,6 +164,12 @@ void MainWindow::startProcessing() {
     // One run at a time: the button is out of reach during a run, but this may be called
     // all the same.
     if (processingPage->isRunning()) return;
+    // A name suffix the file system refuses is named before the folder is asked for.
+    if (const QString problem = OutputChoicesProblem(watermarkPage->outputChoices()); !problem.isEmpty()) {
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, problem);
+        return;
+    }
     processingPage->prepareRun();
 
     // The photographs the page shows, whatever the preview has read of them so far.
@@ -183,6 +189,7 @@ void MainWindow::startProcessing() {
     // The preview uses the first example until a watermark is chosen; so does the run.
     request.watermarkFile = watermarkPage->effectiveWatermarkFile();
     request.settings = watermarkPage->settingsSnapshot();
+    request.output = watermarkPage->outputChoices();
     processingPage->start(request);
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/DockLayout.h"
 #include "app/FormLayout.h"
+#include "app/OutputChoicesRow.h"
+#include "app/PresetBar.h"
 #include "app/PlacedWidgets.h"
 #include "app/ViewMessage.h"
 #include "imaging/ImageFormats.h"
@@ -17,6 +19,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QProgressBar>
@@ -52,7 +56,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     resize(816, 498);
     auto* layout = new DockLayout(this);
 
-    settingsPanel = DesignPanel("settingsPanel", this, {808, 199});
+    settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
     watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
     watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
@@ -92,6 +96,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    presetBar = new PresetBar(settingsPanel);
+    presetBar->move(290, 23);
+    outputRow = new OutputChoicesRow(settingsPanel);
+    outputRow->move(30, 170);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
@@ -143,12 +151,52 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     // A turn of the mouse wheel zooms one view: the bar follows it.
     for (ZoomImageView* view : {originalView, previewView})
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
+    connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
+    presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
     const auto& p = positionButtons;
-    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, backButton, startButton});
+    const OutputChoicesRow* o = outputRow;
+    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, presetBar->presetList,
+                   presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, o->longestSideBox, o->suffixCheckBox,
+                   o->suffixEdit, o->conflictList, o->metadataList, o->formatList, backButton, startButton});
+    presetBar->restoreLastUsed();
+}
+
+OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices(); }
+
+Preset WatermarkPage::currentPreset() const {
+    Preset preset;
+    const QString file = effectiveWatermarkFile();
+    preset.watermark = {PresetWatermark::Kind::File, 1, QFileInfo(file).absoluteFilePath()};
+    for (int n = 1; n <= kExampleCount; ++n)
+        if (QDir::cleanPath(file) == QDir::cleanPath(ExampleWatermarkPath(programDir(), n)))
+            preset.watermark = {PresetWatermark::Kind::Example, n, {}};
+    preset.settings = settingsSnapshot();
+    preset.output = outputChoices();
+    return preset;
+}
+
+void WatermarkPage::applyPreset(const Preset& preset) {
+    {
+        const QSignalBlocker blockList(watermarkList);
+        const QSignalBlocker blockSlider(visibilitySlider);
+        if (preset.watermark.kind == PresetWatermark::Kind::Example) {
+            watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
+            watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
+        } else {
+            useOwnWatermark(preset.watermark.file);
+        }
+        updateListToolTip();
+        positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
+        visibilitySlider->setValue(preset.settings.visibility);
+        shadowCheckBox->setChecked(preset.settings.shadow);
+        fitCheckBox->setChecked(preset.settings.fitToPhoto);
+        outputRow->setChoices(preset.output);
+    }
+    if (!photos_.isEmpty()) startPreview(false);
 }
 
 QString WatermarkPage::programDir() const {
@@ -303,6 +351,7 @@ void WatermarkPage::watermarkChosen() {
 // touches a control. A request made while one runs waits for it and replaces any that
 // waited before (a reload is kept): the preview always catches up.
 void WatermarkPage::startPreview(bool reload) {
+    presetBar->settingsChanged();
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;

@@ -3,6 +3,8 @@
 // views, and below them the watermark choice and its settings. Every change asks for a
 // new preview rendering, which runs on the renderer's own thread.
 
+#include "batch/OutputChoices.h"
+#include "presets/Preset.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QStringList>
@@ -23,6 +25,8 @@ class QSlider;
 namespace bildsiegel {
 
 class DockLayout;
+class OutputChoicesRow;
+class PresetBar;
 struct FormLayout;
 class PreviewRenderer;
 class ViewMessage;
@@ -43,6 +47,13 @@ public:
 
     // The watermark settings as the controls show them now.
     WatermarkSettings settingsSnapshot() const;
+    // The choices for the written files, as the "Ausgabe" row shows them.
+    OutputChoices outputChoices() const;
+    // Every setting of the page as a preset, and the page set from one (the preview
+    // follows when photographs are shown).
+    Preset currentPreset() const;
+    void applyPreset(const Preset& preset);
+
     // The chosen watermark file; empty until one is chosen or previewed.
     QString watermarkFile() const { return watermarkFile_; }
     void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
@@ -90,6 +101,8 @@ public:
     QSlider* visibilitySlider;
     QCheckBox* shadowCheckBox;
     QCheckBox* fitCheckBox;
+    PresetBar* presetBar;
+    OutputChoicesRow* outputRow;
     QPushButton* backButton;
     QPushButton* startButton;
     ViewMessage* originalMessage;  // over the views: loading, or why they are empty
