@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
+#include "preview/WatermarkSource.h"
 #include "textmark/TextRenderer.h"
 
 #include <QCoreApplication>
@@ -145,8 +146,8 @@ int main(int argc, char* argv[]) {
         if (const QString problem = textmark::FontProblem(style.family, style.styleName); !problem.isEmpty())
             return UsageError(QStringLiteral("--font: ") + problem);
     } else if (request.watermarkFile.isEmpty()) {
-        const QString example = QDir(QCoreApplication::applicationDirPath())
-                                    .filePath(QStringLiteral("Bildsiegel%1.png").arg(options.preset.watermark.example));
+        const QString example =
+            ExampleWatermarkPath(QCoreApplication::applicationDirPath(), options.preset.watermark.example);
         if (!QFileInfo(example).isFile())
             return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));

@@ -1,6 +1,7 @@
 #include "preview/WatermarkSource.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace bildsiegel {
 
@@ -11,8 +12,18 @@ QStringList WatermarkSourceEntries() {
     return entries;
 }
 
+QString ExampleWatermarkFolder(const QString& programDir) {
+    const QString first = QStringLiteral("Bildsiegel1.png");
+    if (QFileInfo(QDir(programDir).filePath(first)).isFile())
+        return programDir;
+    const QString installed = QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/bildsiegel")));
+    if (QFileInfo(QDir(installed).filePath(first)).isFile())
+        return installed;
+    return programDir;
+}
+
 QString ExampleWatermarkPath(const QString& programDir, int number) {
-    return QDir(programDir).filePath(QStringLiteral("Bildsiegel%1.png").arg(number));
+    return QDir(ExampleWatermarkFolder(programDir)).filePath(QStringLiteral("Bildsiegel%1.png").arg(number));
 }
 
 QString DefaultWatermarkPath(const QString& programDir) {

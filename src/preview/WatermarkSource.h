@@ -15,8 +15,13 @@ inline constexpr int kOwnFileEntry = 0;
 inline constexpr int kFirstExampleEntry = 1;
 inline constexpr int kExampleCount = 10;
 
-// The path of example `number` (1..10) in the program folder: "Bildsiegel<number>.png",
-// the number without leading zero. `programDir` may end in a separator or not.
+// Where the examples lie: beside the program (a build tree, or a copy run from anywhere)
+// when they are there, else in the installed data folder ../share/bildsiegel; the program
+// folder when they are in neither, so a message names where they were expected first.
+QString ExampleWatermarkFolder(const QString& programDir);
+
+// The path of example `number` (1..10): "Bildsiegel<number>.png" in the examples' folder
+// (see above), the number without leading zero. `programDir` may end in a separator or not.
 QString ExampleWatermarkPath(const QString& programDir, int number);
 
 // The watermark used while none has been chosen: the first example.

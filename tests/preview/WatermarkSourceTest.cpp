@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace bildsiegel;
@@ -52,6 +54,19 @@ private slots:
         QCOMPARE(DefaultWatermarkPath("/opt/bs/"), ChoiceForEntry(1, "/opt/bs/").path);
         QCOMPARE(EffectiveWatermarkPath({}, "/opt/bs/"), QStringLiteral("/opt/bs/Bildsiegel1.png"));
         QCOMPARE(EffectiveWatermarkPath("/home/u/logo.png", "/opt/bs/"), QStringLiteral("/home/u/logo.png"));
+    }
+
+    void examplesBesideTheProgramFirstThenInstalled() {
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        const QString share = root.filePath(QStringLiteral("share/bildsiegel"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(share));
+        QCOMPARE(ExampleWatermarkFolder(bin), bin);  // in neither: where it was looked for first
+        QVERIFY(QFile(share + QStringLiteral("/Bildsiegel1.png")).open(QIODevice::WriteOnly));
+        QCOMPARE(DefaultWatermarkPath(bin), share + QStringLiteral("/Bildsiegel1.png"));
+        QCOMPARE(ExampleWatermarkPath(bin + QLatin1Char('/'), 10), share + QStringLiteral("/Bildsiegel10.png"));
+        QVERIFY(QFile(bin + QStringLiteral("/Bildsiegel1.png")).open(QIODevice::WriteOnly));
+        QCOMPARE(DefaultWatermarkPath(bin), bin + QStringLiteral("/Bildsiegel1.png"));
     }
 
     void supersede_data() {
