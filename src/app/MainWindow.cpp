@@ -5,8 +5,10 @@
 #include "app/RememberedSettings.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
+#include "app/UserGuide.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "selection/FolderTree.h"
 #include "selection/ThumbnailGrid.h"
 
 #include <QAction>
@@ -23,6 +25,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace bildsiegel {
 
@@ -88,6 +92,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(processingPage, &ProcessingPage::newFilesRequested, this, &MainWindow::backToSelection);
     connect(processingPage, &ProcessingPage::quitRequested, this, &MainWindow::close);
     connect(processingPage, &ProcessingPage::runEnded, this, &MainWindow::runEnded);
+    connect(processingPage, &ProcessingPage::openFolderRequested, this, [this](const QString& folder) {
+        if (urlOpener_) urlOpener_(QUrl::fromLocalFile(folder));
+    });
 
     // The pages are laid out while the watermark page is in front, as designed; then the
     // first page is brought forward.
@@ -100,14 +107,47 @@ MainWindow::MainWindow(QWidget* parent)
         move(r.topLeft());
     }
     pageStack->setCurrentIndex(ChoosePhotos);
+    // The settings below the preview sit at fixed places: the window must keep the
+    // rightmost of them in reach.
+    int settingsRight = 0;
+    for (const QWidget* control : watermarkPage->settingsPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        settingsRight = std::max(settingsRight, control->geometry().right() + 1);
+    setMinimumSize(std::max(kMinimumSize.width(), settingsRight + kSettingsMargin), kMinimumSize.height());
+    restoreRemembered();
+}
+
+void MainWindow::restoreRemembered() {
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    if (settings->contains(QStringLiteral("window/geometry")))
+        restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
+    const QString folder = settings->value(QStringLiteral("selection/folder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) selectionPage->folderTree->selectFolder(folder);
+    bool known = false;
+    const int thumbnailSize = settings->value(QStringLiteral("selection/thumbnailSize")).toInt(&known);
+    if (known) selectionPage->thumbnailGrid->setThumbnailSize(thumbnailSize);
+    watermarkPage->restoreRemembered(*settings);
+}
+
+void MainWindow::saveRemembered() {
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("selection/folder"), selectionPage->thumbnailGrid->folder());
+    settings->setValue(QStringLiteral("selection/thumbnailSize"), selectionPage->thumbnailGrid->thumbnailSize());
+    watermarkPage->saveRemembered(*settings);
 }
 
 void MainWindow::buildMenu() {
     menuBar()->setObjectName(QStringLiteral("menuBar"));
     fileMenu = menuBar()->addMenu(QStringLiteral("Datei"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    userGuideAction = fileMenu->addAction(QStringLiteral("Benutzerhandbuch"));
+    userGuideAction->setObjectName(QStringLiteral("userGuideAction"));
+    userGuideAction->setShortcut(QKeySequence::HelpContents);
+    connect(userGuideAction, &QAction::triggered, this, [this] { ShowUserGuide(this); });
+    // The guide is built in; the entry for an address stays for when one is configured.
     webPageAction = fileMenu->addAction(webPage_.caption);
     webPageAction->setObjectName(QStringLiteral("webPageAction"));
+    webPageAction->setVisible(webPage_.url.scheme().startsWith(QStringLiteral("http")));
     fileMenu->addSeparator();
     quitAction = fileMenu->addAction(QStringLiteral("Beenden"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
@@ -190,6 +230,9 @@ void MainWindow::startProcessing() {
     request.watermarkFile = watermarkPage->effectiveWatermarkFile();
     request.settings = watermarkPage->settingsSnapshot();
     request.output = watermarkPage->outputChoices();
+    // One unreadable photograph must not end a run of hundreds; a folder that cannot be
+    // written still does.
+    request.continuePastBadPhoto = true;
     processingPage->start(request);
 }
 
@@ -223,19 +266,20 @@ std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
 
 void MainWindow::cancelProcessing() { processingPage->cancelRun(); }
 
-void MainWindow::runEnded(RunEnd end, const QString& message) {
+void MainWindow::runEnded(RunEnd end, const QString& message, const QString& summary) {
     const MessageDialog& inform = informationBox_ ? informationBox_ : MessageDialog(ShowInformation);
     const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
     switch (end) {
     case RunEnd::Completed:
+        if (!closeAfterRun_) inform(this, summary);
         break;
     case RunEnd::Cancelled:
         // Closing the window cancels the run too; that needs no message.
-        if (!closeAfterRun_) inform(this, message);
+        if (!closeAfterRun_) inform(this, message + QStringLiteral("\n\n") + summary);
         break;
     case RunEnd::Failed:
         // Shown even while closing: the user must learn that a photograph was not written.
-        complain(this, message);
+        complain(this, message + QStringLiteral("\n\n") + summary);
         break;
     }
     // Not from inside the runner's report: close once it has returned.
@@ -251,6 +295,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    saveRemembered();
     QMainWindow::closeEvent(event);
 }
 

@@ -57,7 +57,9 @@ public:
     QString lastOutputFolder() const { return lastOutputFolder_; }
 
     // Below this every control of every page would no longer be reachable.
+    // The window may be wider still, to keep the rightmost setting in reach.
     static constexpr QSize kMinimumSize{780, 440};
+    static constexpr int kSettingsMargin = 12;
 
     QStackedWidget* pageStack;
     SelectionPage* selectionPage;
@@ -65,7 +67,8 @@ public:
     ProcessingPage* processingPage;
     QStatusBar* statusBarWidget;
     QMenu* fileMenu;
-    QAction* webPageAction;
+    QAction* userGuideAction;
+    QAction* webPageAction;  // only while a home page is configured
     QAction* quitAction;
 
 public slots:
@@ -82,7 +85,9 @@ private:
     void buildMenu();
     void applyLayout();
     void openWebPage();
-    void runEnded(RunEnd end, const QString& message);
+    void restoreRemembered();
+    void saveRemembered();
+    void runEnded(RunEnd end, const QString& message, const QString& summary);
     // The folder to write into; nothing when the user changed their mind.
     std::optional<QString> askOutputFolder(const QStringList& photos);
 

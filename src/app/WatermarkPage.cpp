@@ -5,6 +5,7 @@
 #include "app/OutputChoicesRow.h"
 #include "app/PresetBar.h"
 #include "app/PlacedWidgets.h"
+#include "app/RememberedSettings.h"
 #include "app/ViewMessage.h"
 #include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
@@ -57,7 +58,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new DockLayout(this);
 
     settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
-    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("Bildsiegel wählen:"));
+    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("&Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
     watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
     for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
@@ -69,6 +70,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         watermarkList->setCurrentIndex(kFirstExampleEntry);
     }
     positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, QStringLiteral("Position:"));
+    static constexpr const char* kPositionWords[9] = {"oben links",  "oben",  "oben rechts",
+                                                      "links",       "Mitte", "rechts",
+                                                      "unten links", "unten", "unten rechts"};
     static constexpr const char* kPositionNames[9] = {
         "positionTopLeft",    "positionTop",    "positionTopRight",
         "positionLeft",       "positionCentre", "positionRight",
@@ -76,21 +80,23 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 9; ++i) {
         positionButtons[size_t(i)] = PlaceNamed<QRadioButton>(kPositionNames[i], settingsPanel,
                                                               {30 + 20 * (i % 3), 96 + 20 * (i / 3), 17, 17});
+        positionButtons[size_t(i)]->setAccessibleName(QString::fromUtf8(kPositionWords[i]));
+        positionButtons[size_t(i)]->setToolTip(QString::fromUtf8(kPositionWords[i]));
         connect(positionButtons[size_t(i)], &QRadioButton::clicked, this, [this] { startPreview(false); });
     }
     positionButtons[4]->setChecked(true);
     visibilityLabel = AutoSizedLabel("visibilityLabel", settingsPanel, {134, 77},
-                                     QStringLiteral("Sichtbarkeit des Bildsiegels:"));
+                                     QStringLiteral("Sic&htbarkeit des Bildsiegels:"));
     visibilitySlider = PlaceNamed<QSlider>("visibilitySlider", settingsPanel, {126, 96, 217, 33}, Qt::Horizontal);
     visibilitySlider->setRange(0, 255);
     visibilitySlider->setValue(150);
     visibilitySlider->setTickInterval(10);
     visibilitySlider->setTickPosition(QSlider::TicksBelow);
     shadowCheckBox = PlaceNamed<QCheckBox>("shadowCheckBox", settingsPanel, {134, 135, 97, 17},
-                                           QStringLiteral("Schatten"));
+                                           QStringLiteral("&Schatten"));
     shadowCheckBox->setToolTip(QStringLiteral("Bildsiegel einen Schatten hinzufügen"));
     fitCheckBox = PlaceNamed<QCheckBox>("fitCheckBox", settingsPanel, {237, 135, 140, 17},
-                                        QStringLiteral("Größe an Bild anpassen"));
+                                        QStringLiteral("&Größe an Bild anpassen"));
     fitCheckBox->setChecked(true);
     // The stand-in for Tahoma is wider: a caption must not be cut off.
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
@@ -100,7 +106,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
     outputRow->move(30, 170);
-    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< zurück"));
+    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
 
@@ -114,6 +120,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
     originalView = ImageView("originalView", viewPanel, {313, 266}, false);
     originalView->setToolTip(QStringLiteral("Original"));
+    originalView->setAccessibleName(QStringLiteral("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
     // The bar with its reading beneath; wide enough for "Einpassen".
     zoomColumn = MakeNamed<QWidget>("zoomColumn", viewPanel);
@@ -136,6 +143,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     viewLayout_->addWidget(zoomColumn, Dock::Left);
     previewView = ImageView("previewView", viewPanel, {305, 266}, false);
     previewView->setToolTip(QStringLiteral("Vorschau"));
+    previewView->setAccessibleName(QStringLiteral("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);
     layout->addWidget(viewPanel, Dock::Client);
     originalMessage = new ViewMessage(originalView);
@@ -153,6 +161,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
+    watermarkLabel->setBuddy(watermarkList);
+    visibilityLabel->setBuddy(visibilitySlider);
+    // The caption counts the photographs and changes; Alt+V ("versehen") reaches it.
+    startButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
@@ -197,6 +209,34 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         outputRow->setChoices(preset.output);
     }
     if (!photos_.isEmpty()) startPreview(false);
+}
+
+void WatermarkPage::saveRemembered(QSettings& settings) const {
+    Preset preset = currentPreset();
+    const bool ownInUse = preset.watermark.kind == PresetWatermark::Kind::File;
+    // The own file is kept apart: once deleted it would make the whole preset unreadable.
+    if (ownInUse) preset.watermark = {};
+    settings.setValue(QStringLiteral("watermark/ownFile"), ownWatermarkFile_);
+    settings.setValue(QStringLiteral("watermark/ownInUse"), ownInUse);
+    settings.setValue(QStringLiteral("watermark/ownFolder"), ownWatermarkFolder_);
+    WritePreset(LastSessionPath(), preset);  // not kept is no reason to bother the user
+}
+
+void WatermarkPage::restoreRemembered(const QSettings& settings) {
+    ownWatermarkFolder_ = settings.value(QStringLiteral("watermark/ownFolder")).toString();
+    Preset preset;
+    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
+    const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
+    if (own.isEmpty() || !QFileInfo(own).isFile()) return;
+    const QString inUse = watermarkFile_;
+    const int entry = watermarkList->currentIndex();
+    useOwnWatermark(own);
+    if (!settings.value(QStringLiteral("watermark/ownInUse")).toBool()) {
+        watermarkFile_ = inUse;
+        watermarkList->setCurrentIndex(entry);
+    }
+    updateListToolTip();
+    presetBar->settingsChanged();
 }
 
 QString WatermarkPage::programDir() const {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QCheckBox;
+class QSettings;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -79,6 +80,11 @@ public:
     // Pictures folder.
     QString ownWatermarkFolder() const;
     void setOwnWatermarkFolder(const QString& folder) { ownWatermarkFolder_ = folder; }
+
+    // Keeps the page's settings for the next start, and brings them back. A setting that
+    // no longer applies (a deleted own watermark) keeps its default, without a message.
+    void saveRemembered(QSettings& settings) const;
+    void restoreRemembered(const QSettings& settings);
 
     // The width the zoom bar takes between the views.
     int zoomBarWidth() const;

@@ -59,6 +59,11 @@ int WorkerCount(int requested) {
     return std::max(1, QThread::idealThreadCount());
 }
 
+bool EndsRun(const BatchRequest& request, const PhotoOutcome& outcome) {
+    if (outcome.status != FileStatus::Failed || request.continueAfterError) return false;
+    return !request.continuePastBadPhoto || outcome.writeFailed;
+}
+
 }  // namespace
 
 BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
@@ -140,6 +145,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         const QString folder = OutputFolderFor(run->request, index);
         PhotoOutcome outcome;
         if (folder.isEmpty()) {
+            outcome.writeFailed = true;
             outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
                                   .arg(QDir::toNativeSeparators(
                                       QDir(run->request.outputFolder).filePath(run->request.outputSubfolders.at(index))));
@@ -150,7 +156,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         }
         {
             std::lock_guard lock(run->mutex);
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
+            if (EndsRun(run->request, outcome))
                 run->failureSeen = true;
             run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
             ++run->events;
@@ -183,7 +189,7 @@ void BatchRunner::pump() {
                 slot.reset();  // the photograph leaves the run with its row
             }
             const int index = run->nextToReport;
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError) {
+            if (EndsRun(run->request, outcome)) {
                 run->stopStarting = true;
                 if (run->failure.isEmpty())
                     run->failure = outcome.message;

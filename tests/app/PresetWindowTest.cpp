@@ -151,6 +151,7 @@ private slots:
 
         MainWindow form;
         form.setFolderDialog([&](QWidget*) { return std::optional<QString>(fromWindow); });
+        form.setInformationBox([](QWidget*, const QString&) {});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.selectionPage->thumbnailGrid->setFolder(in);
