@@ -228,6 +228,7 @@ void MainWindow::startProcessing() {
     request.outputFolder = lastOutputFolder_;
     // The preview uses the first example until a watermark is chosen; so does the run.
     request.watermarkFile = watermarkPage->effectiveWatermarkFile();
+    request.textMark = watermarkPage->textMark();
     request.settings = watermarkPage->settingsSnapshot();
     request.output = watermarkPage->outputChoices();
     // One unreadable photograph must not end a run of hundreds; a folder that cannot be

@@ -7,16 +7,19 @@
 #include "app/PlacedWidgets.h"
 #include "app/RememberedSettings.h"
 #include "app/ViewMessage.h"
+#include "app/TextMarkPanel.h"
 #include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"
 #include "preview/ZoomImageView.h"
+#include "textmark/TextMarkSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,11 +30,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace bildsiegel {
 
@@ -62,8 +67,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
     watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
     for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
+    watermarkList->addItem(QStringLiteral("Text …"));
     watermarkList->setToolTip(QStringLiteral("Bildsiegel wählen"));
-    watermarkList->setMaxVisibleItems(11);
+    watermarkList->setMaxVisibleItems(12);
     {
         // Showing the first example must not load a watermark at start-up.
         const QSignalBlocker blocker(watermarkList);
@@ -109,6 +115,18 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
+
+    textMarkPanel = new TextMarkPanel(this);
+    {
+        if (const std::optional<textmark::TextMark> last = textmark::RestoreTextMark(*OpenSettings()))
+            textMarkPanel->setTextMark(*last);
+    }
+    textMarkPanel->hide();
+    layout->addWidget(textMarkPanel, Dock::Bottom);
+    connect(textMarkPanel, &TextMarkPanel::changed, this, [this] {
+        textmark::StoreTextMark(*OpenSettings(), textMarkPanel->textMark());
+        startPreview(false);
+    });
 
     viewPanel = DesignPanel("viewPanel", this, {808, 271});
     viewLayout_ = new DockLayout(viewPanel);
@@ -198,9 +216,9 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         if (preset.watermark.kind == PresetWatermark::Kind::Example) {
             watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
             watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
-        } else {
+        } else if (preset.watermark.kind == PresetWatermark::Kind::File) {
             useOwnWatermark(preset.watermark.file);
-        }
+        }  // a text mark has no place on this page yet: the watermark stays as it is
         updateListToolTip();
         positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
         visibilitySlider->setValue(preset.settings.visibility);
@@ -208,6 +226,7 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         fitCheckBox->setChecked(preset.settings.fitToPhoto);
         outputRow->setChoices(preset.output);
     }
+    showTextMarkPanel(false);  // a preset names a watermark file
     if (!photos_.isEmpty()) startPreview(false);
 }
 
@@ -244,6 +263,18 @@ QString WatermarkPage::programDir() const {
 }
 
 QString WatermarkPage::effectiveWatermarkFile() const { return EffectiveWatermarkPath(watermarkFile_, programDir()); }
+
+std::optional<textmark::TextMark> WatermarkPage::textMark() const {
+    if (!textChosen_) return std::nullopt;
+    return textMarkPanel->textMark();
+}
+
+void WatermarkPage::showTextMarkPanel(bool shown) {
+    textChosen_ = shown;
+    textMarkPanel->setVisible(shown);
+    layout()->invalidate();
+    if (shown) textMarkPanel->templateEdit->setFocus();
+}
 
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->VorschauLaeuft(); }
 
@@ -364,7 +395,11 @@ void WatermarkPage::watermarkChosen() {
         return;
     }
     const WatermarkSourceChoice choice = ChoiceForEntry(watermarkList->currentIndex(), programDir());
+    showTextMarkPanel(choice.kind == WatermarkSourceChoice::Kind::UseText);
     switch (choice.kind) {
+    case WatermarkSourceChoice::Kind::UseText:
+        startPreview(false);
+        break;
     case WatermarkSourceChoice::Kind::OpenDialog: {
         const OpenImageDialog& ask = openImageDialog_ ? openImageDialog_ : OpenImageDialog(AskForOwnWatermark);
         // A dismissed dialog keeps the current watermark, which is rendered again; the list
@@ -397,6 +432,7 @@ void WatermarkPage::startPreview(bool reload) {
     PreviewRequest request;
     request.settings = settingsSnapshot();
     request.watermarkPath = watermarkFile_;
+    request.textMark = textMark();
     request.photoCount = int(photos_.size());
     request.reload = reload;
     if (!photos_.isEmpty()) request.photoPath = photos_.front();

@@ -5,6 +5,7 @@
 
 #include "batch/OutputChoices.h"
 #include "presets/Preset.h"
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QStringList>
@@ -31,6 +32,7 @@ class PresetBar;
 struct FormLayout;
 class PreviewRenderer;
 class ViewMessage;
+class TextMarkPanel;
 class ZoomImageView;
 
 // What the zoom bar's reading says: "Einpassen" for 0 (fitted), else "<n> %".
@@ -60,6 +62,8 @@ public:
     void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
     // The watermark a run uses: the chosen one, else the first example.
     QString effectiveWatermarkFile() const;
+    // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
+    std::optional<textmark::TextMark> textMark() const;
 
     // Asks for the user's own watermark file, starting in `startFolder`; nothing when the
     // dialog was dismissed.
@@ -113,6 +117,7 @@ public:
     QPushButton* startButton;
     ViewMessage* originalMessage;  // over the views: loading, or why they are empty
     ViewMessage* previewMessage;
+    TextMarkPanel* textMarkPanel;  // shown above the settings while "Text …" is chosen
 
 signals:
     void backRequested();
@@ -122,6 +127,7 @@ private:
     void ensurePreviewRenderer();
     void watermarkChosen();
     void startPreview(bool reload);
+    void showTextMarkPanel(bool shown);
     void applyZoom();
     // Fits both views to their size; the zoom bar then reads "Einpassen".
     void fitViews();
@@ -135,6 +141,7 @@ private:
     DockLayout* viewLayout_ = nullptr;
     QStringList photos_;
     QString watermarkFile_;
+    bool textChosen_ = false;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;

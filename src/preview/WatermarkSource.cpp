@@ -9,6 +9,7 @@ QStringList WatermarkSourceEntries() {
     QStringList entries{QStringLiteral("Auswahl einer eigenen Datei...")};
     for (int n = 1; n <= kExampleCount; ++n)
         entries << QStringLiteral("Beispiel %1").arg(n);
+    entries << QStringLiteral("Text …");
     return entries;
 }
 
@@ -40,6 +41,8 @@ WatermarkSourceChoice ChoiceForEntry(int index, const QString& programDir) {
         return {Kind::OpenDialog, {}};
     if (index >= kFirstExampleEntry && index < kFirstExampleEntry + kExampleCount)
         return {Kind::UseFile, ExampleWatermarkPath(programDir, index - kFirstExampleEntry + 1)};
+    if (index == kTextEntry)
+        return {Kind::UseText, {}};
     return {};
 }
 

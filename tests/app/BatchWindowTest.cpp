@@ -145,14 +145,15 @@ private slots:
             << QStringList{"a_kaputt.jpg", "b.png", "c.jpg"} << QStringList{"b.png"} << "empty" << -1
             << QStringList{"c.jpg|ok", "b.png|übersprungen, Datei vorhanden", "a_kaputt.jpg|error"} << ""
             << "3/3";
+        // Found before any photograph is read: no row, the message names the folder.
         QTest::newRow("output folder missing")
-            << QStringList{"a.jpg"} << QStringList{} << "missing" << -1 << QStringList{"a.jpg|error"}
-            << "error:a.jpg"
-            << "1/1";
+            << QStringList{"a.jpg"} << QStringList{} << "missing" << -1 << QStringList{}
+            << "error:existiert nicht"
+            << "";
         QTest::newRow("output folder read-only")
-            << QStringList{"a.jpg", "b.png"} << QStringList{"a.jpg"} << "readonly" << -1
-            << QStringList{"b.png|error", "a.jpg|übersprungen, Datei vorhanden"} << "error:b.png"
-            << "2/2";
+            << QStringList{"a.jpg", "b.png"} << QStringList{"a.jpg"} << "readonly" << -1 << QStringList{}
+            << "error:keine Schreibberechtigung"
+            << "";
         QTest::newRow("capital extension keeps its name")
             << QStringList{"IMG_0001.JPG"} << QStringList{} << "empty" << -1 << QStringList{"IMG_0001.JPG|ok"}
             << ""

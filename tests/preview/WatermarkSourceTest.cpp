@@ -21,7 +21,7 @@ class WatermarkSourceTest : public QObject {
 private slots:
     void entries() {
         const QStringList entries = WatermarkSourceEntries();
-        QCOMPARE(entries.size(), 11);
+        QCOMPARE(entries.size(), 12);
         QCOMPARE(entries.at(0), QStringLiteral("Auswahl einer eigenen Datei..."));
         QCOMPARE(entries.at(1), QStringLiteral("Beispiel 1"));
         QCOMPARE(entries.at(10), QStringLiteral("Beispiel 10"));
@@ -36,7 +36,8 @@ private slots:
         QTest::newRow("example 1") << 1 << "/opt/bs/" << Kind::UseFile << "/opt/bs/Bildsiegel1.png";
         QTest::newRow("example 9, no separator") << 9 << "/opt/bs" << Kind::UseFile << "/opt/bs/Bildsiegel9.png";
         QTest::newRow("example 10, no leading zero") << 10 << "/opt/bs/" << Kind::UseFile << "/opt/bs/Bildsiegel10.png";
-        QTest::newRow("past the list") << 11 << "/opt/bs/" << Kind::Nothing << "";
+        QTest::newRow("text") << 11 << "/opt/bs/" << Kind::UseText << "";
+        QTest::newRow("past the list") << 12 << "/opt/bs/" << Kind::Nothing << "";
         QTest::newRow("nothing selected") << -1 << "/opt/bs/" << Kind::Nothing << "";
     }
     void choiceForEntry() {
