@@ -65,6 +65,11 @@ int WorkerCount(int requested) {
     return std::max(1, QThread::idealThreadCount());
 }
 
+bool EndsRun(const BatchRequest& request, const PhotoOutcome& outcome) {
+    if (outcome.status != FileStatus::Failed || request.continueAfterError) return false;
+    return !request.continuePastBadPhoto || outcome.writeFailed;
+}
+
 }  // namespace
 
 BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
@@ -150,6 +155,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         const QString& folder = run->plan[static_cast<size_t>(index)].folder;
         PhotoOutcome outcome;
         if (!QDir().mkpath(folder)) {
+            outcome.writeFailed = true;
             outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
@@ -158,7 +164,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         }
         {
             std::lock_guard lock(run->mutex);
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
+            if (EndsRun(run->request, outcome))
                 run->failureSeen = true;
             run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
             ++run->events;
@@ -203,7 +209,7 @@ void BatchRunner::pump() {
                 slot.reset();  // the photograph leaves the run with its row
             }
             const int index = run->nextToReport;
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError) {
+            if (EndsRun(run->request, outcome)) {
                 run->stopStarting = true;
                 if (run->failure.isEmpty())
                     run->failure = outcome.message;
