@@ -11,6 +11,7 @@ packages=(
   libexiv2-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-dejavu-extra
   xdg-utils qemu-user
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 # Extra sets, requested by name: "bench" for the batch benchmark corpus, "gui" for
 # screenshots under a virtual X server.

@@ -310,9 +310,11 @@ void PreviewRenderer::render(const Job& job) {
         ImageView view = imaging::ViewOf(full);
         const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
         const auto placed = mark.compose(view, state.photoPath, request.settings).placed;
-        const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
-                                             placed->layer.height()) & full.rect()
-                                     : QRect();
+        QRect changed;
+        if (placed) {
+            const LayerBounds bounds = PlacedBounds(*placed);
+            changed = QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+        }
         canvas->dirty = changed;
         post([this] { emit progressChanged(90); });
 

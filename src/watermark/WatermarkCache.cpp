@@ -1,5 +1,7 @@
 #include "watermark/WatermarkCache.h"
 
+#include "watermark/Placement.h"
+
 #include <algorithm>
 
 namespace bildsiegel {
@@ -7,8 +9,8 @@ namespace bildsiegel {
 WatermarkCache::WatermarkCache(Image watermark, std::size_t capacity, std::size_t byteBudget)
     : watermark_(std::move(watermark)), capacity_(std::max<std::size_t>(capacity, 1)), byteBudget_(byteBudget) {}
 
-std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, bool fitToPhoto, bool shadow) {
-    const Key key{photo, fitToPhoto, shadow};
+std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const WatermarkSettings& settings) {
+    const Key key{PlacedWatermarkSize(watermark_.size(), photo, settings), settings.shadow};
     std::promise<std::shared_ptr<const WatermarkLayer>> promise;
     std::shared_ptr<const Result> result;
     bool prepareHere = false;
@@ -21,7 +23,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, bool fit
         } else {
             result = std::make_shared<const Result>(promise.get_future().share());
             prepareHere = true;
-            const std::size_t bytes = LayerBytes(LayerImageSize(watermark_.size(), photo, fitToPhoto, shadow));
+            const std::size_t bytes = LayerBytes(LayerImageSize(key.fitted, key.shadow));
             entries_.push_front({key, result, bytes});
             evictBeyondBounds();
         }
@@ -40,12 +42,12 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, bool fit
 
 std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key) {
     if (!key.shadow)
-        return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(watermark_.view(), key.photo, key.fitToPhoto));
+        return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(watermark_.view(), key.fitted));
 
     std::shared_ptr<const Result> cachedFitted;
     {
         std::lock_guard lock(mutex_);
-        const Key fittedKey{key.photo, key.fitToPhoto, false};
+        const Key fittedKey{key.fitted, false};
         const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == fittedKey; });
         if (found != entries_.end())
             cachedFitted = found->result;
@@ -62,7 +64,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key) {
         return std::make_shared<const WatermarkLayer>(AddShadowToLayer(*fitted));
     // Not cached: the fitted pixels live only until the shadow is made from them.
     return std::make_shared<const WatermarkLayer>(
-        AddShadowToLayer(PrepareFittedLayer(watermark_.view(), key.photo, key.fitToPhoto)));
+        AddShadowToLayer(PrepareFittedLayer(watermark_.view(), key.fitted)));
 }
 
 void WatermarkCache::evictBeyondBounds() {
@@ -76,9 +78,7 @@ void WatermarkCache::evictBeyondBounds() {
 }
 
 std::shared_ptr<const PreparedWatermark> WatermarkCache::prepared(Size photo, const WatermarkSettings& settings) {
-    std::shared_ptr<const WatermarkLayer> shared = layer(photo, settings.fitToPhoto, settings.shadow);
-    const Point position = PlaceLayer(*shared, settings.anchor, photo);
-    return std::make_shared<const PreparedWatermark>(PreparedWatermark{SharedLayer(std::move(shared)), position});
+    return std::make_shared<const PreparedWatermark>(PlaceWatermark(SharedLayer(layer(photo, settings)), photo, settings));
 }
 
 std::size_t WatermarkCache::heldLayers() const {
