@@ -27,7 +27,6 @@ using namespace bildsiegel;
 namespace {
 
 constexpr Size kPhoto{6000, 4000};
-constexpr Size kBox{1200, 1200};  // 30 % of the shorter side
 const QString kTemplate = QStringLiteral("© {Jahr} {Fotograf}\n{Dateiname} · {Datum} {Uhrzeit}");
 
 struct Fixture {
@@ -63,14 +62,15 @@ WatermarkSettings Settings() {
     WatermarkSettings s;
     s.shadow = true;
     s.anchor = WatermarkAnchor::BottomRight;
+    s.sizePercent = 30;
+    s.sizeReference = SizeReference::ShorterSide;
     return s;
 }
 
-// The text mark's layer for one photo: what ComposeTextMark does, with the box of the
-// 30 % size rule in place of the whole photo.
+// The text mark's layer for one photo, as ComposeTextMark renders it.
 Image RenderForPhoto(const QStringList& lines, const textmark::TextMarkStyle& style) {
     const textmark::TextOutline outline = textmark::LayOutText(lines, style);
-    return textmark::RenderTextLayer(outline, style, textmark::TextLayerSize(outline, kBox, WatermarkSettings{}, 64));
+    return textmark::RenderTextLayer(outline, style, textmark::TextLayerSize(outline, kPhoto, Settings(), 64));
 }
 
 void TextMark(benchmark::State& state) {
@@ -124,9 +124,9 @@ void DecodeAndEncodeFloor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(TextMark)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
-BENCHMARK(ImageMarkSameSize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
-BENCHMARK(DecodeAndEncodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(3);
+BENCHMARK(TextMark)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1);
+BENCHMARK(ImageMarkSameSize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1);
+BENCHMARK(DecodeAndEncodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
