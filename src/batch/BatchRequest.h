@@ -28,6 +28,10 @@ struct BatchRequest {
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.
     bool continueAfterError = false;
+    // true (the window): a photograph that cannot be read or composed gets its row and the
+    // run goes on; a failure to write still ends it, as every further photograph would
+    // fail alike (missing, read-only or full output folder).
+    bool continuePastBadPhoto = false;
     // JPEG output: nothing keeps a JPEG source's own quality (and, where the photograph
     // keeps its size, every block the mark does not touch); 1-100 re-encodes at that
     // quality. Other sources are written at the writer's fixed quality either way.

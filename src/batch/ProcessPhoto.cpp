@@ -68,7 +68,9 @@ PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, con
     case imaging::WriteOutcome::Failed:
         break;
     }
-    return Failure(report.result.message, target);
+    PhotoOutcome failed = Failure(report.result.message, target);
+    failed.writeFailed = true;
+    return failed;
 }
 
 // The photograph with its longer side reduced to `maxLongestSide` by the engine's

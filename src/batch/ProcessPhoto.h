@@ -21,6 +21,7 @@ struct PhotoOutcome {
     // The written image (Written only); reduced in size when a JPEG kept its blocks and
     // was never decoded whole. For display.
     QImage composed;
+    bool writeFailed = false;  // Failed while writing: the output side, not the photograph
 };
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
