@@ -1,6 +1,7 @@
 #include "imaging/ImageWriter.h"
 
 #include "imaging/Exiv2Support.h"
+#include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/SystemErrors.h"
@@ -54,12 +55,39 @@ struct SourceMetadata {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     QByteArray icc;  // only an RGB profile; others never reach the output
+    std::optional<detail::HeifNclx> nclx;  // a HEIF source's colour description without ICC
 
     bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
 };
 
+// exiv2 0.27 cannot read HEIF files; libheif hands over their blocks, which exiv2 parses.
+std::optional<SourceMetadata> ReadHeifSourceMetadata(const QString& source) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || detail::HeifFormatOfContent(file.peek(64)).isEmpty())
+        return std::nullopt;
+    if (file.size() > (qint64(1) << 30))
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    const std::optional<detail::HeifMetadata> heif = detail::ReadHeifMetadata(file.readAll());
+    if (!heif)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    detail::EnsureExiv2Ready();
+    SourceMetadata metadata;
+    if (!heif->exif.isEmpty())
+        Exiv2::ExifParser::decode(metadata.exif, reinterpret_cast<const Exiv2::byte*>(heif->exif.constData()),
+                                  uint32_t(heif->exif.size()));
+    if (!heif->xmp.isEmpty() && Exiv2::XmpParser::decode(metadata.xmp, heif->xmp.toStdString()) != 0)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    if (detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(heif->icc.constData()), long(heif->icc.size())))
+        metadata.icc = heif->icc;
+    else if (heif->icc.isEmpty())
+        metadata.nclx = heif->nclx;
+    return metadata;
+}
+
 // Throws Exiv2::AnyError.
 SourceMetadata ReadSourceMetadata(const QString& source) {
+    if (std::optional<SourceMetadata> heif = ReadHeifSourceMetadata(source))
+        return std::move(*heif);
     auto input = detail::OpenExiv2File(source);
     input->readMetadata();
     SourceMetadata metadata{input->exifData(), input->iptcData(), input->xmpData(), {}};
@@ -71,40 +99,8 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
     return metadata;
 }
 
-// The profile goes in through the encoder (libjpeg-turbo for JPEG, Qt's writers for the
-// rest), which writes it correctly for every format (exiv2 0.27 writes PNG profiles
-// without the required name and WebP profiles under a wrong chunk name). The encoder
-// writes the image's colour space; a picture that lost it on the way (made from the
-// engine's buffer) gets the source's profile.
-std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc) {
-    QImage toEncode = image;
-    if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
-        // A CMYK or grey profile on RGB pixels would shift every colour.
-        toEncode.setColorSpace(QColorSpace());
-    }
-    if (!toEncode.colorSpace().isValid() && !sourceIcc.isEmpty()) {
-        const QColorSpace fromSource = QColorSpace::fromIccProfile(sourceIcc);
-        if (fromSource.isValid())
-            toEncode.setColorSpace(fromSource);
-    }
-
-    // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
-    if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
-        return detail::EncodeJpeg(toEncode, kJpegQuality);
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (format == "jpeg" || format == "webp")
-        writer.setQuality(kJpegQuality);
-    if (!writer.write(toEncode) || bytes.isEmpty())
-        return std::nullopt;
-    return bytes;
-}
-
 bool CarriesMetadata(const QByteArray& format) {
-    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp";
+    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp" || detail::IsHeifFormat(format);
 }
 
 void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
@@ -122,12 +118,9 @@ void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
     }
 }
 
-// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
-    detail::EnsureExiv2Ready();
-    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
-    output->readMetadata();  // keeps the profile the encoder wrote
-
+// The source's Exif for the upright, watermarked output of `size`: orientation 1, the new
+// dimensions, no thumbnail (it would show the photograph without the watermark).
+Exiv2::ExifData ExifForOutput(const SourceMetadata& source, const QByteArray& format, QSize size) {
     Exiv2::ExifData exif = source.exif;
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
@@ -139,7 +132,12 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
             SetIfPresent(exif, "Exif.Image.ImageLength", uint32_t(size.height()));
         }
     }
+    return exif;
+}
 
+// The source's XMP adjusted the same way. WebP and HEIF have no place for IPTC: its
+// fields go in as their XMP equivalents, without replacing what the XMP already says.
+Exiv2::XmpData XmpForOutput(const SourceMetadata& source, const QByteArray& format, QSize size) {
     Exiv2::XmpData xmp = source.xmp;
     if (!xmp.empty()) {
         const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
@@ -154,16 +152,93 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         setIfPresent("Xmp.tiff.ImageLength", std::to_string(size.height()));
         EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
     }
-
-    // WebP has no place for IPTC: carry its fields as their XMP equivalents, without
-    // replacing what the XMP already says.
-    if (format == "webp" && !source.iptc.empty()) {
+    if ((format == "webp" || detail::IsHeifFormat(format)) && !source.iptc.empty()) {
         Exiv2::XmpData fromIptc;
         Exiv2::copyIptcToXmp(source.iptc, fromIptc);
         for (const Exiv2::Xmpdatum& datum : fromIptc)
             if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
                 xmp.add(datum);
     }
+    return xmp;
+}
+
+// exiv2 cannot write HEIF files: the tags go in through libheif as the encoder writes
+// the file. The profile is the source's ICC, else its nclx description, else the image's
+// own colour space. Throws Exiv2::AnyError.
+std::optional<QByteArray> EncodeHeifWithMetadata(const QImage& image, const QByteArray& format,
+                                                 const SourceMetadata& source) {
+    QByteArray exifBlock;
+    QByteArray xmpPacket;
+    if (source.carriesTags()) {
+        detail::EnsureExiv2Ready();
+        const Exiv2::ExifData exif = ExifForOutput(source, format, image.size());
+        if (!exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+            exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        }
+        const Exiv2::XmpData xmp = XmpForOutput(source, format, image.size());
+        if (!xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, xmp) != 0)
+                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            xmpPacket = QByteArray::fromStdString(packet);
+        }
+    }
+    QByteArray icc = source.icc;
+    if (icc.isEmpty() && !source.nclx && image.colorSpace().isValid() &&
+        image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        icc = image.colorSpace().iccProfile();
+    return detail::EncodeHeif(image, format, format == "avif" ? kAvifQuality : kHeifQuality, exifBlock, xmpPacket,
+                              icc, source.nclx);
+}
+
+// The profile goes in through the encoder (libjpeg-turbo for JPEG, Qt's writers for the
+// rest), which writes it correctly for every format (exiv2 0.27 writes PNG profiles
+// without the required name and WebP profiles under a wrong chunk name). The encoder
+// writes the image's colour space; a picture that lost it on the way (made from the
+// engine's buffer) gets the source's profile.
+std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const SourceMetadata& source) {
+    const QByteArray& sourceIcc = source.icc;
+    QImage toEncode = image;
+    if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
+        // A CMYK or grey profile on RGB pixels would shift every colour.
+        toEncode.setColorSpace(QColorSpace());
+    }
+    if (!toEncode.colorSpace().isValid() && !sourceIcc.isEmpty()) {
+        const QColorSpace fromSource = QColorSpace::fromIccProfile(sourceIcc);
+        if (fromSource.isValid())
+            toEncode.setColorSpace(fromSource);
+    }
+
+    if (detail::IsHeifFormat(format))
+        return EncodeHeifWithMetadata(toEncode, format, source);
+
+    // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
+    if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
+        return detail::EncodeJpeg(toEncode, kJpegQuality);
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg" || format == "webp")
+        writer.setQuality(kJpegQuality);
+    if (!writer.write(toEncode) || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+
+
+// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
+    detail::EnsureExiv2Ready();
+    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
+    output->readMetadata();  // keeps the profile the encoder wrote
+
+    const Exiv2::ExifData exif = ExifForOutput(source, format, size);
+    const Exiv2::XmpData xmp = XmpForOutput(source, format, size);
 
     // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
     if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
@@ -334,7 +409,7 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 
     const QByteArray format = FormatForFileName(targetPath);
     static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    if (format.isEmpty() || !writable.contains(format))
+    if (format.isEmpty() || !(writable.contains(format) || detail::HeifCanWrite(format)))
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: das Format „%2“ wird zum Schreiben "
                                      "nicht unterstützt.")
                           .arg(shown, QFileInfo(targetPath).suffix().isEmpty()
@@ -366,12 +441,22 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         }
     }
 
-    std::optional<QByteArray> encoded = Encode(image, format, source ? source->icc : QByteArray());
+    std::optional<QByteArray> encoded;
+    try {
+        encoded = Encode(image, format, source ? *source : SourceMetadata{});
+    } catch (const Exiv2::AnyError&) {
+        // Tags that cannot be serialised: the pixels matter more than the tags.
+        warning = metadataProblem;
+        SourceMetadata profileOnly;
+        profileOnly.icc = source->icc;
+        profileOnly.nclx = source->nclx;
+        encoded = Encode(image, format, profileOnly);
+    }
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
 
-    if (source && source->carriesTags()) {
+    if (source && source->carriesTags() && !detail::IsHeifFormat(format)) {
         try {
             *encoded = WithMetadata(*encoded, format, *source, image.size());
         } catch (...) {

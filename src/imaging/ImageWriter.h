@@ -10,6 +10,10 @@ namespace bildsiegel::imaging {
 
 // Photographs are published: Qt's default of 75 visibly degrades them.
 inline constexpr int kJpegQuality = 92;
+// libheif's lossy quality for HEIC (x265) and AVIF (aom) output, measured on photographs
+// for size and faithfulness against the decoded source (see the README).
+inline constexpr int kHeifQuality = 80;
+inline constexpr int kAvifQuality = 80;
 
 enum class WriteOutcome {
     Written,        // the file now exists under its name, complete
@@ -38,7 +42,7 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath);
 // bytes to a temporary file in the target folder and moves it into place only if the
 // name is still free.
 //
-// Metadata (JPEG, PNG, TIFF and WebP output): the source's Exif, IPTC and XMP, with the
+// Metadata (JPEG, PNG, TIFF, WebP, HEIC and AVIF output): the source's Exif, IPTC and XMP, with the
 // orientation set to 1 (the pixels are upright) and the pixel dimensions of `image`; no
 // embedded thumbnail (it would show the photograph without the watermark). The colour
 // profile is `image`'s colour space, else the source's profile; a profile that is not

@@ -6,7 +6,7 @@
 //   cmake --build build-fuzz --target bs_imaging
 //   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -fPIC -Isrc $(pkg-config --cflags Qt6Gui) \
 //         tests/imaging/fuzz/ReadImageFuzz.cpp build-fuzz/lib/libbs_imaging.a build-fuzz/lib/libbs_watermark.a \
-//         $(pkg-config --libs Qt6Gui exiv2) -ljpeg -o read-image-fuzz
+//         $(pkg-config --libs Qt6Gui exiv2 libheif) -ljpeg -o read-image-fuzz
 //   QT_QPA_PLATFORM=offscreen ./read-image-fuzz -max_len=200000 -rss_limit_mb=4096 CORPUS_DIR SEED_DIR
 //
 // The first input byte picks the file name's extension, so each format is also tried
@@ -25,11 +25,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 using namespace bildsiegel::imaging;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const char* const kExtensions[] = {"jpg", "png", "tif", "webp", "bmp", "gif", "JPG", "bin"};
+    static const char* const kExtensions[] = {"jpg", "png", "tif", "webp", "bmp", "gif", "JPG", "bin", "heic", "avif"};
     static const QString folder = [] {
         QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
         char pattern[] = "/tmp/read-image-fuzz-XXXXXX";
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     if (size < 1)
         return 0;
-    const QString input = folder + QStringLiteral("/in.") + QLatin1String(kExtensions[data[0] % 8]);
+    const QString input = folder + QStringLiteral("/in.") + QLatin1String(kExtensions[data[0] % std::size(kExtensions)]);
     {
         QFile file(input);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
