@@ -84,9 +84,12 @@ bool BatchRunner::start(const BatchRequest& request) {
         pool_.start([this, run] {
             Image pixels;
             QString error;
+            std::string profile;
             std::unique_ptr<WatermarkCache> cache;
-            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error))
+            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
+                cache->setColourProfile(std::move(profile));
+            }
             {
                 std::lock_guard lock(run->mutex);
                 run->watermark = std::move(cache);

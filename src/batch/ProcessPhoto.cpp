@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/MarkColours.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,8 +63,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     QImage image = std::move(loaded.image);
     {
+        // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
+        const auto colours = imaging::MarkConversionFor(image.colorSpace(), watermark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        ComposeWatermark(view, watermark, settings);
+        ComposeWatermark(view, watermark, settings, kDefaultBackground, colours.get());
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)

@@ -2,6 +2,7 @@
 
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
+#include "imaging/MarkColours.h"
 #include "imaging/WatermarkFile.h"
 #include "preview/ProcessButtonCaption.h"
 #include "watermark/ComposeWatermark.h"
@@ -253,11 +254,13 @@ void PreviewRenderer::render(const Job& job) {
             state.watermark.reset();
             Image mark;
             QString error;
-            if (!imaging::LoadWatermark(request.watermarkPath, mark, error)) {
+            std::string profile;
+            if (!imaging::LoadWatermark(request.watermarkPath, mark, error, &profile)) {
                 fail(error);
                 return;
             }
             state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
+            state.watermark->setColourProfile(std::move(profile));
             state.watermarkPath = request.watermarkPath;
             state.watermarkModified = modified;
             state.watermarkBytes = bytes;
@@ -289,7 +292,8 @@ void PreviewRenderer::render(const Job& job) {
         InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        const auto placed = ComposeWatermark(view, *state.watermark, request.settings);
+        const auto colours = imaging::MarkConversionFor(state.photo.front().colorSpace(), state.watermark->colourProfile());
+        const auto placed = ComposeWatermark(view, *state.watermark, request.settings, kDefaultBackground, colours.get());
         const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
                                              placed->layer.height()) & full.rect()
                                      : QRect();
