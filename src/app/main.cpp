@@ -2,7 +2,7 @@
 #include "app/AppIcon.h"
 #include "app/GuardedApplication.h"
 #include "app/Look.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, QStringLiteral("Bildsiegel"), message);
     });
 
-    bildsiegel::TForm1 form;
-    form.show();
+    bildsiegel::MainWindow window;
+    window.show();
     return app.exec();
 }

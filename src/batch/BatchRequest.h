@@ -11,6 +11,10 @@ namespace bildsiegel {
 struct BatchRequest {
     QStringList files;       // full paths, in the order they are processed and reported
     QString outputFolder;    // `Zielordner`
+    // Per file, a folder below outputFolder to write it to, made when missing; a folder that
+    // cannot be made fails its photographs only. Empty (or shorter than files): the output
+    // folder itself.
+    QStringList outputSubfolders;
     QString watermarkFile;   // `BildsiegelDatei`
     WatermarkSettings settings;
     int workers = 0;         // photographs composed at once; 0 = one per core

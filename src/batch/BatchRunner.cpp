@@ -3,6 +3,7 @@
 #include "batch/ProcessPhoto.h"
 #include "imaging/WatermarkFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -41,6 +42,14 @@ struct BatchRunner::Run {
 };
 
 namespace {
+
+// The folder photograph `index` is written to; empty when its subfolder cannot be made.
+QString OutputFolderFor(const BatchRequest& request, int index) {
+    if (index >= request.outputSubfolders.size() || request.outputSubfolders.at(index).isEmpty())
+        return request.outputFolder;
+    const QString folder = QDir(request.outputFolder).filePath(request.outputSubfolders.at(index));
+    return QDir().mkpath(folder) ? folder : QString();
+}
 
 int WorkerCount(int requested) {
     if (requested > 0)
@@ -114,8 +123,14 @@ void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
 
 void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
-        PhotoOutcome outcome = ProcessPhoto(run->request.files.at(index), run->request.outputFolder, *run->watermark,
-                                            run->request.settings);
+        const QString folder = OutputFolderFor(run->request, index);
+        PhotoOutcome outcome;
+        if (folder.isEmpty())
+            outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
+                                  .arg(QDir::toNativeSeparators(
+                                      QDir(run->request.outputFolder).filePath(run->request.outputSubfolders.at(index))));
+        else
+            outcome = ProcessPhoto(run->request.files.at(index), folder, *run->watermark, run->request.settings);
         {
             std::lock_guard lock(run->mutex);
             if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)

@@ -3,163 +3,30 @@
 // failed, 2 when the call itself is wrong (nothing is processed then).
 
 #include "batch/BatchRunner.h"
+#include "cli/CommandLine.h"
+#include "cli/PhotoInputs.h"
+#include "cli/Progress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
-#include <optional>
+
+#include <unistd.h>
 
 using namespace bildsiegel;
+using bildsiegel::cli::CommandLine;
 
 namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-
-const char* const kUsage =
-    "Aufruf: bildsiegel-cli --output ORDNER [--watermark DATEI] [--position P] [--visibility N]\n"
-    "                      [--fit | --no-fit] [--shadow] [--jobs N] FOTO...\n"
-    "\n"
-    "Legt das Bildsiegel auf jedes Foto und schreibt das Ergebnis unter dem Dateinamen des\n"
-    "Fotos in den Zielordner. Vorhandene Dateien werden nie überschrieben.\n"
-    "\n"
-    "  --output ORDNER     Zielordner; er muss schon vorhanden sein\n"
-    "  --watermark DATEI   das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm)\n"
-    "  --position P        top-left, top-center, top-right, middle-left, center,\n"
-    "                      middle-right, bottom-left, bottom-center oder bottom-right\n"
-    "                      (Vorgabe: center)\n"
-    "  --visibility N      Sichtbarkeit des Bildsiegels, 0 bis 255 (Vorgabe: 150)\n"
-    "  --fit               Größe an Bild anpassen (Vorgabe)\n"
-    "  --no-fit            Größe behalten; nur ein zu großes Bildsiegel wird verkleinert\n"
-    "  --shadow            weicher Schatten um das Bildsiegel\n"
-    "  --jobs N            so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)\n"
-    "  --help              diese Hilfe\n"
-    "  --                  alles Folgende sind Fotos, auch wenn es mit \"-\" beginnt\n"
-    "\n"
-    "Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (\"ok\",\n"
-    "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\"); Tabulator und Zeilenumbruch\n"
-    "im Dateinamen erscheinen als \\t und \\n.\n"
-    "Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto\n"
-    "fehlgeschlagen, 2 fehlerhafter Aufruf.\n";
-
-struct Options {
-    BatchRequest request;
-    bool help = false;
-    QString error;  // a usage error, German
-};
-
-std::optional<WatermarkAnchor> AnchorNamed(const QString& name) {
-    static const struct {
-        const char* name;
-        WatermarkAnchor anchor;
-    } kAnchors[] = {
-        {"top-left", WatermarkAnchor::TopLeft},         {"top-center", WatermarkAnchor::TopCenter},
-        {"top-right", WatermarkAnchor::TopRight},       {"middle-left", WatermarkAnchor::MiddleLeft},
-        {"center", WatermarkAnchor::Center},            {"middle-right", WatermarkAnchor::MiddleRight},
-        {"bottom-left", WatermarkAnchor::BottomLeft},   {"bottom-center", WatermarkAnchor::BottomCenter},
-        {"bottom-right", WatermarkAnchor::BottomRight},
-    };
-    for (const auto& entry : kAnchors)
-        if (name == QLatin1String(entry.name))
-            return entry.anchor;
-    return std::nullopt;
-}
-
-Options Parse(const QStringList& arguments) {
-    Options options;
-    auto fail = [&options](const QString& message) {
-        if (options.error.isEmpty())
-            options.error = message;
-    };
-    bool outputGiven = false;
-    bool fitGiven = false;
-    bool noFitGiven = false;
-    bool onlyPhotos = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (onlyPhotos || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            options.request.files << argument;
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
-            onlyPhotos = true;
-            continue;
-        }
-        QString name = argument;
-        std::optional<QString> value;
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        if (argument.startsWith(QLatin1String("--")) && equals > 2) {
-            name = argument.left(equals);
-            value = argument.mid(equals + 1);
-        }
-        const bool takesValue = name == QLatin1String("--output") || name == QLatin1String("--watermark") ||
-                                name == QLatin1String("--position") || name == QLatin1String("--visibility") ||
-                                name == QLatin1String("--jobs");
-        if (takesValue && !value) {
-            if (i + 1 >= arguments.size()) {
-                fail(QStringLiteral("Nach %1 fehlt der Wert.").arg(name));
-                continue;
-            }
-            value = arguments.at(++i);
-        }
-        if (!takesValue && value) {
-            fail(QStringLiteral("%1 nimmt keinen Wert.").arg(name));
-            continue;
-        }
-
-        if (name == QLatin1String("--help")) {
-            options.help = true;
-        } else if (name == QLatin1String("--output")) {
-            options.request.outputFolder = *value;
-            outputGiven = true;
-        } else if (name == QLatin1String("--watermark")) {
-            options.request.watermarkFile = *value;
-        } else if (name == QLatin1String("--position")) {
-            if (const auto anchor = AnchorNamed(*value))
-                options.request.settings.anchor = *anchor;
-            else
-                fail(QStringLiteral("Unbekannte Position „%1“.").arg(*value));
-        } else if (name == QLatin1String("--visibility")) {
-            bool ok = false;
-            const int visibility = value->toInt(&ok);
-            if (ok && visibility >= 0 && visibility <= 255)
-                options.request.settings.visibility = visibility;
-            else
-                fail(QStringLiteral("Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.").arg(*value));
-        } else if (name == QLatin1String("--jobs")) {
-            bool ok = false;
-            const int jobs = value->toInt(&ok);
-            if (ok && jobs >= 1 && jobs <= 256)
-                options.request.workers = jobs;
-            else
-                fail(QStringLiteral("--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.").arg(*value));
-        } else if (name == QLatin1String("--fit")) {
-            fitGiven = true;
-            options.request.settings.fitToPhoto = true;
-        } else if (name == QLatin1String("--no-fit")) {
-            noFitGiven = true;
-            options.request.settings.fitToPhoto = false;
-        } else if (name == QLatin1String("--shadow")) {
-            options.request.settings.shadow = true;
-        } else {
-            fail(QStringLiteral("Unbekannte Option „%1“.").arg(argument));
-        }
-    }
-    if (options.help)
-        return options;
-    if (fitGiven && noFitGiven)
-        fail(QStringLiteral("--fit und --no-fit schließen einander aus."));
-    if (!outputGiven || options.request.outputFolder.isEmpty())
-        fail(QStringLiteral("Der Zielordner fehlt (--output ORDNER)."));
-    if (options.request.files.isEmpty())
-        fail(QStringLiteral("Es ist kein Foto angegeben."));
-    return options;
-}
 
 void PrintTo(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -189,8 +56,41 @@ QString OneField(const QString& name) {
     return field;
 }
 
+// Keeps "12/480  ETA 0:41" on the last line of a terminal; where standard error is no
+// terminal (a log, a pipe) it writes nothing, so scripts see only what they saw before.
+class ProgressLine {
+public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1) { clock_.start(); }
+    void show(int done, int total) {
+        if (shown_)
+            PrintTo(stderr, QLatin1Char('\r') + cli::ProgressText(done, total, clock_.elapsed()) + QLatin1String("\x1b[K"));
+    }
+    // Before anything else is written to the terminal, and at the end.
+    void clear() {
+        if (shown_)
+            PrintTo(stderr, QStringLiteral("\r\x1b[K"));
+    }
+
+private:
+    bool shown_;
+    QElapsedTimer clock_;
+};
+
+bool ReadFileList(const QString& list, bool nullSeparated, QStringList& paths) {
+    QFile file;
+    const bool opened = list == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                    : (file.setFileName(list), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    paths = cli::SplitFileList(bytes, nullSeparated);
+    return true;
+}
+
 int UsageError(const QString& message) {
-    PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + QString::fromUtf8(kUsage));
+    PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + cli::UsageText());
     return kExitUsage;
 }
 
@@ -199,10 +99,16 @@ int UsageError(const QString& message) {
 int main(int argc, char* argv[]) {
     // QImage reads and writes without a GUI application.
     QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("bildsiegel-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BILDSIEGEL_VERSION));
 
-    Options options = Parse(app.arguments().mid(1));
+    cli::CliOptions options = cli::ParseCommandLine(app.arguments().mid(1));
     if (options.help) {
-        PrintTo(stdout, QString::fromUtf8(kUsage));
+        PrintTo(stdout, cli::UsageText());
+        return kExitOk;
+    }
+    if (options.version) {
+        PrintTo(stdout, QStringLiteral("bildsiegel-cli %1\n").arg(QCoreApplication::applicationVersion()));
         return kExitOk;
     }
     if (!options.error.isEmpty())
@@ -211,34 +117,60 @@ int main(int argc, char* argv[]) {
     BatchRequest& request = options.request;
     const QFileInfo output(request.outputFolder);
     if (!output.isDir())
-        return UsageError(QStringLiteral("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
+        return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
     if (request.watermarkFile.isEmpty()) {
         const QString example = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Bildsiegel1.png"));
         if (!QFileInfo(example).isFile())
-            return UsageError(QStringLiteral("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
+            return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));
         request.watermarkFile = example;
     }
     request.continueAfterError = true;
 
+    QStringList inputs = options.inputs;
+    for (const QString& list : options.fileLists) {
+        QStringList listed;
+        if (!ReadFileList(list, options.nullSeparated, listed))
+            return UsageError(CommandLine::tr("Die Liste „%1“ kann nicht gelesen werden.")
+                                  .arg(list == QLatin1String("-") ? CommandLine::tr("Standardeingabe")
+                                                                  : QDir::toNativeSeparators(list)));
+        inputs += listed;
+    }
+    cli::PhotoInputs photos;
+    for (const QString& input : inputs)
+        cli::AddInput(input, options.recursive, request.outputFolder, photos);
+    if (photos.files.isEmpty())
+        return UsageError(CommandLine::tr("Die angegebenen Ordner und Listen enthalten kein Foto."));
+    request.files = photos.files;
+    request.outputSubfolders = photos.subfolders;
+
     int exitCode = kExitOk;
+    ProgressLine progress;
     BatchRunner runner;
     QObject::connect(&runner, &BatchRunner::fileFinished,
-                     [&exitCode](int, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
+                     [&](int index, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
                          if (status == FileStatus::Failed)
                              exitCode = kExitFailed;
-                         PrintTo(stdout, OneField(fileName) + QLatin1Char('\t') + StatusText(status, message) +
+                         // A photo of a subfolder is named with its place in the tree, so two
+                         // photos of one name stay apart.
+                         const QString& subfolder = photos.subfolders.at(index);
+                         const QString name = subfolder.isEmpty() ? fileName : subfolder + QLatin1Char('/') + fileName;
+                         progress.clear();
+                         PrintTo(stdout, OneField(name) + QLatin1Char('\t') + StatusText(status, message) +
                                              QLatin1Char('\n'));
                          if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
-                             PrintTo(stderr, QStringLiteral("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
+                             PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
+                         progress.show(index + 1, int(photos.files.size()));
                      });
-    QObject::connect(&runner, &BatchRunner::finished, [&exitCode](RunEnd end, const QString& message) {
+    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& message) {
+        progress.clear();
         if (end != RunEnd::Completed) {
             exitCode = kExitFailed;
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(message));
         }
     });
+    progress.show(0, int(photos.files.size()));
     runner.start(request);
     runner.waitForFinished();
     return exitCode;

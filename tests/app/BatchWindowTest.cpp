@@ -1,8 +1,10 @@
 // The processing page of the window: a run started from the watermark page, followed by
 // its rows, bar and messages, cancelled, failing, repeated and closed while it works.
 #include "TestFixtures.h"
-#include "app/TForm1.h"
-#include "app/WindowState.h"
+#include "app/MainWindow.h"
+#include "app/ProcessingPage.h"
+#include "app/SelectionPage.h"
+#include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
 #include "preview/ZoomImageView.h"
 #include "selection/ThumbnailGrid.h"
@@ -47,7 +49,7 @@ QStringList Rows(const QTreeWidget* list) {
 // A window on the watermark page with every photograph of `inFolder` chosen, an own
 // watermark, and stand-ins for the dialogs that record what they were asked.
 struct Fixture {
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>();
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>();
     std::optional<QString> folderAnswer;
     int folderAsked = 0;
     QStringList informations;
@@ -64,17 +66,18 @@ struct Fixture {
         if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
         QImage mark(6, 4, QImage::Format_ARGB32);
         mark.fill(QColor(255, 255, 255, 200));
-        BildsiegelDatei = QDir(home->path()).filePath("siegel.png");
-        if (!mark.save(BildsiegelDatei)) qFatal("cannot write the watermark");
-        form->ImageEnFolderMView1->setFolder(inFolder);
+        const QString markPath = QDir(home->path()).filePath("siegel.png");
+        if (!mark.save(markPath)) qFatal("cannot write the watermark");
+        form->watermarkPage->setWatermarkFile(markPath);
+        form->selectionPage->thumbnailGrid->setFolder(inFolder);
         chooseAll();
     }
     void chooseAll() {
-        form->ImageEnFolderMView1->SelectAll();
-        form->PageControl1->setCurrentIndex(1);
+        form->selectionPage->thumbnailGrid->SelectAll();
+        form->pageStack->setCurrentIndex(1);
     }
     bool buttonsEnded() const {
-        return form->BTN_Abbruch->isHidden() && !form->BTN_Ende->isHidden() && !form->BTN_Neu->isHidden();
+        return form->processingPage->cancelButton->isHidden() && !form->processingPage->quitButton->isHidden() && !form->processingPage->newFilesButton->isHidden();
     }
 };
 
@@ -154,31 +157,31 @@ private slots:
         if (output == "readonly") QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
 
         Fixture fx(in);
-        TForm1& f = *fx.form;
+        MainWindow& f = *fx.form;
         fx.folderAnswer = out;
         QStringList labels;
-        connect(f.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
-            labels << f.Label3->text();
-            if (index == cancelAt) f.BTN_Abbruch->click();
+        connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+            labels << f.processingPage->progressLabel->text();
+            if (index == cancelAt) f.processingPage->cancelButton->click();
         });
-        QSignalSpy finished(f.batchRunner(), &BatchRunner::finished);
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
 
-        f.BTN_Verarbeitung->click();
-        QCOMPARE(f.PageControl1->currentIndex(), 2);
-        QVERIFY(!f.BTN_Abbruch->isHidden() && f.BTN_Ende->isHidden() && f.BTN_Neu->isHidden());
+        f.watermarkPage->startButton->click();
+        QCOMPARE(f.pageStack->currentIndex(), 2);
+        QVERIFY(!f.processingPage->cancelButton->isHidden() && f.processingPage->quitButton->isHidden() && f.processingPage->newFilesButton->isHidden());
         QVERIFY(finished.wait(30000));
         QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QCOMPARE(Zielordner, out);
+        QCOMPARE(f.lastOutputFolder(), out);
         QCOMPARE(fx.folderAsked, 1);
         // Each file starts with its own number over the count, in order.
         for (int i = 0; i < labels.size(); ++i) QCOMPARE(labels[i], QStringLiteral("%1/%2").arg(i + 1).arg(photos.size()));
-        QCOMPARE(f.Label3->text(), label);
-        QCOMPARE(f.Label3->parentWidget(), f.ProgressBar2);
-        QCOMPARE(f.ProgressBar2->maximum(), photos.size());
-        QCOMPARE(f.ProgressBar2->value(), label.section('/', 0, 0).toInt());
+        QCOMPARE(f.processingPage->progressLabel->text(), label);
+        QCOMPARE(f.processingPage->progressLabel->parentWidget(), f.processingPage->progressBar);
+        QCOMPARE(f.processingPage->progressBar->maximum(), photos.size());
+        QCOMPARE(f.processingPage->progressBar->value(), label.section('/', 0, 0).toInt());
 
-        QStringList shown = Rows(f.ListView1);
+        QStringList shown = Rows(f.processingPage->resultList);
         for (QString& row : shown)
             if (row.contains("|Fehler: ")) row = row.section('|', 0, 0) + "|error";
         QCOMPARE(shown, rows);
@@ -192,15 +195,15 @@ private slots:
             QCOMPARE(fx.errors.size(), 1);
             QVERIFY2(fx.errors[0].contains(message.mid(6)), qPrintable(fx.errors[0]));
             // The reason is cut off in its narrow column; hovering the row shows all of it.
-            for (int i = 0; i < f.ListView1->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem* item = f.ListView1->topLevelItem(i);
+            for (int i = 0; i < f.processingPage->resultList->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = f.processingPage->resultList->topLevelItem(i);
                 if (item->text(1).startsWith("Fehler: ")) QCOMPARE(item->toolTip(1), item->text(1));
             }
         } else {
             QVERIFY(fx.errors.isEmpty());
         }
         QVERIFY(fx.buttonsEnded());
-        QCOMPARE(f.PageControl1->currentIndex(), 2);
+        QCOMPARE(f.pageStack->currentIndex(), 2);
 
         // The folder holds what was there before, unchanged, and a whole file for each "ok".
         QStringList expected = existing;
@@ -219,7 +222,7 @@ private slots:
             QCOMPARE(reader.format(), format);
             QCOMPARE(reader.read().size(), QSize(12, 8));
         }
-        if (rows.join(' ').contains("|ok")) QTRY_VERIFY(!f.IE_Verarbeitung->image().isNull());
+        if (rows.join(' ').contains("|ok")) QTRY_VERIFY(!f.processingPage->processedView->image().isNull());
     }
 
     // Several runs in one session: a cancel that came too late to stop anything does not
@@ -230,43 +233,43 @@ private slots:
         const QString in = QDir(dir.path()).filePath("in");
         test::MakeFolder(in, {"a.jpg", "b.jpg"});
         Fixture fx(in);
-        TForm1& f = *fx.form;
-        QSignalSpy finished(f.batchRunner(), &BatchRunner::finished);
+        MainWindow& f = *fx.form;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
 
         fx.folderAnswer = QDir(dir.path()).filePath("first");
         QDir().mkpath(*fx.folderAnswer);
-        auto cancelLate = connect(f.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int count) {
-            if (index == count - 1) f.BTN_Abbruch->click();
+        auto cancelLate = connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int count) {
+            if (index == count - 1) f.processingPage->cancelButton->click();
         });
-        f.BTN_Verarbeitung->click();
+        f.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
         disconnect(cancelLate);
-        QCOMPARE(Rows(f.ListView1).size(), 2);
+        QCOMPARE(Rows(f.processingPage->resultList).size(), 2);
         QVERIFY(fx.informations.isEmpty());
 
-        f.BTN_Neu->click();
-        QCOMPARE(f.PageControl1->currentIndex(), 0);
-        QCOMPARE(f.ImageEnFolderMView1->MultiSelectedImagesCount(), 0);
-        QCOMPARE(f.ImageEnFolderMView1->folder(), in);
+        f.processingPage->newFilesButton->click();
+        QCOMPARE(f.pageStack->currentIndex(), 0);
+        QCOMPARE(f.selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 0);
+        QCOMPARE(f.selectionPage->thumbnailGrid->folder(), in);
 
         fx.chooseAll();
         const QString second = QDir(dir.path()).filePath("second");
         QDir().mkpath(second);
         fx.folderAnswer = second;
-        f.BTN_Verarbeitung->click();
+        f.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
-        QCOMPARE(Rows(f.ListView1), (QStringList{"b.jpg|ok", "a.jpg|ok"}));
+        QCOMPARE(Rows(f.processingPage->resultList), (QStringList{"b.jpg|ok", "a.jpg|ok"}));
         QVERIFY(fx.informations.isEmpty());
 
-        f.BTN_Neu->click();
+        f.processingPage->newFilesButton->click();
         fx.chooseAll();
         fx.folderAnswer.reset();
-        f.BTN_Verarbeitung->click();
+        f.watermarkPage->startButton->click();
         QCOMPARE(fx.folderAsked, 3);
-        QCOMPARE(f.PageControl1->currentIndex(), 1);
-        QCOMPARE(f.ListView1->topLevelItemCount(), 0);
-        QCOMPARE(Zielordner, second);
-        QVERIFY(!f.batchRunning());
+        QCOMPARE(f.pageStack->currentIndex(), 1);
+        QCOMPARE(f.processingPage->resultList->topLevelItemCount(), 0);
+        QCOMPARE(f.lastOutputFolder(), second);
+        QVERIFY(!f.processingPage->isRunning());
         QVERIFY(fx.buttonsEnded());
         QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
         QCOMPARE(finished.size(), 2);
@@ -281,16 +284,16 @@ private slots:
         test::MakeFolder(in, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"});
         QDir().mkpath(out);
         Fixture fx(in);
-        TForm1& f = *fx.form;
+        MainWindow& f = *fx.form;
         fx.folderAnswer = out;
         bool closedAtOnce = true;
-        connect(f.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+        connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
             if (index != 0) return;
-            f.BTN_Verarbeitung->click();
+            f.watermarkPage->startButton->click();
             closedAtOnce = f.close();
         });
-        QSignalSpy finished(f.batchRunner(), &BatchRunner::finished);
-        f.BTN_Verarbeitung->click();
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
         QVERIFY(!closedAtOnce);
         QTRY_VERIFY(!f.isVisible());
@@ -298,7 +301,7 @@ private slots:
         QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
 
         QStringList written;
-        for (const QString& row : Rows(f.ListView1)) {
+        for (const QString& row : Rows(f.processingPage->resultList)) {
             QVERIFY2(row.endsWith("|ok"), qPrintable(row));
             written << row.section('|', 0, 0);
         }

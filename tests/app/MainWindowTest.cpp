@@ -4,9 +4,11 @@
 #include "app/FormLayout.h"
 #include "app/GuardedApplication.h"
 #include "app/Look.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "app/ProcessingPage.h"
+#include "app/SelectionPage.h"
+#include "app/WatermarkPage.h"
 #include "app/WebPage.h"
-#include "app/WindowState.h"
 #include "preview/ZoomImageView.h"
 #include "selection/FolderTree.h"
 #include "selection/SelectionCaption.h"
@@ -52,52 +54,51 @@ private:
     static QStringList sevenImages() {
         return {"a1.jpg", "a2.jpg", "a3.png", "a4.bmp", "a5.jpg", "a6.jpg", "a7.jpg", "film.avi", "text.txt"};
     }
-    std::unique_ptr<TForm1> shownForm() {
-        auto form = std::make_unique<TForm1>();
+    std::unique_ptr<MainWindow> shownForm() {
+        auto form = std::make_unique<MainWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
         return form;
     }
-    static void openFolder(TForm1& f, const QString& folder) {
-        f.IEFolderTree1->selectFolder(folder);
-        QCOMPARE(f.ImageEnFolderMView1->folder(), folder);
+    static void openFolder(MainWindow& f, const QString& folder) {
+        f.selectionPage->folderTree->selectFolder(folder);
+        QCOMPARE(f.selectionPage->thumbnailGrid->folder(), folder);
     }
-    static void clickThumbnail(TForm1& f, int row, Qt::KeyboardModifiers mods = {}) {
-        auto* g = f.ImageEnFolderMView1;
+    static void clickThumbnail(MainWindow& f, int row, Qt::KeyboardModifiers mods = {}) {
+        auto* g = f.selectionPage->thumbnailGrid;
         QTest::mouseClick(g->viewport(), Qt::LeftButton, mods, g->visualRect(g->model()->index(row, 0)).center());
     }
     static QString caption(int n) { return selection::SelectionCaption(n); }
 
 private slots:
     void startState() {
-        BildsiegelDatei = QStringLiteral("/alt/wasserzeichen.png");
         auto f = shownForm();
         QCOMPARE(f->windowTitle(), QStringLiteral("Bildsiegel"));
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
-        QCOMPARE(f->PageControl1->count(), 3);
+        QCOMPARE(f->pageStack->currentIndex(), 0);
+        QCOMPARE(f->pageStack->count(), 3);
         for (QTabBar* bar : f->findChildren<QTabBar*>()) QVERIFY(!bar->isVisible());
-        QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("Beispiel 1"));
-        QCOMPARE(f->ComboBox1->count(), 11);
-        QVERIFY(BildsiegelDatei.isEmpty());
-        QCOMPARE(f->Panel1->text(), selection::SelectionPrompt());
-        QCOMPARE(f->ImageEnFolderMView1->folder(), picturesFolder());
-        QCOMPARE(f->ImageEnFolderMView1->MultiSelectedImagesCount(), 1);  // the first photograph
-        QVERIFY(f->RadioButtons[4]->isChecked());
-        QCOMPARE(f->TB_Sichtbarkeit->value(), 150);
-        QVERIFY(!f->CB_Schatten->isChecked());
-        QVERIFY(f->CB_Groesse->isChecked());
-        QCOMPARE(f->Zoom->value(), 0);
-        QCOMPARE(f->BTN_Verarbeitung->text(), QStringLiteral("BTN_Verarbeitung"));
+        QCOMPARE(f->watermarkPage->watermarkList->currentText(), QStringLiteral("Beispiel 1"));
+        QCOMPARE(f->watermarkPage->watermarkList->count(), 11);
+        QVERIFY(f->watermarkPage->watermarkFile().isEmpty());
+        QCOMPARE(f->selectionPage->promptLabel->text(), selection::SelectionPrompt());
+        QCOMPARE(f->selectionPage->thumbnailGrid->folder(), picturesFolder());
+        QCOMPARE(f->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 1);  // the first photograph
+        QVERIFY(f->watermarkPage->positionButtons[4]->isChecked());
+        QCOMPARE(f->watermarkPage->visibilitySlider->value(), 150);
+        QVERIFY(!f->watermarkPage->shadowCheckBox->isChecked());
+        QVERIFY(f->watermarkPage->fitCheckBox->isChecked());
+        QCOMPARE(f->watermarkPage->zoomSlider->value(), 0);
         // Each control is found by its name.
-        for (const char* name : {"Panel2", "Alle_waehlen", "Keinen_waehlen", "BTN_Weiler_Vorschau", "IEFolderTree1",
-                                 "IE_Original", "IE_Vorschau", "ProgressBar1", "RadioButton9", "BTN_Zurueck",
-                                 "ProgressBar2", "Label3", "BTN_Abbruch", "BTN_Ende", "BTN_Neu",
-                                 "IE_Verarbeitung", "ListView1", "StatusBar1"})
+        for (const char* name : {"buttonPanel", "selectAllButton", "selectNoneButton", "forwardButton", "folderTree",
+                                 "thumbnailGrid", "originalView", "previewView", "previewProgressBar",
+                                 "positionBottomRight", "backButton", "startButton", "progressBar", "progressLabel",
+                                 "cancelButton", "quitButton", "newFilesButton", "processedView", "resultList",
+                                 "statusBar"})
             QVERIFY2(f->findChild<QWidget*>(QString::fromLatin1(name)), name);
         // Datei: the web page, a separator, Beenden; no accelerators.
-        const QList<QAction*> entries = f->Datei1->actions();
+        const QList<QAction*> entries = f->fileMenu->actions();
         QCOMPARE(entries.size(), 3);
-        QCOMPARE(f->Datei1->title(), QStringLiteral("Datei"));
+        QCOMPARE(f->fileMenu->title(), QStringLiteral("Datei"));
         QCOMPARE(entries[0]->text(), QStringLiteral("Benutzerhandbuch (README.md)"));
         QVERIFY(entries[1]->isSeparator());
         QCOMPARE(entries[2]->text(), QStringLiteral("Beenden"));
@@ -153,20 +154,20 @@ private slots:
 
     void resizingAppliesTheLayout() {
         auto f = shownForm();
-        f->PageControl1->setCurrentIndex(1);  // a hidden page is laid out when it shows
+        f->pageStack->setCurrentIndex(1);  // a hidden page is laid out when it shows
         for (QSize size : {QSize(900, 600), QSize(1201, 700), QSize(300, 200)}) {
             f->resize(size);
             QCoreApplication::processEvents();
             const QSize outer = f->frameGeometry().size();
             const FormLayout l = ComputeFormLayout({outer, 45, 81, 401, 163});
-            QCOMPARE(f->BTN_Weiler_Vorschau->y(), outer.height() - 211);
-            QCOMPARE(f->ProgressBar2->x(), l.progressBarLeft);
-            QCOMPARE(f->BTN_Ende->x() + f->BTN_Ende->width(), f->ProgressBar2->x() + 401);
-            QCOMPARE(f->Panel3->width(), f->width());
-            if (l.previewWidth * 2 + 45 <= f->Panel3->width()) {
-                QCOMPARE(f->IE_Original->width(), l.previewWidth);
-                QCOMPARE(f->IE_Vorschau->width(), l.previewWidth);
-                QCOMPARE(f->IE_Vorschau->x(), l.previewWidth + 45);
+            QCOMPARE(f->selectionPage->forwardButton->y(), outer.height() - 211);
+            QCOMPARE(f->processingPage->progressBar->x(), l.progressBarLeft);
+            QCOMPARE(f->processingPage->quitButton->x() + f->processingPage->quitButton->width(), f->processingPage->progressBar->x() + 401);
+            QCOMPARE(f->watermarkPage->viewPanel->width(), f->width());
+            if (l.previewWidth * 2 + 45 <= f->watermarkPage->viewPanel->width()) {
+                QCOMPARE(f->watermarkPage->originalView->width(), l.previewWidth);
+                QCOMPARE(f->watermarkPage->previewView->width(), l.previewWidth);
+                QCOMPARE(f->watermarkPage->previewView->x(), l.previewWidth + 45);
             }
         }
     }
@@ -177,26 +178,26 @@ private slots:
         QCoreApplication::processEvents();
         QImage img(400, 300, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
-        f->IE_Original->setImage(img);
-        f->IE_Original->setZoomPercent(250);
-        f->IE_Vorschau->setZoomPercent(250);  // empty: stays as it is
+        f->watermarkPage->originalView->setImage(img);
+        f->watermarkPage->originalView->setZoomPercent(250);
+        f->watermarkPage->previewView->setZoomPercent(250);  // empty: stays as it is
         f->resize(1000, 650);
         QCoreApplication::processEvents();
-        QVERIFY(f->IE_Original->zoomPercent() < 250);
-        QCOMPARE(f->IE_Vorschau->zoomPercent(), 250.0);
+        QVERIFY(f->watermarkPage->originalView->zoomPercent() < 250);
+        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), 250.0);
     }
 
     void forwardNeedsAChosenPhotograph() {
         auto f = shownForm();
         openFolder(*f, newFolder(sevenImages()));
-        f->Keinen_waehlen->click();
-        QCOMPARE(f->Panel1->text(), caption(0));
-        f->BTN_Weiler_Vorschau->click();
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        f->selectionPage->selectNoneButton->click();
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
+        f->selectionPage->forwardButton->click();
+        QCOMPARE(f->pageStack->currentIndex(), 0);
         // A double click on an empty spot chooses nothing and so moves nowhere either.
-        QTest::mouseDClick(f->ImageEnFolderMView1->viewport(), Qt::LeftButton, {},
-                           f->ImageEnFolderMView1->viewport()->rect().bottomRight() - QPoint(3, 3));
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        QTest::mouseDClick(f->selectionPage->thumbnailGrid->viewport(), Qt::LeftButton, {},
+                           f->selectionPage->thumbnailGrid->viewport()->rect().bottomRight() - QPoint(3, 3));
+        QCOMPARE(f->pageStack->currentIndex(), 0);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
@@ -204,60 +205,59 @@ private slots:
         auto f = shownForm();
         openFolder(*f, newFolder(sevenImages()));
         clickThumbnail(*f, 2);
-        QCOMPARE(f->Panel1->text(), caption(1));
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(1));
         clickThumbnail(*f, 0, Qt::ControlModifier);
-        QCOMPARE(f->Panel1->text(), caption(2));
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(2));
         clickThumbnail(*f, 0, Qt::ControlModifier);
-        QCOMPARE(f->Panel1->text(), caption(1));
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(1));
         clickThumbnail(*f, 0, Qt::ControlModifier);
-        f->BTN_Weiler_Vorschau->click();
-        QCOMPARE(f->PageControl1->currentIndex(), 1);
-        QCOMPARE(f->ImageEnFolderMView1->MultiSelectedImagesCount(), 2);
+        f->selectionPage->forwardButton->click();
+        QCOMPARE(f->pageStack->currentIndex(), 1);
+        QCOMPARE(f->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 2);
 
         // Settings made on the watermark page survive the way back and forth.
-        f->TB_Sichtbarkeit->setValue(77);
-        f->CB_Schatten->setChecked(true);
-        f->RadioButtons[0]->setChecked(true);
-        f->ComboBox1->setCurrentIndex(4);
-        BildsiegelDatei = QStringLiteral("/eigen/siegel.png");
-        const QString folder = f->ImageEnFolderMView1->folder();
+        f->watermarkPage->visibilitySlider->setValue(77);
+        f->watermarkPage->shadowCheckBox->setChecked(true);
+        f->watermarkPage->positionButtons[0]->setChecked(true);
+        f->watermarkPage->watermarkList->setCurrentIndex(4);
+        f->watermarkPage->setWatermarkFile(QStringLiteral("/eigen/siegel.png"));
+        const QString folder = f->selectionPage->thumbnailGrid->folder();
 
-        f->BTN_Zurueck->click();
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
-        QCOMPARE(f->ImageEnFolderMView1->MultiSelectedImagesCount(), 0);
-        QCOMPARE(f->Panel1->text(), caption(0));
-        QCOMPARE(f->ImageEnFolderMView1->folder(), folder);
-        f->BTN_Weiler_Vorschau->click();
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
+        f->watermarkPage->backButton->click();
+        QCOMPARE(f->pageStack->currentIndex(), 0);
+        QCOMPARE(f->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 0);
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
+        QCOMPARE(f->selectionPage->thumbnailGrid->folder(), folder);
+        f->selectionPage->forwardButton->click();
+        QCOMPARE(f->pageStack->currentIndex(), 0);
 
-        QCOMPARE(f->TB_Sichtbarkeit->value(), 77);
-        QVERIFY(f->CB_Schatten->isChecked());
-        QVERIFY(f->RadioButtons[0]->isChecked());
-        QCOMPARE(f->ComboBox1->currentIndex(), 4);
-        QCOMPARE(BildsiegelDatei, QStringLiteral("/eigen/siegel.png"));
-        BildsiegelDatei.clear();
+        QCOMPARE(f->watermarkPage->visibilitySlider->value(), 77);
+        QVERIFY(f->watermarkPage->shadowCheckBox->isChecked());
+        QVERIFY(f->watermarkPage->positionButtons[0]->isChecked());
+        QCOMPARE(f->watermarkPage->watermarkList->currentIndex(), 4);
+        QCOMPARE(f->watermarkPage->watermarkFile(), QStringLiteral("/eigen/siegel.png"));
     }
 
     void doubleClickOnAThumbnailMovesForward() {
         auto f = shownForm();
         openFolder(*f, newFolder(sevenImages()));
-        auto* g = f->ImageEnFolderMView1;
+        auto* g = f->selectionPage->thumbnailGrid;
         const QPoint at = g->visualRect(g->model()->index(3, 0)).center();
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(f->PageControl1->currentIndex(), 1);
+        QCOMPARE(f->pageStack->currentIndex(), 1);
         QCOMPARE(g->SelectedFilenames(), QStringList{g->thumbnailModel()->pathAt(3)});
     }
 
     void newFilesLeadsBackToAnEmptyChoice() {
         auto f = shownForm();
         openFolder(*f, newFolder(sevenImages()));
-        f->Alle_waehlen->click();
-        f->BTN_Weiler_Vorschau->click();
-        f->PageControl1->setCurrentIndex(2);  // where the batch run leaves the window
-        f->BTN_Neu->click();
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
-        QCOMPARE(f->ImageEnFolderMView1->MultiSelectedImagesCount(), 0);
-        QCOMPARE(f->Panel1->text(), caption(0));
+        f->selectionPage->selectAllButton->click();
+        f->selectionPage->forwardButton->click();
+        f->pageStack->setCurrentIndex(2);  // where the batch run leaves the window
+        f->processingPage->newFilesButton->click();
+        QCOMPARE(f->pageStack->currentIndex(), 0);
+        QCOMPARE(f->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 0);
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
     }
 
     void selectAllAndNone_data() {
@@ -271,12 +271,12 @@ private slots:
         QFETCH(int, count);
         auto f = shownForm();
         openFolder(*f, newFolder(entries));
-        QCOMPARE(f->ImageEnFolderMView1->model()->rowCount(), count);
-        f->Alle_waehlen->click();
-        QCOMPARE(f->Panel1->text(), caption(count));
-        QCOMPARE(f->ImageEnFolderMView1->SelectedFilenames().size(), count);
-        f->Keinen_waehlen->click();
-        QCOMPARE(f->Panel1->text(), caption(0));
+        QCOMPARE(f->selectionPage->thumbnailGrid->model()->rowCount(), count);
+        f->selectionPage->selectAllButton->click();
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(count));
+        QCOMPARE(f->selectionPage->thumbnailGrid->SelectedFilenames().size(), count);
+        f->selectionPage->selectNoneButton->click();
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
     }
 
     void webPageEntry_data() {
@@ -311,7 +311,7 @@ private slots:
             opened << url;
             return false;  // the desktop could not open it
         });
-        f->Webseite1->trigger();
+        f->webPageAction->trigger();
         QCOMPARE(opened.size(), f->webPageEntry().url.isEmpty() ? 0 : 1);
         if (!opened.isEmpty()) QVERIFY(opened.first().toLocalFile().endsWith("README.md"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -320,13 +320,13 @@ private slots:
     void beendenClosesTheWindow() {
         for (int page : {0, 1, 2}) {
             auto f = shownForm();
-            f->PageControl1->setCurrentIndex(page);
-            f->Beenden1->trigger();
+            f->pageStack->setCurrentIndex(page);
+            f->quitAction->trigger();
             QVERIFY(!f->isVisible());
         }
         auto f = shownForm();
-        f->PageControl1->setCurrentIndex(2);
-        f->BTN_Ende->click();
+        f->pageStack->setCurrentIndex(2);
+        f->processingPage->quitButton->click();
         QVERIFY(!f->isVisible());
     }
 

@@ -3,8 +3,10 @@
 #include "../preview/PreviewTestImages.h"
 #include "TestFixtures.h"
 #include "selection/FolderTree.h"
-#include "app/TForm1.h"
-#include "app/WindowState.h"
+#include "app/MainWindow.h"
+#include "app/ProcessingPage.h"
+#include "app/SelectionPage.h"
+#include "app/WatermarkPage.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/ImageReader.h"
 #include "imaging/WatermarkFile.h"
@@ -57,36 +59,36 @@ QImage BatchOutput(const QString& photoPath, const QString& watermarkPath, const
 class PreviewWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> shownForm() {
-        auto form = std::make_unique<TForm1>();
+    std::unique_ptr<MainWindow> shownForm() {
+        auto form = std::make_unique<MainWindow>();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
         return form;
     }
     // Chooses the photographs in these rows of the grid (the start folder, sorted by name).
-    static void choose(TForm1& f, std::initializer_list<int> rows) {
-        auto* grid = f.ImageEnFolderMView1;
+    static void choose(MainWindow& f, std::initializer_list<int> rows) {
+        auto* grid = f.selectionPage->thumbnailGrid;
         grid->Deselect();
         for (int row : rows)
             grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select);
         QCOMPARE(grid->MultiSelectedImagesCount(), int(rows.size()));
     }
-    static void forward(TForm1& f, std::initializer_list<int> rows) {
+    static void forward(MainWindow& f, std::initializer_list<int> rows) {
         choose(f, rows);
-        f.BTN_Weiler_Vorschau->click();
-        QCOMPARE(f.PageControl1->currentIndex(), 1);
-        QVERIFY(f.previewRenderer());
-        QVERIFY(VorschauLaeuft);
+        f.selectionPage->forwardButton->click();
+        QCOMPARE(f.pageStack->currentIndex(), 1);
+        QVERIFY(f.watermarkPage->previewRenderer());
+        QVERIFY(f.watermarkPage->previewBusy());
     }
-    static void waitIdle(TForm1& f) {
-        QSignalSpy idle(f.previewRenderer(), &PreviewRenderer::idle);
-        if (f.previewRenderer()->VorschauLaeuft()) QVERIFY(idle.wait(30000));
-        QVERIFY(!VorschauLaeuft);
+    static void waitIdle(MainWindow& f) {
+        QSignalSpy idle(f.watermarkPage->previewRenderer(), &PreviewRenderer::idle);
+        if (f.watermarkPage->previewBusy()) QVERIFY(idle.wait(30000));
+        QVERIFY(!f.watermarkPage->previewBusy());
     }
     // The user picks entry `index` of the watermark list.
-    static void pick(TForm1& f, int index) {
-        f.ComboBox1->setCurrentIndex(index);
-        emit f.ComboBox1->activated(index);
+    static void pick(MainWindow& f, int index) {
+        f.watermarkPage->watermarkList->setCurrentIndex(index);
+        emit f.watermarkPage->watermarkList->activated(index);
     }
     static void setChecked(QCheckBox* box, bool on) {
         if (box->isChecked() != on) box->click();
@@ -98,8 +100,6 @@ private slots:
                  "the example watermarks are built beside the test");
     }
 
-    void cleanup() { QVERIFY(!VorschauLaeuft); }
-
     // Without touching the list the first example is used, as the list shows; the button
     // counts the chosen photographs once the first of them has been read.
     void firstVisit_data() {
@@ -110,29 +110,30 @@ private slots:
     void firstVisit() {
         QFETCH(int, count);
         auto f = shownForm();
-        QVERIFY(BildsiegelDatei.isEmpty());
-        QCOMPARE(f->BTN_Verarbeitung->text(), QStringLiteral("BTN_Verarbeitung"));
+        QVERIFY(f->watermarkPage->watermarkFile().isEmpty());
         if (count == 1)
             forward(*f, {0});
         else
             forward(*f, {0, 1});
-        QCOMPARE(BildsiegelDatei, DefaultWatermarkPath(QCoreApplication::applicationDirPath()));
-        QVERIFY(BildsiegelDatei.endsWith("/Bildsiegel1.png"));
+        // The count is shown at once, before the photograph has been read.
+        QCOMPARE(f->watermarkPage->startButton->text(), ProcessButtonCaption(count));
+        QCOMPARE(f->watermarkPage->watermarkFile(), DefaultWatermarkPath(QCoreApplication::applicationDirPath()));
+        QVERIFY(f->watermarkPage->watermarkFile().endsWith("/Bildsiegel1.png"));
         waitIdle(*f);
 
-        QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("Beispiel 1"));
-        QCOMPARE(f->BTN_Verarbeitung->text(), QString::number(count) + " Dateien mit Bildsiegel versehen");
-        QCOMPARE(Rgb(f->IE_Original->image()), Rgb(QImage(photo("a.png"))));
-        QCOMPARE(Rgb(f->IE_Vorschau->image()), BatchOutput(photo("a.png"), BildsiegelDatei, WatermarkSettings{}));
-        QVERIFY(Rgb(f->IE_Vorschau->image()) != Rgb(f->IE_Original->image()));
-        QCOMPARE(f->ProgressBar1->value(), 100);
+        QCOMPARE(f->watermarkPage->watermarkList->currentText(), QStringLiteral("Beispiel 1"));
+        QCOMPARE(f->watermarkPage->startButton->text(), QString::number(count) + " Dateien mit Bildsiegel versehen");
+        QCOMPARE(Rgb(f->watermarkPage->originalView->image()), Rgb(QImage(photo("a.png"))));
+        QCOMPARE(Rgb(f->watermarkPage->previewView->image()), BatchOutput(photo("a.png"), f->watermarkPage->watermarkFile(), WatermarkSettings{}));
+        QVERIFY(Rgb(f->watermarkPage->previewView->image()) != Rgb(f->watermarkPage->originalView->image()));
+        QCOMPARE(f->watermarkPage->previewProgressBar->value(), 100);
     }
 
     // Settings changed in quick succession, each while the rendering before it runs: the
     // preview ends at the last of them and shows exactly what the batch run writes.
     void quickChangesEndWithTheBatchRunsPixels_data() {
         QTest::addColumn<int>("example");
-        QTest::addColumn<int>("anchor");  // 0..8, RadioButton1..9
+        QTest::addColumn<int>("anchor");  // 0..8, top left to bottom right
         QTest::addColumn<int>("visibility");
         QTest::addColumn<bool>("shadow");
         QTest::addColumn<bool>("fit");
@@ -149,24 +150,24 @@ private slots:
         QFETCH(bool, fit);
         auto f = shownForm();
         forward(*f, {1});
-        QSignalSpy started(f->previewRenderer(), &PreviewRenderer::renderingStarted);
+        QSignalSpy started(f->watermarkPage->previewRenderer(), &PreviewRenderer::renderingStarted);
 
         pick(*f, example);
-        f->RadioButtons[size_t(anchor)]->click();
-        setChecked(f->CB_Schatten, shadow);
-        setChecked(f->CB_Groesse, fit);
-        f->TB_Sichtbarkeit->setValue(30);
-        f->TB_Sichtbarkeit->setValue(visibility);
-        QVERIFY(VorschauLaeuft);
+        f->watermarkPage->positionButtons[size_t(anchor)]->click();
+        setChecked(f->watermarkPage->shadowCheckBox, shadow);
+        setChecked(f->watermarkPage->fitCheckBox, fit);
+        f->watermarkPage->visibilitySlider->setValue(30);
+        f->watermarkPage->visibilitySlider->setValue(visibility);
+        QVERIFY(f->watermarkPage->previewBusy());
         waitIdle(*f);
 
         QCOMPARE(started.size(), 1);  // the waiting requests were folded into one
-        QVERIFY(BildsiegelDatei.endsWith(QStringLiteral("/Bildsiegel%1.png").arg(example)));
+        QVERIFY(f->watermarkPage->watermarkFile().endsWith(QStringLiteral("/Bildsiegel%1.png").arg(example)));
         const WatermarkSettings settings{visibility, fit, WatermarkAnchor(anchor), shadow};
-        QCOMPARE(f->settingsSnapshot(), settings);
-        const QImage expected = BatchOutput(photo("b.png"), BildsiegelDatei, settings);
+        QCOMPARE(f->watermarkPage->settingsSnapshot(), settings);
+        const QImage expected = BatchOutput(photo("b.png"), f->watermarkPage->watermarkFile(), settings);
         QVERIFY(!expected.isNull());
-        QCOMPARE(Rgb(f->IE_Vorschau->image()), expected);
+        QCOMPARE(Rgb(f->watermarkPage->previewView->image()), expected);
     }
 
     // Back and forward to other photographs while the first rendering still runs: the
@@ -174,15 +175,15 @@ private slots:
     void backAndForwardWhileRendering() {
         auto f = shownForm();
         forward(*f, {0});
-        f->BTN_Zurueck->click();
-        QCOMPARE(f->PageControl1->currentIndex(), 0);
-        QVERIFY(VorschauLaeuft);
+        f->watermarkPage->backButton->click();
+        QCOMPARE(f->pageStack->currentIndex(), 0);
+        QVERIFY(f->watermarkPage->previewBusy());
         forward(*f, {1, 2});
         waitIdle(*f);
 
-        QCOMPARE(f->BTN_Verarbeitung->text(), ProcessButtonCaption(2));
-        QCOMPARE(Rgb(f->IE_Original->image()), Rgb(QImage(photo("b.png"))));
-        QCOMPARE(Rgb(f->IE_Vorschau->image()), BatchOutput(photo("b.png"), BildsiegelDatei, WatermarkSettings{}));
+        QCOMPARE(f->watermarkPage->startButton->text(), ProcessButtonCaption(2));
+        QCOMPARE(Rgb(f->watermarkPage->originalView->image()), Rgb(QImage(photo("b.png"))));
+        QCOMPARE(Rgb(f->watermarkPage->previewView->image()), BatchOutput(photo("b.png"), f->watermarkPage->watermarkFile(), WatermarkSettings{}));
     }
 
     // A missing example fails quietly: no message, an empty preview, and every later
@@ -192,22 +193,22 @@ private slots:
         QVERIFY(QFile::copy(DefaultWatermarkPath(QCoreApplication::applicationDirPath()),
                             DefaultWatermarkPath(programDir.path())));
         auto f = shownForm();
-        f->setProgramDir(programDir.path());
+        f->watermarkPage->setProgramDir(programDir.path());
         forward(*f, {0});
         waitIdle(*f);
-        QVERIFY(!f->IE_Vorschau->image().isNull());
-        QSignalSpy failed(f->previewRenderer(), &PreviewRenderer::renderFailed);
-        QSignalSpy previews(f->previewRenderer(), &PreviewRenderer::previewReady);
+        QVERIFY(!f->watermarkPage->previewView->image().isNull());
+        QSignalSpy failed(f->watermarkPage->previewRenderer(), &PreviewRenderer::renderFailed);
+        QSignalSpy previews(f->watermarkPage->previewRenderer(), &PreviewRenderer::previewReady);
 
         pick(*f, 4);
-        QVERIFY(BildsiegelDatei.endsWith("/Bildsiegel4.png"));
+        QVERIFY(f->watermarkPage->watermarkFile().endsWith("/Bildsiegel4.png"));
         waitIdle(*f);
         QCOMPARE(failed.size(), 1);
-        QVERIFY(f->IE_Vorschau->image().isNull());
-        QCOMPARE(Rgb(f->IE_Original->image()), Rgb(QImage(photo("a.png"))));
+        QVERIFY(f->watermarkPage->previewView->image().isNull());
+        QCOMPARE(Rgb(f->watermarkPage->originalView->image()), Rgb(QImage(photo("a.png"))));
         QVERIFY(!QApplication::activeModalWidget());
 
-        f->CB_Schatten->click();
+        f->watermarkPage->shadowCheckBox->click();
         waitIdle(*f);
         QCOMPARE(failed.size(), 2);
 
@@ -215,7 +216,7 @@ private slots:
         waitIdle(*f);
         QCOMPARE(failed.size(), 2);
         QCOMPARE(previews.size(), 1);
-        QVERIFY(!f->IE_Vorschau->image().isNull());
+        QVERIFY(!f->watermarkPage->previewView->image().isNull());
     }
 
     // The own-file entry: a confirmed file becomes the watermark; a dismissed dialog keeps
@@ -232,23 +233,23 @@ private slots:
         QVERIFY(!own.isEmpty());
         auto f = shownForm();
         int asked = 0;
-        f->setOpenImageDialog([&](QWidget* parent) -> std::optional<QString> {
+        f->watermarkPage->setOpenImageDialog([&](QWidget* parent) -> std::optional<QString> {
             ++asked;
             if (parent != f.get()) return std::nullopt;
             return confirmed ? std::optional<QString>(own) : std::nullopt;
         });
         forward(*f, {0});
         waitIdle(*f);
-        const QString before = BildsiegelDatei;
-        QSignalSpy started(f->previewRenderer(), &PreviewRenderer::renderingStarted);
+        const QString before = f->watermarkPage->watermarkFile();
+        QSignalSpy started(f->watermarkPage->previewRenderer(), &PreviewRenderer::renderingStarted);
 
         pick(*f, kOwnFileEntry);
         QCOMPARE(asked, 1);
-        QCOMPARE(BildsiegelDatei, confirmed ? own : before);
+        QCOMPARE(f->watermarkPage->watermarkFile(), confirmed ? own : before);
         QCOMPARE(started.size(), 1);
         waitIdle(*f);
-        QCOMPARE(f->ComboBox1->currentText(), QStringLiteral("Auswahl einer eigenen Datei..."));
-        QCOMPARE(Rgb(f->IE_Vorschau->image()), BatchOutput(photo("a.png"), BildsiegelDatei, WatermarkSettings{}));
+        QCOMPARE(f->watermarkPage->watermarkList->currentText(), QStringLiteral("Auswahl einer eigenen Datei..."));
+        QCOMPARE(Rgb(f->watermarkPage->previewView->image()), BatchOutput(photo("a.png"), f->watermarkPage->watermarkFile(), WatermarkSettings{}));
     }
 
     // The zoom bar: 100 shows actual pixels in both views, 0 leaves them; the next
@@ -257,23 +258,23 @@ private slots:
         auto f = shownForm();
         forward(*f, {1});
         waitIdle(*f);
-        const double fitted = f->IE_Original->zoomPercent();
+        const double fitted = f->watermarkPage->originalView->zoomPercent();
         QVERIFY(fitted > 100);  // a photograph smaller than the view is enlarged
-        QCOMPARE(f->IE_Vorschau->zoomPercent(), fitted);
+        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), fitted);
 
-        f->Zoom->setValue(100);
-        QCOMPARE(f->IE_Original->zoomPercent(), 100.0);
-        QCOMPARE(f->IE_Vorschau->zoomPercent(), 100.0);
-        f->Zoom->setValue(0);
-        QCOMPARE(f->IE_Original->zoomPercent(), 100.0);
-        QCOMPARE(f->IE_Vorschau->zoomPercent(), 100.0);
+        f->watermarkPage->zoomSlider->setValue(100);
+        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), 100.0);
+        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), 100.0);
+        f->watermarkPage->zoomSlider->setValue(0);
+        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), 100.0);
+        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), 100.0);
 
-        f->Zoom->setValue(100);
-        f->CB_Schatten->click();
+        f->watermarkPage->zoomSlider->setValue(100);
+        f->watermarkPage->shadowCheckBox->click();
         waitIdle(*f);
-        QCOMPARE(f->IE_Original->zoomPercent(), fitted);
-        QCOMPARE(f->IE_Vorschau->zoomPercent(), fitted);
-        QCOMPARE(f->Zoom->value(), 100);
+        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), fitted);
+        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), fitted);
+        QCOMPARE(f->watermarkPage->zoomSlider->value(), 100);
     }
 
     // Closing the window while a large photograph is being read and composed: the
@@ -283,15 +284,14 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(!test::Save(QDir(dir), "gross.jpg", test::MakePhoto(3000, 2000, 7)).isEmpty());
         auto f = shownForm();
-        f->IEFolderTree1->selectFolder(dir);
-        QCOMPARE(f->ImageEnFolderMView1->folder(), dir);
-        f->BTN_Weiler_Vorschau->click();
-        QVERIFY(VorschauLaeuft);
-        f->TB_Sichtbarkeit->setValue(40);
+        f->selectionPage->folderTree->selectFolder(dir);
+        QCOMPARE(f->selectionPage->thumbnailGrid->folder(), dir);
+        f->selectionPage->forwardButton->click();
+        QVERIFY(f->watermarkPage->previewBusy());
+        f->watermarkPage->visibilitySlider->setValue(40);
         f.reset();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QVERIFY(!VorschauLaeuft);
     }
 };
 

@@ -1,8 +1,11 @@
-// bildsiegel-cli as a script sees it: exit codes, one line per photograph, "--".
+// bildsiegel-cli as a script sees it: exit codes, one line per photograph, "--", folders
+// and lists of photos, progress only on a terminal.
 
 #include "BatchFixtures.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,14 +17,44 @@ struct Outcome {
     QString err;
 };
 
-Outcome RunCli(const QStringList& arguments, const QString& workingDirectory) {
+Outcome RunCli(const QStringList& arguments, const QString& workingDirectory, const QByteArray& input = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(BILDSIEGEL_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Relative paths below `root`: "x/" a folder, "*.png" a photo, anything else a text file.
+bool MakeTree(const QString& root, const QStringList& entries) {
+    int seed = 1;
+    for (const QString& entry : entries) {
+        const QString path = root + QLatin1Char('/') + entry;
+        if (!QDir().mkpath(entry.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).path()))
+            return false;
+        if (entry.endsWith(QLatin1String(".png")) && !batchtest::WritePhoto(path, QStringLiteral("good"), seed++))
+            return false;
+        if (!entry.endsWith(QLatin1Char('/')) && !entry.endsWith(QLatin1String(".png"))) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("text\n") <= 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every file below `folder`, as relative paths.
+QStringList FilesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 }  // namespace
@@ -44,43 +77,53 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stdoutLines");    // exact, for exit codes 0 and 1
         QTest::addColumn<QStringList>("written");    // the output folder afterwards
+        QTest::addColumn<QString>("complaint");      // exit code 2: what the message names
 
         const QStringList wm{"--watermark", "siegel.png", "--output", "OUT"};
         QTest::newRow("two photos") << QStringList{"a.png", "b.jpg"} << wm + QStringList{"a.png", "b.jpg"} << 0
-                                    << QStringLiteral("a.png\tok\nb.jpg\tok\n") << QStringList{"a.png", "b.jpg"};
+                                    << QStringLiteral("a.png\tok\nb.jpg\tok\n") << QStringList{"a.png", "b.jpg"} << QStringLiteral("");
         QTest::newRow("all settings, one job")
             << QStringList{"a.png"}
             << wm + QStringList{"--position", "bottom-right", "--visibility=255", "--no-fit", "--shadow", "--jobs", "1", "a.png"}
-            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"};
+            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QStringLiteral("");
         QTest::newRow("a failure goes on and exits 1")
             << QStringList{"a.png:garbage", "b.png"} << wm + QStringList{"a.png", "b.png"} << 1
-            << QString() << QStringList{"b.png"};
+            << QString() << QStringList{"b.png"} << QStringLiteral("");
         QTest::newRow("names after -- are photos")
             << QStringList{"-x.png", "--y.png"} << wm + QStringList{"--", "-x.png", "--y.png"} << 0
-            << QStringLiteral("-x.png\tok\n--y.png\tok\n") << QStringList{"--y.png", "-x.png"};
+            << QStringLiteral("-x.png\tok\n--y.png\tok\n") << QStringList{"--y.png", "-x.png"} << QStringLiteral("");
         QTest::newRow("tab and line break in names stay one line each")
             << QStringList{"a\tb.png", "c\nd.png"} << wm + QStringList{"a\tb.png", "c\nd.png"} << 0
-            << QStringLiteral("a\\tb.png\tok\nc\\nd.png\tok\n") << QStringList{"a\tb.png", "c\nd.png"};
+            << QStringLiteral("a\\tb.png\tok\nc\\nd.png\tok\n") << QStringList{"a\tb.png", "c\nd.png"} << QStringLiteral("");
         QTest::newRow("dash name without --") << QStringList{"-x.png"} << wm + QStringList{"-x.png"} << 2 << QString()
-                                              << QStringList{};
-        QTest::newRow("no photo") << QStringList{} << wm << 2 << QString() << QStringList{};
+                                              << QStringList{} << QStringLiteral("„-x.png“");
+        QTest::newRow("no photo") << QStringList{} << wm << 2 << QString() << QStringList{} << QStringLiteral("Foto");
         QTest::newRow("no output") << QStringList{"a.png"} << QStringList{"--watermark", "siegel.png", "a.png"} << 2
-                                   << QString() << QStringList{};
+                                   << QString() << QStringList{} << QStringLiteral("--output");
         QTest::newRow("output folder missing")
             << QStringList{"a.png"} << QStringList{"--watermark", "siegel.png", "--output", "nirgends", "a.png"} << 2
-            << QString() << QStringList{};
+            << QString() << QStringList{} << QStringLiteral("nirgends");
         QTest::newRow("visibility out of range") << QStringList{"a.png"} << wm + QStringList{"--visibility", "256", "a.png"}
-                                                 << 2 << QString() << QStringList{};
+                                                 << 2 << QString() << QStringList{} << QStringLiteral("„256“");
         QTest::newRow("unknown position") << QStringList{"a.png"} << wm + QStringList{"--position", "middle", "a.png"} << 2
-                                          << QString() << QStringList{};
+                                          << QString() << QStringList{} << QStringLiteral("„middle“");
         QTest::newRow("fit and no-fit") << QStringList{"a.png"} << wm + QStringList{"--fit", "--no-fit", "a.png"} << 2
-                                        << QString() << QStringList{};
+                                        << QString() << QStringList{} << QStringLiteral("--no-fit");
         QTest::newRow("jobs zero") << QStringList{"a.png"} << wm + QStringList{"--jobs", "0", "a.png"} << 2 << QString()
-                                   << QStringList{};
+                                   << QStringList{} << QStringLiteral("--jobs");
         QTest::newRow("value missing at the end") << QStringList{"a.png"} << QStringList{"a.png", "--output"} << 2
-                                                  << QString() << QStringList{};
+                                                  << QString() << QStringList{} << QStringLiteral("Nach --output fehlt der Wert");
+        QTest::newRow("value given to a switch")
+            << QStringList{"a.png"} << wm + QStringList{"--shadow=ja", "a.png"} << 2 << QString() << QStringList{}
+            << QStringLiteral("--shadow nimmt keinen Wert");
+        QTest::newRow("single dash does not bundle letters")
+            << QStringList{"a.png"} << wm + QStringList{"-sh", "a.png"} << 2 << QString() << QStringList{}
+            << QStringLiteral("„-sh“");
+        QTest::newRow("a word after a single dash is a long option")
+            << QStringList{"a.png"} << wm + QStringList{"-visibility=3", "a.png"} << 0
+            << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
-                                        << QStringList{};
+                                        << QStringList{} << QStringLiteral("„--fast“");
     }
 
     void calls() {
@@ -89,6 +132,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, stdoutLines);
         QFETCH(QStringList, written);
+        QFETCH(QString, complaint);
 
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         const QString work = dir_.filePath(tag);
@@ -107,6 +151,7 @@ private slots:
         if (exitCode == 2) {
             QVERIFY(outcome.out.isEmpty());
             QVERIFY(outcome.err.contains(QLatin1String("Aufruf: bildsiegel-cli")));
+            QVERIFY2(outcome.err.section(QLatin1Char('\n'), 0, 0).contains(complaint), qPrintable(outcome.err));
         } else if (!stdoutLines.isEmpty()) {
             QCOMPARE(outcome.out, stdoutLines);
         }
@@ -117,6 +162,113 @@ private slots:
             QCOMPARE(lines[1], QStringLiteral("b.png\tok"));
         }
         QCOMPARE(batchtest::Entries(output), written);
+    }
+
+    void folders_data() {
+        QTest::addColumn<QStringList>("tree");       // below the working folder, see MakeTree
+        QTest::addColumn<QStringList>("arguments");  // the watermark is added
+        QTest::addColumn<QByteArray>("input");       // standard input, or the file "list" if named
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutLines");
+        QTest::addColumn<QStringList>("written");    // below out/ afterwards
+
+        const QStringList photos{"in/img10.png", "in/img2.png", "in/.hidden.png", "in/notes.txt",
+                                 "in/sub/b.png", "in/sub/deeper/c.png", "in/.secret/d.png", "out/"};
+        QTest::newRow("a folder gives its photos in natural order")
+            << photos << QStringList{"--output", "out", "in"} << QByteArray() << 0
+            << QStringLiteral("img2.png\tok\nimg10.png\tok\n") << QStringList{"img10.png", "img2.png"};
+        QTest::newRow("photos and folders mixed keep the order given")
+            << photos << QStringList{"--output", "out", "in/sub/b.png", "in/sub/deeper"} << QByteArray() << 0
+            << QStringLiteral("b.png\tok\nc.png\tok\n") << QStringList{"b.png", "c.png"};
+        QTest::newRow("recursive mirrors the tree, hidden folders left out")
+            << photos << QStringList{"--recursive", "--output", "out", "in"} << QByteArray() << 0
+            << QStringLiteral("img2.png\tok\nimg10.png\tok\nsub/b.png\tok\nsub/deeper/c.png\tok\n")
+            << QStringList{"img10.png", "img2.png", "sub/b.png", "sub/deeper/c.png"};
+        QTest::newRow("recursive leaves out an output folder inside the tree")
+            << QStringList{"in/a.png", "in/out/old.png", "in/sub/b.png"}
+            << QStringList{"--recursive", "--output", "in/out", "in"} << QByteArray() << 0
+            << QStringLiteral("a.png\tok\nsub/b.png\tok\n") << QStringList{"a.png", "old.png", "sub/b.png"};
+        QTest::newRow("a subfolder that cannot be made fails its photos only")
+            << QStringList{"in/a.png", "in/sub/b.png", "in/z/c.png", "out/sub"}
+            << QStringList{"--recursive", "--output", "out", "in"} << QByteArray() << 1 << QString()
+            << QStringList{"a.png", "sub", "z/c.png"};
+        QTest::newRow("list file with CRLF, empty lines and a folder")
+            << QStringList{"a.png", "in/b.png"} << QStringList{"--output", "out", "--files-from", "list"}
+            << QByteArray("a.png\r\n\r\nin\r\n") << 0 << QStringLiteral("a.png\tok\nb.png\tok\n")
+            << QStringList{"a.png", "b.png"};
+        QTest::newRow("NUL-separated standard input keeps a line break in a name")
+            << QStringList{"a\nb.png", "c.png"} << QStringList{"--output", "out", "--files-from", "-", "--null"}
+            << QByteArray("a\nb.png\0c.png\0", 14) << 0 << QStringLiteral("a\\nb.png\tok\nc.png\tok\n")
+            << QStringList{"a\nb.png", "c.png"};
+        QTest::newRow("arguments come before the list")
+            << QStringList{"a.png", "c.png"} << QStringList{"--output", "out", "--files-from=-", "c.png"}
+            << QByteArray("a.png\n") << 0 << QStringLiteral("c.png\tok\na.png\tok\n") << QStringList{"a.png", "c.png"};
+        QTest::newRow("a folder without photos") << QStringList{"in/notes.txt", "out/"}
+                                                 << QStringList{"--output", "out", "in"} << QByteArray() << 2
+                                                 << QString() << QStringList{};
+        QTest::newRow("an empty list") << QStringList{"out/"} << QStringList{"--output", "out", "--files-from", "-"}
+                                       << QByteArray() << 2 << QString() << QStringList{};
+        QTest::newRow("a missing list") << QStringList{"out/"}
+                                        << QStringList{"--output", "out", "--files-from", "fehlt.txt"} << QByteArray()
+                                        << 2 << QString() << QStringList{};
+        QTest::newRow("--null without a list") << QStringList{"a.png", "out/"}
+                                               << QStringList{"--output", "out", "--null", "a.png"} << QByteArray() << 2
+                                               << QString() << QStringList{};
+    }
+
+    void folders() {
+        QFETCH(QStringList, tree);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutLines);
+        QFETCH(QStringList, written);
+
+        const QString work = dir_.filePath(QStringLiteral("folders/") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(MakeTree(work, tree + QStringList{"out/"}));
+        if (arguments.contains(QLatin1String("list"))) {
+            QFile list(work + QStringLiteral("/list"));
+            QVERIFY(list.open(QIODevice::WriteOnly) && list.write(input) == input.size());
+            input.clear();
+        }
+        const Outcome outcome =
+            RunCli(QStringList{"--watermark", dir_.filePath(QStringLiteral("siegel.png"))} + arguments, work, input);
+        QCOMPARE(outcome.exitCode, exitCode);
+        if (exitCode == 2) {
+            QVERIFY(outcome.out.isEmpty());
+            QVERIFY(outcome.err.startsWith(QLatin1String("bildsiegel-cli: ")));
+        } else if (!stdoutLines.isEmpty()) {
+            QCOMPARE(outcome.out, stdoutLines);
+            QCOMPARE(outcome.err, QString());  // no progress where standard error is no terminal
+        } else {
+            QVERIFY2(outcome.out.startsWith(QLatin1String("a.png\tok\nsub/b.png\tFehler: ")), qPrintable(outcome.out));
+            QVERIFY(outcome.out.endsWith(QLatin1String("z/c.png\tok\n")));
+        }
+        const QString output = arguments.at(arguments.indexOf(QLatin1String("--output")) + 1);
+        QCOMPARE(FilesBelow(work + QLatin1Char('/') + output), written);
+    }
+
+    void progressOnlyOnATerminal() {
+        // script(1) gives the tool a terminal for its standard error.
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script(1) is not installed");
+        const QString work = dir_.filePath(QStringLiteral("terminal"));
+        QVERIFY(MakeTree(work, {"a.png", "b.png", "out/"}));
+        const QString command = QStringLiteral("'%1' --watermark '%2' --output out a.png b.png 2>&1 >rows.txt")
+                                    .arg(QStringLiteral(BILDSIEGEL_CLI), dir_.filePath(QStringLiteral("siegel.png")));
+        QProcess process;
+        process.setWorkingDirectory(work);
+        process.start(script, {"-qec", command, "/dev/null"});
+        QVERIFY(process.waitForFinished(60000));
+        const QString terminal = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(terminal.contains(QLatin1String("\r0/2")) && terminal.contains(QLatin1String("\r1/2  ETA ")),
+                 qPrintable(terminal));
+        QVERIFY2(terminal.endsWith(QLatin1String("\r\x1b[K")), qPrintable(terminal));  // the line is gone at the end
+        QFile rows(work + QStringLiteral("/rows.txt"));
+        QVERIFY(rows.open(QIODevice::ReadOnly));
+        QCOMPARE(rows.readAll(), QByteArray("a.png\tok\nb.png\tok\n"));
     }
 
     void secondCallSkips() {
@@ -163,11 +315,27 @@ private slots:
                  qPrintable(outcome.err));
     }
 
-    void help() {
-        const Outcome outcome = RunCli({QStringLiteral("--help")}, dir_.path());
+    void helpAndVersion_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("Aufruf: bildsiegel-cli --output ORDNER");
+        QTest::newRow("-h among other options")
+            << QStringList{"--output", "x", "-h", "a.png"} << QStringLiteral("Aufruf: bildsiegel-cli --output ORDNER");
+        QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("bildsiegel-cli " BILDSIEGEL_VERSION "\n");
+    }
+
+    void helpAndVersion() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, start);
+        const Outcome outcome = RunCli(arguments, dir_.path());
         QCOMPARE(outcome.exitCode, 0);
-        QVERIFY(outcome.out.startsWith(QLatin1String("Aufruf: bildsiegel-cli --output ORDNER")));
+        QVERIFY2(outcome.out.startsWith(start), qPrintable(outcome.out));
         QVERIFY(outcome.err.isEmpty());
+        if (arguments.contains(QLatin1String("--version")))
+            QCOMPARE(outcome.out, start);
+        else  // every option has its line
+            for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "-h, --help", "--version"})
+                QVERIFY2(outcome.out.contains(QLatin1String(option)), option);
     }
 
     void unreadableWatermarkFails() {

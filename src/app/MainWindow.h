@@ -1,0 +1,86 @@
+#pragma once
+// The main window: the three pages without a tab strip (choosing photographs, the
+// watermark with its preview, processing), the menu and the status bar. It moves between
+// the pages, lays out what follows the window's size, starts the batch run with the
+// pages' snapshots and alone shows dialogs and messages.
+
+#include "app/WebPage.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCloseEvent;
+class QMenu;
+class QStackedWidget;
+class QStatusBar;
+
+namespace bildsiegel {
+
+class BatchRunner;
+enum class RunEnd;
+class ProcessingPage;
+class SelectionPage;
+class WatermarkPage;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    enum Page { ChoosePhotos = 0, SetWatermark = 1, Processing = 2 };
+    Page currentPage() const;
+    void showPage(Page page);
+
+    // Tests put a recorder here in place of the desktop's default handler.
+    void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+    const WebPageEntry& webPageEntry() const { return webPage_; }
+
+    // Asks for the output folder; nothing when the dialog was dismissed.
+    using FolderDialog = std::function<std::optional<QString>(QWidget* parent)>;
+    // Shows a message to the user and returns once it has been read.
+    using MessageDialog = std::function<void(QWidget* parent, const QString& text)>;
+    // Tests put stand-ins here in place of the folder dialog and the message boxes.
+    void setFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
+    void setInformationBox(MessageDialog box) { informationBox_ = std::move(box); }
+    void setErrorBox(MessageDialog box) { errorBox_ = std::move(box); }
+    // The output folder of the latest run; empty before the first.
+    QString lastOutputFolder() const { return lastOutputFolder_; }
+
+    QStackedWidget* pageStack;
+    SelectionPage* selectionPage;
+    WatermarkPage* watermarkPage;
+    ProcessingPage* processingPage;
+    QStatusBar* statusBarWidget;
+    QMenu* fileMenu;
+    QAction* webPageAction;
+    QAction* quitAction;
+
+public slots:
+    void goToWatermarkPage();
+    void backToSelection();
+    void startProcessing();
+    void cancelProcessing();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void applyLayout();
+    void openWebPage();
+    void runEnded(RunEnd end, const QString& message);
+
+    WebPageEntry webPage_;
+    UrlOpener urlOpener_;
+    FolderDialog folderDialog_;
+    MessageDialog informationBox_;
+    MessageDialog errorBox_;
+    QString lastOutputFolder_;
+    bool closeAfterRun_ = false;  // the window was closed during a run
+};
+
+}  // namespace bildsiegel

@@ -1,0 +1,175 @@
+#include "app/ProcessingPage.h"
+
+#include "app/DockLayout.h"
+#include "app/FormLayout.h"
+#include "app/PlacedWidgets.h"
+#include "batch/BatchRunner.h"
+#include "preview/ImagePyramid.h"
+#include "preview/ZoomImageView.h"
+
+#include <QFutureWatcher>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <utility>
+
+namespace bildsiegel {
+
+namespace {
+
+QString ProgressText(int number, int count) { return QStringLiteral("%1/%2").arg(number).arg(count); }
+
+}  // namespace
+
+ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("processingPage"));
+    resize(816, 498);
+    auto* layout = new DockLayout(this);
+
+    controlPanel = DesignPanel("controlPanel", this, {808, 81});
+    auto* frame = new QFrame(controlPanel);  // the raised bevel of the panel
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frame->setLineWidth(1);
+    auto* bevel = new DockLayout(controlPanel);
+    bevel->addWidget(frame, Dock::Client);
+    frame->lower();
+    progressBar = PlaceNamed<QProgressBar>("progressBar", controlPanel, {256, 8, 401, 17});
+    progressBar->setTextVisible(false);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressLabel = AutoSizedLabel("progressLabel", controlPanel, {192, 36}, QString());
+    cancelButton = PlaceNamed<QPushButton>("cancelButton", controlPanel, {632, 31, 75, 25}, QStringLiteral("Abbruch"));
+    quitButton = PlaceNamed<QPushButton>("quitButton", controlPanel, {463, 31, 163, 25},
+                                         QStringLiteral("Programm beenden"));
+    newFilesButton = PlaceNamed<QPushButton>("newFilesButton", controlPanel, {256, 31, 161, 25},
+                                             QStringLiteral("Weitere Dateien bearbeiten"));
+    layout->addWidget(controlPanel, Dock::Bottom);
+
+    resultList = MakeNamed<QTreeWidget>("resultList", this);
+    resultList->resize(377, 389);
+    resultList->setColumnCount(2);
+    resultList->setHeaderLabels({QStringLiteral("Datei"), QStringLiteral("Status")});
+    resultList->header()->setStretchLastSection(false);
+    resultList->setColumnWidth(0, 150);
+    resultList->setColumnWidth(1, 200);
+    resultList->setRootIsDecorated(false);
+    resultList->setItemsExpandable(false);
+    resultList->setUniformRowHeights(true);
+    resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultList->setAllColumnsShowFocus(true);
+    layout->addWidget(resultList, Dock::Right);
+
+    processedView = ImageView("processedView", this, {431, 389}, true);
+    layout->addWidget(processedView, Dock::Client);
+
+    connect(cancelButton, &QPushButton::clicked, this, &ProcessingPage::cancelRun);
+    connect(quitButton, &QPushButton::clicked, this, &ProcessingPage::quitRequested);
+    connect(newFilesButton, &QPushButton::clicked, this, &ProcessingPage::newFilesRequested);
+
+    ChainTabOrder({progressBar, cancelButton, quitButton, newFilesButton, processedView, resultList});
+}
+
+int ProcessingPage::progressBarWidth() const { return progressBar->width(); }
+
+int ProcessingPage::quitButtonWidth() const { return quitButton->width(); }
+
+void ProcessingPage::applyLayout(const FormLayout& layout) {
+    progressBar->move(layout.progressBarLeft, progressBar->y());
+    cancelButton->move(layout.cancelButtonLeft, cancelButton->y());
+    newFilesButton->move(layout.newFilesButtonLeft, newFilesButton->y());
+    quitButton->move(layout.endButtonLeft, quitButton->y());
+}
+
+BatchRunner* ProcessingPage::batchRunner() {
+    if (batchRunner_) return batchRunner_;
+    batchRunner_ = new BatchRunner(this);
+    connect(batchRunner_, &BatchRunner::fileStarted, this, &ProcessingPage::fileStarted);
+    connect(batchRunner_, &BatchRunner::fileFinished, this,
+            [this](int, const QString& fileName, FileStatus status, const QString& message, const QImage& composed) {
+                fileFinished(fileName, StatusText(status, message), composed);
+            });
+    connect(batchRunner_, &BatchRunner::finished, this, &ProcessingPage::runFinished);
+    return batchRunner_;
+}
+
+bool ProcessingPage::isRunning() const { return batchRunner_ && batchRunner_->isRunning(); }
+
+void ProcessingPage::showRunning(bool running) {
+    cancelButton->setVisible(running);
+    quitButton->setVisible(!running);
+    newFilesButton->setVisible(!running);
+}
+
+void ProcessingPage::prepareRun() {
+    resultList->clear();
+    showRunning(true);
+    // The caption k/n lies over the bar, centred, and lets clicks through.
+    if (progressLabel->parentWidget() != progressBar) {
+        progressLabel->setParent(progressBar);
+        progressLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        progressLabel->setAutoFillBackground(false);
+        progressLabel->setAlignment(Qt::AlignCenter);
+    }
+    progressLabel->setGeometry(progressBar->contentsRect());
+    progressLabel->clear();
+    progressLabel->show();
+}
+
+void ProcessingPage::start(const BatchRequest& request) {
+    const int count = int(request.files.size());
+    progressBar->setRange(0, std::max(count, 1));  // a range of 0..0 would show a busy bar
+    progressBar->setValue(0);
+    processedView->clear();
+    pendingShown_ = QImage();
+    batchRunner()->start(request);
+}
+
+void ProcessingPage::cancelRun() {
+    if (batchRunner_) batchRunner_->cancel();
+}
+
+void ProcessingPage::fileStarted(int index, int count) {
+    progressBar->setMaximum(std::max(count, 1));
+    progressBar->setValue(index + 1);
+    progressLabel->setText(ProgressText(index + 1, count));
+}
+
+void ProcessingPage::fileFinished(const QString& fileName, const QString& status, const QImage& composed) {
+    auto* row = new QTreeWidgetItem(QStringList{fileName, status});
+    // The columns are narrow for a long file name or a failure's reason: hovering shows all.
+    row->setToolTip(0, fileName);
+    row->setToolTip(1, status);
+    resultList->insertTopLevelItem(0, row);
+    if (!composed.isNull()) showProcessedPhoto(composed);
+}
+
+// Reducing a large photograph for the view takes longer than a frame: a worker does it.
+// While one is busy only the newest photograph waits; those in between are never shown.
+void ProcessingPage::showProcessedPhoto(const QImage& composed) {
+    pendingShown_ = composed;
+    if (reducingShown_) return;
+    reducingShown_ = true;
+    const QImage image = std::exchange(pendingShown_, QImage());
+    auto* watcher = new QFutureWatcher<ImagePyramid>(this);
+    connect(watcher, &QFutureWatcher<ImagePyramid>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        reducingShown_ = false;
+        processedView->setImage(watcher->result());
+        processedView->fit(true);
+        if (!pendingShown_.isNull()) showProcessedPhoto(std::exchange(pendingShown_, QImage()));
+    });
+    watcher->setFuture(QtConcurrent::run([image] { return MakeImagePyramid(image); }));
+}
+
+void ProcessingPage::runFinished(RunEnd end, const QString& message) {
+    showRunning(false);
+    emit runEnded(end, message);
+}
+
+}  // namespace bildsiegel

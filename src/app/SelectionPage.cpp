@@ -1,0 +1,88 @@
+#include "app/SelectionPage.h"
+
+#include "app/DockLayout.h"
+#include "app/FormLayout.h"
+#include "app/PlacedWidgets.h"
+#include "selection/FolderTree.h"
+#include "selection/SelectionCaption.h"
+#include "selection/ThumbnailGrid.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace bildsiegel {
+
+SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("selectionPage"));
+    resize(816, 498);
+    auto* layout = new DockLayout(this);
+
+    promptLabel = MakeNamed<QLabel>("promptLabel", this, selection::SelectionPrompt());
+    promptLabel->setAlignment(Qt::AlignCenter);
+    promptLabel->resize(808, 41);
+    layout->addWidget(promptLabel, Dock::Top);
+
+    buttonPanel = DesignPanel("buttonPanel", this, {92, 429});
+    selectAllButton = PlaceNamed<QPushButton>("selectAllButton", buttonPanel, {6, 6, 83, 25},
+                                              QStringLiteral("alle wählen"));
+    selectNoneButton = PlaceNamed<QPushButton>("selectNoneButton", buttonPanel, {6, 47, 83, 25},
+                                               QStringLiteral("keinen wählen"));
+    forwardButton = PlaceNamed<QPushButton>("forwardButton", buttonPanel, {6, 346, 75, 81},
+                                            QStringLiteral(">>Weiter"));
+    layout->addWidget(buttonPanel, Dock::Right);
+
+    folderTree = MakeNamed<selection::FolderTree>("folderTree", this);
+    folderTree->resize(225, 429);
+    layout->addWidget(folderTree, Dock::Left);
+
+    thumbnailGrid = MakeNamed<selection::ThumbnailGrid>("thumbnailGrid", this);
+    layout->addWidget(thumbnailGrid, Dock::Client);
+
+    connect(selectAllButton, &QPushButton::clicked, this, &SelectionPage::selectAll);
+    connect(selectNoneButton, &QPushButton::clicked, this, &SelectionPage::clearChoice);
+    connect(forwardButton, &QPushButton::clicked, this, &SelectionPage::goForward);
+    connect(thumbnailGrid, &selection::ThumbnailGrid::selectionChangedByUser, this, &SelectionPage::updateCaption);
+    connect(thumbnailGrid, &selection::ThumbnailGrid::gridDoubleClicked, this, &SelectionPage::goForward);
+    connect(folderTree, &selection::FolderTree::folderSelected, this, &SelectionPage::openFolder);
+
+    ChainTabOrder({selectAllButton, selectNoneButton, forwardButton, folderTree, thumbnailGrid});
+
+    const QString start = selection::StartFolder();
+    folderTree->selectFolder(start);
+    if (thumbnailGrid->folder().isEmpty()) thumbnailGrid->setFolder(start);
+    started_ = true;
+}
+
+int SelectionPage::chosenCount() const { return thumbnailGrid->MultiSelectedImagesCount(); }
+
+QStringList SelectionPage::chosenFiles() const { return thumbnailGrid->SelectedFilenames(); }
+
+void SelectionPage::clearChoice() {
+    thumbnailGrid->Deselect();
+    updateCaption();
+}
+
+void SelectionPage::applyLayout(const FormLayout& layout) {
+    forwardButton->move(forwardButton->x(), layout.forwardButtonTop);
+}
+
+void SelectionPage::goForward() {
+    if (chosenCount() == 0) return;
+    emit forwardRequested();
+}
+
+void SelectionPage::updateCaption() { promptLabel->setText(selection::SelectionCaption(chosenCount())); }
+
+void SelectionPage::selectAll() {
+    thumbnailGrid->SelectAll();
+    updateCaption();
+}
+
+void SelectionPage::openFolder(const QString& folder) {
+    thumbnailGrid->setFolder(folder);
+    // A new folder selects its first photograph; say so, rather than keep the old count.
+    // At start the caption keeps its prompt without a count.
+    if (started_) updateCaption();
+}
+
+}  // namespace bildsiegel

@@ -1,0 +1,228 @@
+#include "app/WatermarkPage.h"
+
+#include "app/DockLayout.h"
+#include "app/FormLayout.h"
+#include "app/PlacedWidgets.h"
+#include "imaging/ImageFormats.h"
+#include "preview/PreviewRenderer.h"
+#include "preview/ProcessButtonCaption.h"
+#include "preview/WatermarkSource.h"
+#include "preview/ZoomImageView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+
+namespace bildsiegel {
+
+namespace {
+
+std::optional<QString> AskForOwnWatermark(QWidget* parent) {
+    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), imaging::OpenImageDialogFilter());
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("watermarkPage"));
+    resize(816, 498);
+    auto* layout = new DockLayout(this);
+
+    settingsPanel = DesignPanel("settingsPanel", this, {808, 199});
+    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("Bildsiegel wählen:"));
+    watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
+    watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
+    for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
+    watermarkList->setToolTip(QStringLiteral("Bildsiegel wählen"));
+    watermarkList->setMaxVisibleItems(11);
+    {
+        // Showing the first example must not load a watermark at start-up.
+        const QSignalBlocker blocker(watermarkList);
+        watermarkList->setCurrentIndex(kFirstExampleEntry);
+    }
+    positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, QStringLiteral("Position:"));
+    static constexpr const char* kPositionNames[9] = {
+        "positionTopLeft",    "positionTop",    "positionTopRight",
+        "positionLeft",       "positionCentre", "positionRight",
+        "positionBottomLeft", "positionBottom", "positionBottomRight"};
+    for (int i = 0; i < 9; ++i) {
+        positionButtons[size_t(i)] = PlaceNamed<QRadioButton>(kPositionNames[i], settingsPanel,
+                                                              {30 + 20 * (i % 3), 96 + 20 * (i / 3), 17, 17});
+        connect(positionButtons[size_t(i)], &QRadioButton::clicked, this, [this] { startPreview(false); });
+    }
+    positionButtons[4]->setChecked(true);
+    visibilityLabel = AutoSizedLabel("visibilityLabel", settingsPanel, {134, 77},
+                                     QStringLiteral("Sichtbarkeit des Bildsiegels:"));
+    visibilitySlider = PlaceNamed<QSlider>("visibilitySlider", settingsPanel, {126, 96, 217, 33}, Qt::Horizontal);
+    visibilitySlider->setRange(0, 255);
+    visibilitySlider->setValue(150);
+    visibilitySlider->setTickInterval(10);
+    visibilitySlider->setTickPosition(QSlider::TicksBelow);
+    shadowCheckBox = PlaceNamed<QCheckBox>("shadowCheckBox", settingsPanel, {134, 135, 97, 17},
+                                           QStringLiteral("Schatten"));
+    shadowCheckBox->setToolTip(QStringLiteral("Bildsiegel einen Schatten hinzufügen"));
+    fitCheckBox = PlaceNamed<QCheckBox>("fitCheckBox", settingsPanel, {237, 135, 140, 17},
+                                        QStringLiteral("Größe an Bild anpassen"));
+    fitCheckBox->setChecked(true);
+    // The stand-in for Tahoma is wider: a caption must not be cut off.
+    for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+    fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< zurück"));
+    startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
+    layout->addWidget(settingsPanel, Dock::Bottom);
+
+    viewPanel = DesignPanel("viewPanel", this, {808, 271});
+    viewLayout_ = new DockLayout(viewPanel);
+    previewProgressBar = MakeNamed<QProgressBar>("previewProgressBar", viewPanel);
+    previewProgressBar->resize(808, 5);
+    previewProgressBar->setRange(0, 100);
+    previewProgressBar->setValue(0);
+    previewProgressBar->setTextVisible(false);
+    viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
+    originalView = ImageView("originalView", viewPanel, {313, 266}, false);
+    originalView->setToolTip(QStringLiteral("Original"));
+    viewLayout_->addWidget(originalView, Dock::Left);
+    zoomSlider = MakeNamed<QSlider>("zoomSlider", viewPanel, Qt::Vertical);
+    zoomSlider->resize(45, 266);
+    zoomSlider->setRange(0, 300);
+    zoomSlider->setValue(0);
+    zoomSlider->setTickInterval(10);
+    zoomSlider->setTickPosition(QSlider::TicksBothSides);
+    zoomSlider->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
+    zoomSlider->setInvertedControls(true);
+    zoomSlider->setToolTip(QStringLiteral("Zoom"));
+    viewLayout_->addWidget(zoomSlider, Dock::Left);
+    previewView = ImageView("previewView", viewPanel, {305, 266}, false);
+    previewView->setToolTip(QStringLiteral("Vorschau"));
+    viewLayout_->addWidget(previewView, Dock::Left);
+    layout->addWidget(viewPanel, Dock::Client);
+
+    connect(watermarkList, &QComboBox::activated, this, &WatermarkPage::watermarkChosen);
+    connect(visibilitySlider, &QSlider::valueChanged, this, [this] { startPreview(false); });
+    connect(shadowCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(fitCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
+    connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
+    connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
+
+    const auto& p = positionButtons;
+    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, backButton, startButton});
+}
+
+QString WatermarkPage::programDir() const {
+    return programDir_.isEmpty() ? QCoreApplication::applicationDirPath() : programDir_;
+}
+
+QString WatermarkPage::effectiveWatermarkFile() const { return EffectiveWatermarkPath(watermarkFile_, programDir()); }
+
+bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->VorschauLaeuft(); }
+
+WatermarkSettings WatermarkPage::settingsSnapshot() const {
+    WatermarkSettings s;
+    s.visibility = visibilitySlider->value();
+    s.fitToPhoto = fitCheckBox->isChecked();
+    s.shadow = shadowCheckBox->isChecked();
+    // The first checked button wins; the nine share one parent, so one always is.
+    for (size_t i = 0; i < positionButtons.size(); ++i) {
+        if (positionButtons[i]->isChecked()) {
+            s.anchor = WatermarkAnchor(int(i));
+            break;
+        }
+    }
+    return s;
+}
+
+int WatermarkPage::zoomBarWidth() const { return viewLayout_->extent(zoomSlider); }
+
+void WatermarkPage::applyLayout(const FormLayout& layout) {
+    viewLayout_->setExtent(originalView, layout.previewWidth);
+    viewLayout_->setExtent(previewView, layout.previewWidth);
+    originalView->fit(true);
+    previewView->fit(true);
+}
+
+void WatermarkPage::showPhotos(const QStringList& photos) {
+    photos_ = photos;
+    // The count is known now; reading the first photograph may take seconds.
+    startButton->setText(ProcessButtonCaption(int(photos_.size())));
+    startPreview(true);
+}
+
+void WatermarkPage::ensurePreviewRenderer() {
+    if (previewRenderer_) return;
+    previewRenderer_ = new PreviewRenderer(this);
+    PreviewRenderer* r = previewRenderer_;
+    connect(r, &PreviewRenderer::originalReady, this, [this](const ImagePyramid& original) {
+        originalView->setImage(original);
+        originalView->fit(true);
+    });
+    connect(r, &PreviewRenderer::previewReady, this, [this](const ImagePyramid& preview) {
+        previewView->setImage(preview);
+        previewView->fit(true);
+    });
+    // Silent: the view shows nothing rather than an outdated watermark.
+    connect(r, &PreviewRenderer::renderFailed, this, [this] { previewView->clear(); });
+    connect(r, &PreviewRenderer::captionReady, startButton, &QPushButton::setText);
+    // Never reset between renderings: the bar keeps the last value reported.
+    connect(r, &PreviewRenderer::progressChanged, previewProgressBar, &QProgressBar::setValue);
+    // Every rendering ends with both views fitted, undoing a zoom; the zoom bar stays.
+    connect(r, &PreviewRenderer::renderingFinished, this, [this] {
+        originalView->fit(true);
+        previewView->fit(true);
+    });
+}
+
+void WatermarkPage::watermarkChosen() {
+    const WatermarkSourceChoice choice = ChoiceForEntry(watermarkList->currentIndex(), programDir());
+    switch (choice.kind) {
+    case WatermarkSourceChoice::Kind::OpenDialog: {
+        const OpenImageDialog& ask = openImageDialog_ ? openImageDialog_ : OpenImageDialog(AskForOwnWatermark);
+        // A dismissed dialog keeps the current watermark, which is rendered again.
+        if (const std::optional<QString> path = ask(window())) watermarkFile_ = *path;
+        startPreview(false);
+        break;
+    }
+    case WatermarkSourceChoice::Kind::UseFile:
+        watermarkFile_ = choice.path;
+        startPreview(false);
+        break;
+    case WatermarkSourceChoice::Kind::Nothing:
+        break;
+    }
+}
+
+// Hands the renderer a snapshot of everything one rendering reads, so its thread never
+// touches a control. A request made while one runs waits for it and replaces any that
+// waited before (a reload is kept): the preview always catches up.
+void WatermarkPage::startPreview(bool reload) {
+    ensurePreviewRenderer();
+    watermarkFile_ = effectiveWatermarkFile();
+    PreviewRequest request;
+    request.settings = settingsSnapshot();
+    request.watermarkPath = watermarkFile_;
+    request.photoCount = int(photos_.size());
+    request.reload = reload;
+    if (!photos_.isEmpty()) request.photoPath = photos_.front();
+    previewRenderer_->StarteVorschau(std::move(request));
+}
+
+void WatermarkPage::applyZoom() {
+    const int percent = zoomSlider->value();
+    if (percent <= 0) return;  // 0 leaves both views as they are
+    originalView->setZoomPercent(percent);
+    previewView->setZoomPercent(percent);
+}
+
+}  // namespace bildsiegel

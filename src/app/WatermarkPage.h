@@ -1,0 +1,100 @@
+#pragma once
+// The second page: the chosen photograph before and after, with a zoom bar between the
+// views, and below them the watermark choice and its settings. Every change asks for a
+// new preview rendering, which runs on the renderer's own thread.
+
+#include "watermark/WatermarkSettings.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace bildsiegel {
+
+class DockLayout;
+struct FormLayout;
+class PreviewRenderer;
+class ZoomImageView;
+
+class WatermarkPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit WatermarkPage(QWidget* parent = nullptr);
+
+    // Shows the page for these photographs (full paths, at least one): the first is read
+    // afresh and previewed.
+    void showPhotos(const QStringList& photos);
+    const QStringList& photos() const { return photos_; }
+
+    // The watermark settings as the controls show them now.
+    WatermarkSettings settingsSnapshot() const;
+    // The chosen watermark file; empty until one is chosen or previewed.
+    QString watermarkFile() const { return watermarkFile_; }
+    void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
+    // The watermark a run uses: the chosen one, else the first example.
+    QString effectiveWatermarkFile() const;
+
+    // Asks for the user's own watermark file; nothing when the dialog was dismissed.
+    using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent)>;
+    // Tests put a stand-in here in place of the file dialog.
+    void setOpenImageDialog(OpenImageDialog dialog) { openImageDialog_ = std::move(dialog); }
+    // The folder of the example watermarks; the program's own folder unless set.
+    void setProgramDir(const QString& dir) { programDir_ = dir; }
+    QString programDir() const;
+    // Created with the first preview request.
+    PreviewRenderer* previewRenderer() const { return previewRenderer_; }
+    // A preview rendering runs or waits to run.
+    bool previewBusy() const;
+
+    // The width the zoom bar takes between the views.
+    int zoomBarWidth() const;
+    // Gives both views their width for the window's size and fits them.
+    void applyLayout(const FormLayout& layout);
+
+    QWidget* viewPanel;
+    ZoomImageView* originalView;
+    QSlider* zoomSlider;
+    ZoomImageView* previewView;
+    QProgressBar* previewProgressBar;
+    QWidget* settingsPanel;
+    QLabel* watermarkLabel;
+    QComboBox* watermarkList;
+    QLabel* positionLabel;
+    std::array<QRadioButton*, 9> positionButtons;  // top left to bottom right, row by row
+    QLabel* visibilityLabel;
+    QSlider* visibilitySlider;
+    QCheckBox* shadowCheckBox;
+    QCheckBox* fitCheckBox;
+    QPushButton* backButton;
+    QPushButton* startButton;
+
+signals:
+    void backRequested();
+    void startRequested();
+
+private:
+    void ensurePreviewRenderer();
+    void watermarkChosen();
+    void startPreview(bool reload);
+    void applyZoom();
+
+    DockLayout* viewLayout_ = nullptr;
+    QStringList photos_;
+    QString watermarkFile_;
+    PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
+    OpenImageDialog openImageDialog_;
+    QString programDir_;
+};
+
+}  // namespace bildsiegel

@@ -1,0 +1,43 @@
+#pragma once
+// What one call of bildsiegel-cli asks for, read from its arguments.
+//
+// To add an option: declare it in Options() (its place there is its place in --help), then
+// read it in ParseCommandLine(). A wrong value is a usage error that names the option.
+
+#include "batch/BatchRequest.h"
+
+#include <QCommandLineOption>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace bildsiegel::cli {
+
+// The tool's texts follow the user's language; the status words of its output lines
+// ("ok", "übersprungen, Datei vorhanden", "Fehler: ...") never do, since scripts read them.
+class CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
+struct CliOptions {
+    BatchRequest request;    // everything but the files, which come from the inputs below
+    QStringList inputs;      // photos and folders, as given
+    QStringList fileLists;   // --files-from, in order; "-" is standard input
+    bool nullSeparated = false;
+    bool recursive = false;
+    bool help = false;
+    bool version = false;
+    QString error;           // a usage error, in the user's language, naming the option
+};
+
+// `arguments` without the program's name.
+CliOptions ParseCommandLine(const QStringList& arguments);
+
+// The options in the order --help lists them.
+QList<QCommandLineOption> Options();
+
+// The text of --help, also shown after a usage error.
+QString UsageText();
+
+}  // namespace bildsiegel::cli

@@ -1,0 +1,54 @@
+#include "cli/PhotoInputs.h"
+
+#include "selection/FolderListing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace bildsiegel::cli {
+
+namespace {
+
+void AddFolder(const QString& root, const QString& relative, bool recursive, const QString& skipped,
+               PhotoInputs& into) {
+    const QDir folder(relative.isEmpty() ? root : QDir(root).filePath(relative));
+    for (const QString& name : selection::ListImageFiles(folder.path())) {
+        into.files << folder.filePath(name);
+        into.subfolders << relative;
+    }
+    if (!recursive)
+        return;
+    QStringList subfolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
+    selection::NaturalSort(subfolders);
+    for (const QString& name : subfolders) {
+        const QString path = folder.filePath(name);
+        if (!skipped.isEmpty() && QFileInfo(path).canonicalFilePath() == skipped)
+            continue;
+        AddFolder(root, relative.isEmpty() ? name : relative + QLatin1Char('/') + name, recursive, skipped, into);
+    }
+}
+
+}  // namespace
+
+QStringList SplitFileList(const QByteArray& bytes, bool nullSeparated) {
+    QStringList paths;
+    for (QByteArray entry : bytes.split(nullSeparated ? '\0' : '\n')) {
+        if (!nullSeparated && entry.endsWith('\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            paths << QFile::decodeName(entry);
+    }
+    return paths;
+}
+
+void AddInput(const QString& input, bool recursive, const QString& outputFolder, PhotoInputs& into) {
+    if (!QFileInfo(input).isDir()) {
+        into.files << input;
+        into.subfolders << QString();
+        return;
+    }
+    AddFolder(input, QString(), recursive, QFileInfo(outputFolder).canonicalFilePath(), into);
+}
+
+}  // namespace bildsiegel::cli
