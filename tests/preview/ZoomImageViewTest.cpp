@@ -4,6 +4,7 @@
 #include "preview/ZoomImageView.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
