@@ -15,30 +15,18 @@ namespace bildsiegel::imaging::detail {
 namespace {
 
 // libheif's objects, released on every path.
-struct ContextDeleter {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+template <auto Release>
+struct Releaser {
+    template <typename T>
+    void operator()(T* object) const { Release(object); }
 };
-struct HandleDeleter {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageDeleter {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct EncoderDeleter {
-    void operator()(heif_encoder* e) const { heif_encoder_release(e); }
-};
-struct DecodingOptionsDeleter {
-    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
-};
-struct EncodingOptionsDeleter {
-    void operator()(heif_encoding_options* o) const { heif_encoding_options_free(o); }
-};
-struct NclxDeleter {
-    void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
-};
-using Context = std::unique_ptr<heif_context, ContextDeleter>;
-using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
-using HeifImage = std::unique_ptr<heif_image, ImageDeleter>;
+using DecodingOptions = std::unique_ptr<heif_decoding_options, Releaser<heif_decoding_options_free>>;
+using EncodingOptions = std::unique_ptr<heif_encoding_options, Releaser<heif_encoding_options_free>>;
+using Encoder = std::unique_ptr<heif_encoder, Releaser<heif_encoder_release>>;
+using Nclx = std::unique_ptr<heif_color_profile_nclx, Releaser<heif_nclx_color_profile_free>>;
+using Context = std::unique_ptr<heif_context, Releaser<heif_context_free>>;
+using Handle = std::unique_ptr<heif_image_handle, Releaser<heif_image_handle_release>>;
+using HeifImage = std::unique_ptr<heif_image, Releaser<heif_image_release>>;
 
 // libheif's own registration of its built-in codecs, once per process.
 void EnsureHeifReady() {
@@ -105,7 +93,7 @@ std::optional<HeifNclx> NclxOf(const heif_image_handle* handle, QColorSpace* spa
     heif_color_profile_nclx* raw = nullptr;
     if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw)
         return std::nullopt;
-    std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(raw);
+    Nclx nclx(raw);
     if (space)
         *space = ColorSpaceOfNclx(*nclx);
     return HeifNclx{nclx->color_primaries, nclx->transfer_characteristics, nclx->matrix_coefficients,
@@ -132,7 +120,7 @@ Context OpenContext(const QByteArray& bytes, Handle& primary) {
 // into a QImage of the engine's layout. Null on failure; throws std::bad_alloc.
 QImage DecodeToQImage(heif_image_handle* handle, HeifDecodeStatus& failure) {
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
-    std::unique_ptr<heif_decoding_options, DecodingOptionsDeleter> options(heif_decoding_options_alloc());
+    DecodingOptions options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
     options->strict_decoding = 1;  // a damaged file is refused, not patched up
     heif_image* raw = nullptr;
@@ -333,7 +321,7 @@ std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& form
     heif_encoder* rawEncoder = nullptr;
     if (heif_context_get_encoder_for_format(context.get(), CompressionOf(format), &rawEncoder).code != heif_error_Ok)
         return std::nullopt;
-    std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
+    Encoder encoder(rawEncoder);
     heif_encoder_set_lossy_quality(encoder.get(), quality);
     heif_encoder_set_logging_level(encoder.get(), 0);
 
@@ -359,7 +347,7 @@ std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& form
     if (!icc.isEmpty()) {
         heif_image_set_raw_color_profile(pixels.get(), "prof", icc.constData(), size_t(icc.size()));
     } else if (nclx) {
-        std::unique_ptr<heif_color_profile_nclx, NclxDeleter> profile(heif_nclx_color_profile_alloc());
+        Nclx profile(heif_nclx_color_profile_alloc());
         heif_nclx_color_profile_set_color_primaries(profile.get(), uint16_t(nclx->primaries));
         heif_nclx_color_profile_set_transfer_characteristics(profile.get(), uint16_t(nclx->transfer));
         heif_nclx_color_profile_set_matrix_coefficients(profile.get(), uint16_t(nclx->matrix));
@@ -367,7 +355,7 @@ std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& form
         heif_image_set_nclx_color_profile(pixels.get(), profile.get());
     }
 
-    std::unique_ptr<heif_encoding_options, EncodingOptionsDeleter> options(heif_encoding_options_alloc());
+    EncodingOptions options(heif_encoding_options_alloc());
     options->save_alpha_channel = alpha ? 1 : 0;
     // libheif leaves the nclx box out by default (older macOS viewers choke on it); a
     // source that described its colours that way keeps its description.
