@@ -1,10 +1,14 @@
 #pragma once
 // What one batch run is asked to do, and the words it reports with.
 
+#include "batch/OutputChoices.h"
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace bildsiegel {
 
@@ -16,7 +20,10 @@ struct BatchRequest {
     // folder itself.
     QStringList outputSubfolders;
     QString watermarkFile;   // `BildsiegelDatei`
+    // When set, this text is laid on instead of the watermark file, filled per photograph.
+    std::optional<textmark::TextMark> textMark;
     WatermarkSettings settings;
+    OutputChoices output;    // size, name, format and metadata of the written files
     int workers = 0;         // photographs composed at once; 0 = one per core
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.

@@ -30,6 +30,8 @@ struct BatchRunner::Run {
     bool prepared = false;
     QString watermarkError;
     std::unique_ptr<WatermarkCache> watermark;
+    std::unique_ptr<textmark::TextMarkCache> text;  // instead of `watermark` for a text mark
+    textmark::ParsedTemplate parsedTemplate;
     std::vector<std::optional<PhotoOutcome>> outcomes;
     bool failureSeen = false;  // stops starting as soon as a worker fails, before its row
 
@@ -95,13 +97,27 @@ bool BatchRunner::start(const BatchRequest& request) {
             QString error;
             std::string profile;
             std::unique_ptr<WatermarkCache> cache;
-            if (imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
+            std::unique_ptr<textmark::TextMarkCache> text;
+            textmark::ParsedTemplate parsed;
+            // Choices that cannot work end the run before the first photograph, like a
+            // watermark that cannot be read.
+            error = OutputChoicesProblem(run->request.output);
+            const auto& mark = run->request.textMark;
+            if (error.isEmpty() && mark) {
+                parsed = textmark::ParseTemplate(mark->templateText);
+                if (parsed.ok())
+                    text = std::make_unique<textmark::TextMarkCache>(mark->style);
+                else
+                    error = parsed.error;
+            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
                 cache->setColourProfile(std::move(profile));
             }
             {
                 std::lock_guard lock(run->mutex);
                 run->watermark = std::move(cache);
+                run->text = std::move(text);
+                run->parsedTemplate = std::move(parsed);
                 run->watermarkError = error;
                 run->prepared = true;
                 ++run->events;
@@ -125,12 +141,15 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
         const QString folder = OutputFolderFor(run->request, index);
         PhotoOutcome outcome;
-        if (folder.isEmpty())
+        if (folder.isEmpty()) {
             outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
                                   .arg(QDir::toNativeSeparators(
                                       QDir(run->request.outputFolder).filePath(run->request.outputSubfolders.at(index))));
-        else
-            outcome = ProcessPhoto(run->request.files.at(index), folder, *run->watermark, run->request.settings);
+        } else {
+            const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
+            outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
+                                   run->request.output);
+        }
         {
             std::lock_guard lock(run->mutex);
             if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
@@ -194,7 +213,7 @@ void BatchRunner::pump() {
             }
             const int index = run->nextToStart;
             emit fileStarted(index, count);
-            if (!run->watermark) {
+            if (!run->watermark && !run->text) {
                 run->stopStarting = true;
                 run->failure = run->watermarkError;
                 break;

@@ -14,7 +14,8 @@
 //   "Fehler: ..."; the run ends Failed with the message of the first failing photograph
 //   in list order. So every file the run wrote has a row, and no row says "ok" for a
 //   file that was not written.
-// - a watermark that cannot be read ends the run at the first photograph, without rows.
+// - a watermark that cannot be read, or a text template with an error, ends the run at the
+//   first photograph, without rows.
 // With one worker, the events come exactly as in a sequential run: check, started,
 // compose and write, row, then the check before the next photograph.
 //

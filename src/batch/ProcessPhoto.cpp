@@ -4,9 +4,13 @@
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/MarkColours.h"
+#include "watermark/LanczosResample.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstring>
 
 #include <exception>
 #include <new>
@@ -41,6 +45,12 @@ QString NamingFile(const QString& message, const QString& path) {
     return QStringLiteral("„%1“: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+QString JoinedNotes(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() ? second : first;
+    return first + QLatin1Char(' ') + second;
+}
+
 PhotoOutcome Failure(const QString& message, const QString& path) {
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
@@ -48,10 +58,30 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                                   const WatermarkSettings& settings) {
-    const QString target = imaging::OutputPathFor(outputFolder, photoPath);
-    if (imaging::NameTaken(target))
+// The photograph with its longer side reduced to `maxLongestSide` by the engine's
+// Lanczos-3, or `image` itself when it is small enough. Throws std::bad_alloc.
+QImage Reduced(QImage image, int maxLongestSide) {
+    const QSize size = ReducedSize(image.size(), maxLongestSide);
+    if (size == image.size())
+        return image;
+    const Image reduced = ResampleLanczos3(imaging::ViewOf(image), {size.width(), size.height()});
+    QImage result(size, image.format());
+    if (reduced.empty() || result.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(result.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    for (const QString& key : image.textKeys())
+        result.setText(key, image.text(key));
+    return result;
+}
+
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
+                                   const WatermarkSettings& settings, const OutputChoices& output) {
+    const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
+    if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath);
@@ -61,21 +91,23 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!imaging::ViewableAsEngineImage(loaded.image))
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
-    QImage image = std::move(loaded.image);
+    QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
+    QString note;
     {
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
-        const auto colours = imaging::MarkConversionFor(image.colorSpace(), watermark.colourProfile());
+        const auto colours = imaging::MarkConversionFor(image.colorSpace(), mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        ComposeWatermark(view, watermark, settings, kDefaultBackground, colours.get());
+        note = mark.compose(view, photoPath, settings, colours.get()).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath);
+    const imaging::WriteReport report =
+        imaging::WriteImageNoOverwrite(image, target, photoPath, {output.metadata, output.onConflict});
     switch (report.outcome) {
     case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, report.metadataWarning, std::move(image)};
+        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(image)};
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:
@@ -86,13 +118,13 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
 }  // namespace
 
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings) {
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
+                          const WatermarkSettings& settings, const OutputChoices& output) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, watermark, settings);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),

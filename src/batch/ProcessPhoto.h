@@ -3,7 +3,7 @@
 // worker thread; touches nothing but its arguments and the files.
 
 #include "batch/BatchRequest.h"
-#include "watermark/ComposeWatermark.h"
+#include "textmark/PhotoMark.h"
 
 #include <QImage>
 #include <QString>
@@ -13,14 +13,16 @@ namespace bildsiegel {
 struct PhotoOutcome {
     FileStatus status = FileStatus::Failed;
     // German, naming the file: the reason when Failed; when Written, a note that the
-    // metadata could not all be carried over (empty when it was).
+    // metadata could not all be carried over or not be read for a text mark (empty when
+    // all went well).
     QString message;
     QImage composed;  // the written image (Written only)
 };
 
-// A name that is taken is skipped before anything is decoded; the writer's atomic
-// no-overwrite still has the final word for a name taken meanwhile.
-PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, WatermarkCache& watermark,
-                          const WatermarkSettings& settings);
+// A name that is taken is skipped before anything is decoded (unless a new name is to be
+// chosen); the writer's atomic no-overwrite still has the final word for a name taken
+// meanwhile. `output` is assumed checked (OutputChoicesProblem).
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
+                          const WatermarkSettings& settings, const OutputChoices& output = {});
 
 }  // namespace bildsiegel

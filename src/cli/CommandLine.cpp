@@ -1,29 +1,16 @@
 #include "cli/CommandLine.h"
 
+#include "presets/PresetStore.h"
+#include "presets/SettingNames.h"
+
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <optional>
 
 namespace bildsiegel::cli {
 
 namespace {
-
-std::optional<WatermarkAnchor> AnchorNamed(const QString& name) {
-    static const struct {
-        const char* name;
-        WatermarkAnchor anchor;
-    } kAnchors[] = {
-        {"top-left", WatermarkAnchor::TopLeft},         {"top-center", WatermarkAnchor::TopCenter},
-        {"top-right", WatermarkAnchor::TopRight},       {"middle-left", WatermarkAnchor::MiddleLeft},
-        {"center", WatermarkAnchor::Center},            {"middle-right", WatermarkAnchor::MiddleRight},
-        {"bottom-left", WatermarkAnchor::BottomLeft},   {"bottom-center", WatermarkAnchor::BottomCenter},
-        {"bottom-right", WatermarkAnchor::BottomRight},
-    };
-    for (const auto& entry : kAnchors)
-        if (name == QLatin1String(entry.name))
-            return entry.anchor;
-    return std::nullopt;
-}
 
 const QCommandLineOption* OptionNamed(const QList<QCommandLineOption>& options, const QString& name) {
     for (const QCommandLineOption& option : options)
@@ -90,6 +77,36 @@ QList<QCommandLineOption> Options() {
         {QStringLiteral("fit"), CommandLine::tr("Größe an Bild anpassen (Vorgabe)")},
         {QStringLiteral("no-fit"), CommandLine::tr("Größe behalten; nur ein zu großes Bildsiegel wird verkleinert")},
         {QStringLiteral("shadow"), CommandLine::tr("weicher Schatten um das Bildsiegel")},
+        {QStringLiteral("max-size"),
+         CommandLine::tr("die längste Seite jedes Fotos auf höchstens N Pixel verkleinern\n"
+                         "(Lanczos-3, nie vergrößert; Vorgabe: 0, Originalgröße)"),
+         QStringLiteral("N")},
+        {QStringLiteral("suffix"),
+         CommandLine::tr("Namenszusatz vor der Endung: IMG_0001_bildsiegel.jpg\n"
+                         "(Vorgabe: keiner)"),
+         CommandLine::tr("TEXT")},
+        {QStringLiteral("on-conflict"),
+         CommandLine::tr("wenn der Name vergeben ist: skip (überspringen, Vorgabe) oder\n"
+                         "rename (erster freier Name \"IMG_0001 (2).jpg\"); nie überschrieben"),
+         QStringLiteral("skip|rename")},
+        {QStringLiteral("metadata"),
+         CommandLine::tr("all (alles behalten, Vorgabe), no-gps (ohne GPS-Position) oder\n"
+                         "minimal (nur Urheber und Copyright)"),
+         QStringLiteral("all|no-gps|minimal")},
+        {QStringLiteral("format"),
+         CommandLine::tr("Format jeder Ausgabe: same (das des Fotos, Vorgabe), jpg, png,\n"
+                         "webp oder tif; die Endung ändert sich mit"),
+         QStringLiteral("F")},
+        {QStringLiteral("preset"),
+         CommandLine::tr("die Einstellungen einer Voreinstellung; weitere Optionen ändern\n"
+                         "nur ihre eine Einstellung. NAME sucht im Ordner\n"
+                         "~/.config/Bildsiegel/Voreinstellungen, eine DATEI (mit \"/\"\n"
+                         "oder auf .ini) wird direkt gelesen"),
+         CommandLine::tr("NAME|DATEI")},
+        {QStringLiteral("save-preset"),
+         CommandLine::tr("die geltenden Einstellungen als Voreinstellung speichern (NAME\n"
+                         "oder DATEI wie bei --preset) und nichts weiter tun"),
+         CommandLine::tr("NAME|DATEI")},
         {QStringLiteral("jobs"), CommandLine::tr("so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)"),
          QStringLiteral("N")},
         {QStringLiteral("recursive"),
@@ -164,44 +181,100 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     }
 
     BatchRequest& request = options.request;
+    Preset& preset = options.preset;
     options.inputs = parser.positionalArguments();
-    if (parser.isSet(QStringLiteral("output")))
-        request.outputFolder = parser.value(QStringLiteral("output"));
-    if (parser.isSet(QStringLiteral("watermark")))
-        request.watermarkFile = parser.value(QStringLiteral("watermark"));
-    if (parser.isSet(QStringLiteral("position"))) {
-        const QString value = parser.value(QStringLiteral("position"));
-        if (const auto anchor = AnchorNamed(value))
-            request.settings.anchor = *anchor;
-        else
-            fail(CommandLine::tr("Unbekannte Position „%1“.").arg(value));
+    const auto given = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+    const auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    // A preset first, so that every option given as well overrides its one setting.
+    if (given("preset")) {
+        const QString path = PresetPathFor(value("preset"));
+        if (const imaging::Result read = ReadPreset(path, preset); !read)
+            fail(QStringLiteral("--preset: ") + read.message);
     }
-    if (parser.isSet(QStringLiteral("visibility"))) {
-        const QString value = parser.value(QStringLiteral("visibility"));
+    if (given("output"))
+        request.outputFolder = value("output");
+    if (given("watermark")) {
+        const QString file = value("watermark");
+        preset.watermark = {PresetWatermark::Kind::File, 1, file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()};
+    }
+    if (given("position")) {
+        if (const auto anchor = AnchorNamed(value("position")))
+            preset.settings.anchor = *anchor;
+        else
+            fail(CommandLine::tr("Unbekannte Position „%1“.").arg(value("position")));
+    }
+    if (given("visibility")) {
         bool ok = false;
-        const int visibility = value.toInt(&ok);
+        const int visibility = value("visibility").toInt(&ok);
         if (ok && visibility >= 0 && visibility <= 255)
-            request.settings.visibility = visibility;
+            preset.settings.visibility = visibility;
         else
-            fail(CommandLine::tr("Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.").arg(value));
+            fail(CommandLine::tr("Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.")
+                     .arg(value("visibility")));
     }
-    if (parser.isSet(QStringLiteral("jobs"))) {
-        const QString value = parser.value(QStringLiteral("jobs"));
+    if (given("jobs")) {
         bool ok = false;
-        const int jobs = value.toInt(&ok);
+        const int jobs = value("jobs").toInt(&ok);
         if (ok && jobs >= 1 && jobs <= 256)
             request.workers = jobs;
         else
-            fail(CommandLine::tr("--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.").arg(value));
+            fail(CommandLine::tr("--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.").arg(value("jobs")));
     }
-    const bool fit = parser.isSet(QStringLiteral("fit"));
-    const bool noFit = parser.isSet(QStringLiteral("no-fit"));
+    const bool fit = given("fit");
+    const bool noFit = given("no-fit");
     if (fit && noFit)
         fail(CommandLine::tr("--fit und --no-fit schließen einander aus."));
     else if (fit || noFit)
-        request.settings.fitToPhoto = fit;
-    if (parser.isSet(QStringLiteral("shadow")))
-        request.settings.shadow = true;
+        preset.settings.fitToPhoto = fit;
+    if (given("shadow"))
+        preset.settings.shadow = true;
+
+    if (given("max-size")) {
+        bool ok = false;
+        const int side = value("max-size").toInt(&ok);
+        if (ok && side >= 0 && side <= kMaxLongestSide)
+            preset.output.maxLongestSide = side;
+        else
+            fail(CommandLine::tr("--max-size braucht eine ganze Zahl von 0 bis %1, nicht „%2“.")
+                     .arg(kMaxLongestSide)
+                     .arg(value("max-size")));
+    }
+    if (given("suffix")) {
+        OutputChoices suffixOnly;
+        suffixOnly.nameSuffix = value("suffix");
+        if (const QString problem = OutputChoicesProblem(suffixOnly); problem.isEmpty())
+            preset.output.nameSuffix = suffixOnly.nameSuffix;
+        else
+            fail(QStringLiteral("--suffix: ") + problem);
+    }
+    const auto word = [&](const char* name, auto named, QString (*names)(), auto& target) {
+        if (!given(name))
+            return;
+        if (const auto found = named(value(name)))
+            target = *found;
+        else
+            fail(CommandLine::tr("--%1 kennt „%2“ nicht; möglich: %3.")
+                     .arg(QString::fromLatin1(name), value(name), names()));
+    };
+    word("on-conflict", &NameConflictNamed, &NameConflictNames, preset.output.onConflict);
+    word("metadata", &MetadataChoiceNamed, &MetadataChoiceNames, preset.output.metadata);
+    word("format", &OutputFormatNamed, &OutputFormatNames, preset.output.format);
+    if (given("format"))
+        if (const QString problem = OutputChoicesProblem(preset.output); !problem.isEmpty())
+            fail(QStringLiteral("--format: ") + problem);
+
+    request.settings = preset.settings;
+    request.output = preset.output;
+    if (preset.watermark.kind == PresetWatermark::Kind::File)
+        request.watermarkFile = preset.watermark.file;
+    if (given("save-preset")) {
+        const QString target = value("save-preset");
+        options.savePreset = PresetPathFor(target);
+        if (options.savePreset != target)  // a name, not a path
+            if (const QString problem = PresetNameProblem(target); !problem.isEmpty())
+                fail(QStringLiteral("--save-preset: ") + problem);
+        return options;  // nothing is processed: no output folder or photo needed
+    }
     options.recursive = parser.isSet(QStringLiteral("recursive"));
     options.fileLists = parser.values(QStringLiteral("files-from"));
     options.nullSeparated = parser.isSet(QStringLiteral("null"));

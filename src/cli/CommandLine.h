@@ -5,6 +5,7 @@
 // read it in ParseCommandLine(). A wrong value is a usage error that names the option.
 
 #include "batch/BatchRequest.h"
+#include "presets/Preset.h"
 
 #include <QCommandLineOption>
 #include <QCoreApplication>
@@ -21,6 +22,10 @@ class CommandLine {
 };
 
 struct CliOptions {
+    // The settings in effect: a --preset's, with every option given overriding its one
+    // setting. Also in `request`, except an example watermark, which main() finds.
+    Preset preset;
+    QString savePreset;      // --save-preset: write `preset` here and do nothing else
     BatchRequest request;    // everything but the files, which come from the inputs below
     QStringList inputs;      // photos and folders, as given
     QStringList fileLists;   // --files-from, in order; "-" is standard input

@@ -114,13 +114,25 @@ int main(int argc, char* argv[]) {
     if (!options.error.isEmpty())
         return UsageError(options.error);
 
+    if (!options.savePreset.isEmpty()) {
+        const PresetWatermark& watermark = options.preset.watermark;
+        if (watermark.kind == PresetWatermark::Kind::File && !QFileInfo(watermark.file).isFile())
+            return UsageError(CommandLine::tr("Das Bildsiegel „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(watermark.file)));
+        if (const imaging::Result written = WritePreset(options.savePreset, options.preset); !written) {
+            PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(written.message));
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+
     BatchRequest& request = options.request;
     const QFileInfo output(request.outputFolder);
     if (!output.isDir())
         return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
     if (request.watermarkFile.isEmpty()) {
-        const QString example = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Bildsiegel1.png"));
+        const QString example = QDir(QCoreApplication::applicationDirPath())
+                                    .filePath(QStringLiteral("Bildsiegel%1.png").arg(options.preset.watermark.example));
         if (!QFileInfo(example).isFile())
             return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));

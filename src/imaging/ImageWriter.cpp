@@ -31,11 +31,11 @@ using detail::ReasonForErrno;
 namespace {
 
 WriteReport Failed(const QString& message) {
-    return {WriteOutcome::Failed, Result::failure(message), {}};
+    return {WriteOutcome::Failed, Result::failure(message), {}, {}};
 }
 
 WriteReport Exists() {
-    return {WriteOutcome::AlreadyExists, Result::success(), {}};
+    return {WriteOutcome::AlreadyExists, Result::success(), {}, {}};
 }
 
 QString CannotWrite(const QString& target, const QString& reason) {
@@ -99,107 +99,12 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
     return metadata;
 }
 
-bool CarriesMetadata(const QByteArray& format) {
-    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp" || detail::IsHeifFormat(format);
-}
-
-void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it != exif.end())
-        it->setValue(std::to_string(value));
-}
-
-void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
-    for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->key().compare(0, prefix.size(), prefix) == 0)
-            it = xmp.erase(it);
-        else
-            ++it;
-    }
-}
-
-// The source's Exif for the upright, watermarked output of `size`: orientation 1, the new
-// dimensions, no thumbnail (it would show the photograph without the watermark).
-Exiv2::ExifData ExifForOutput(const SourceMetadata& source, const QByteArray& format, QSize size) {
-    Exiv2::ExifData exif = source.exif;
-    if (!exif.empty()) {
-        Exiv2::ExifThumb(exif).erase();
-        exif["Exif.Image.Orientation"] = uint16_t(1);
-        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
-        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
-        if (format != "tiff") {  // in a TIFF these describe the file's own image data
-            SetIfPresent(exif, "Exif.Image.ImageWidth", uint32_t(size.width()));
-            SetIfPresent(exif, "Exif.Image.ImageLength", uint32_t(size.height()));
-        }
-    }
-    return exif;
-}
-
-// The source's XMP adjusted the same way. WebP and HEIF have no place for IPTC: its
-// fields go in as their XMP equivalents, without replacing what the XMP already says.
-Exiv2::XmpData XmpForOutput(const SourceMetadata& source, const QByteArray& format, QSize size) {
-    Exiv2::XmpData xmp = source.xmp;
-    if (!xmp.empty()) {
-        const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
-            const auto it = xmp.findKey(Exiv2::XmpKey(key));
-            if (it != xmp.end())
-                it->setValue(value);
-        };
-        setIfPresent("Xmp.tiff.Orientation", "1");
-        setIfPresent("Xmp.exif.PixelXDimension", std::to_string(size.width()));
-        setIfPresent("Xmp.exif.PixelYDimension", std::to_string(size.height()));
-        setIfPresent("Xmp.tiff.ImageWidth", std::to_string(size.width()));
-        setIfPresent("Xmp.tiff.ImageLength", std::to_string(size.height()));
-        EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
-    }
-    if ((format == "webp" || detail::IsHeifFormat(format)) && !source.iptc.empty()) {
-        Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(source.iptc, fromIptc);
-        for (const Exiv2::Xmpdatum& datum : fromIptc)
-            if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
-                xmp.add(datum);
-    }
-    return xmp;
-}
-
-// exiv2 cannot write HEIF files: the tags go in through libheif as the encoder writes
-// the file. The profile is the source's ICC, else its nclx description, else the image's
-// own colour space. Throws Exiv2::AnyError.
-std::optional<QByteArray> EncodeHeifWithMetadata(const QImage& image, const QByteArray& format,
-                                                 const SourceMetadata& source) {
-    QByteArray exifBlock;
-    QByteArray xmpPacket;
-    if (source.carriesTags()) {
-        detail::EnsureExiv2Ready();
-        const Exiv2::ExifData exif = ExifForOutput(source, format, image.size());
-        if (!exif.empty()) {
-            Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-            exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
-        }
-        const Exiv2::XmpData xmp = XmpForOutput(source, format, image.size());
-        if (!xmp.empty()) {
-            std::string packet;
-            if (Exiv2::XmpParser::encode(packet, xmp) != 0)
-                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-            xmpPacket = QByteArray::fromStdString(packet);
-        }
-    }
-    QByteArray icc = source.icc;
-    if (icc.isEmpty() && !source.nclx && image.colorSpace().isValid() &&
-        image.colorSpace() != QColorSpace(QColorSpace::SRgb))
-        icc = image.colorSpace().iccProfile();
-    return detail::EncodeHeif(image, format, format == "avif" ? kAvifQuality : kHeifQuality, exifBlock, xmpPacket,
-                              icc, source.nclx);
-}
-
 // The profile goes in through the encoder (libjpeg-turbo for JPEG, Qt's writers for the
 // rest), which writes it correctly for every format (exiv2 0.27 writes PNG profiles
 // without the required name and WebP profiles under a wrong chunk name). The encoder
 // writes the image's colour space; a picture that lost it on the way (made from the
 // engine's buffer) gets the source's profile.
-std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const SourceMetadata& source) {
-    const QByteArray& sourceIcc = source.icc;
+std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc) {
     QImage toEncode = image;
     if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
         // A CMYK or grey profile on RGB pixels would shift every colour.
@@ -210,9 +115,6 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
         if (fromSource.isValid())
             toEncode.setColorSpace(fromSource);
     }
-
-    if (detail::IsHeifFormat(format))
-        return EncodeHeifWithMetadata(toEncode, format, source);
 
     // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
     if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
@@ -229,16 +131,127 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
     return bytes;
 }
 
+bool CarriesMetadata(const QByteArray& format) {
+    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp" || detail::IsHeifFormat(format);
+}
 
+void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it != exif.end())
+        it->setValue(std::to_string(value));
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+template <typename Metadata, typename Predicate>
+void EraseWhere(Metadata& data, Predicate erase) {
+    for (auto it = data.begin(); it != data.end();) {
+        if (erase(*it))
+            it = data.erase(it);
+        else
+            ++it;
+    }
+}
+
+void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
+    EraseWhere(xmp, [&prefix](const Exiv2::Xmpdatum& datum) { return StartsWith(datum.key(), prefix.c_str()); });
+}
+
+bool IsPositionInXmp(const std::string& key) {
+    // exifEX holds the GPS fields Exif 2.3 added; the IPTC Extension's location
+    // structures may carry coordinates and addresses of where the photo was taken.
+    return StartsWith(key, "Xmp.exif.GPS") || StartsWith(key, "Xmp.exifEX.GPS") ||
+           StartsWith(key, "Xmp.iptcExt.LocationCreated") || StartsWith(key, "Xmp.iptcExt.LocationShown");
+}
+
+void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, Exiv2::XmpData& xmp) {
+    switch (choice) {
+    case MetadataChoice::All:
+        return;
+    case MetadataChoice::WithoutGps:
+        EraseWhere(exif, [](const Exiv2::Exifdatum& datum) { return datum.groupName() == "GPSInfo"; });
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) { return IsPositionInXmp(datum.key()); });
+        return;
+    case MetadataChoice::AuthorAndCopyright:
+        EraseWhere(exif, [](const Exiv2::Exifdatum& datum) {
+            const std::string key = datum.key();
+            return key != "Exif.Image.Artist" && key != "Exif.Image.Copyright" && key != "Exif.Image.Orientation";
+        });
+        EraseWhere(iptc, [](const Exiv2::Iptcdatum& datum) {
+            const std::string key = datum.key();
+            // The character set says how the two kept texts are encoded.
+            return key != "Iptc.Application2.Byline" && key != "Iptc.Application2.Copyright" &&
+                   key != "Iptc.Envelope.CharacterSet";
+        });
+        if (iptc.size() == 1 && iptc.begin()->key() == "Iptc.Envelope.CharacterSet")
+            iptc.clear();
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) {
+            const std::string key = datum.key();
+            return key != "Xmp.dc.creator" && key != "Xmp.dc.rights";
+        });
+        return;
+    }
+}
+
+// The source's tags as the output carries them: as much as `choice` keeps, orientation 1
+// (the pixels are upright), the new pixel dimensions, no thumbnail (it would show the
+// photograph without the watermark). WebP and HEIF have no place for IPTC: its fields go
+// in as their XMP equivalents, without replacing what the XMP already says.
+struct OutputTags {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
+
+OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format, QSize size, MetadataChoice choice) {
+    OutputTags tags{source.exif, source.iptc, source.xmp};
+    Exiv2::ExifData& exif = tags.exif;
+    Exiv2::XmpData& xmp = tags.xmp;
+    ApplyMetadataChoice(choice, exif, tags.iptc, xmp);
+    if (!exif.empty()) {
+        Exiv2::ExifThumb(exif).erase();
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+        if (format != "tiff") {  // in a TIFF these describe the file's own image data
+            SetIfPresent(exif, "Exif.Image.ImageWidth", uint32_t(size.width()));
+            SetIfPresent(exif, "Exif.Image.ImageLength", uint32_t(size.height()));
+        }
+    }
+
+    if (!xmp.empty()) {
+        const auto setIfPresent = [&xmp](const char* key, const std::string& value) {
+            const auto it = xmp.findKey(Exiv2::XmpKey(key));
+            if (it != xmp.end())
+                it->setValue(value);
+        };
+        setIfPresent("Xmp.tiff.Orientation", "1");
+        setIfPresent("Xmp.exif.PixelXDimension", std::to_string(size.width()));
+        setIfPresent("Xmp.exif.PixelYDimension", std::to_string(size.height()));
+        setIfPresent("Xmp.tiff.ImageWidth", std::to_string(size.width()));
+        setIfPresent("Xmp.tiff.ImageLength", std::to_string(size.height()));
+        EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
+    }
+
+    if ((format == "webp" || detail::IsHeifFormat(format)) && !tags.iptc.empty()) {
+        Exiv2::XmpData fromIptc;
+        Exiv2::copyIptcToXmp(tags.iptc, fromIptc);
+        for (const Exiv2::Xmpdatum& datum : fromIptc)
+            if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
+                xmp.add(datum);
+    }
+    return tags;
+}
 
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size) {
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
+                        MetadataChoice choice) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
     output->readMetadata();  // keeps the profile the encoder wrote
-
-    const Exiv2::ExifData exif = ExifForOutput(source, format, size);
-    const Exiv2::XmpData xmp = XmpForOutput(source, format, size);
+    const OutputTags tags = TagsForOutput(source, format, size, choice);
 
     // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
     if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
@@ -246,9 +259,9 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         output->setIccProfile(icc, true);
     }
 
-    output->setExifData(exif);
-    output->setIptcData(source.iptc);
-    output->setXmpData(xmp);
+    output->setExifData(tags.exif);
+    output->setIptcData(tags.iptc);
+    output->setXmpData(tags.xmp);
     output->writeMetadata();
 
     Exiv2::BasicIo& io = output->io();
@@ -259,6 +272,36 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     if (written.size_ <= 0)
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+}
+
+// exiv2 cannot write HEIF files: the tags go in through libheif as the encoder writes
+// the file. The profile is the source's ICC, else its nclx description, else the image's
+// own RGB colour space. Throws Exiv2::AnyError when the tags cannot be serialised.
+std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& format, const SourceMetadata& source,
+                                     MetadataChoice choice) {
+    QByteArray exifBlock;
+    QByteArray xmpPacket;
+    if (source.carriesTags()) {
+        detail::EnsureExiv2Ready();
+        const OutputTags tags = TagsForOutput(source, format, image.size(), choice);
+        if (!tags.exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, tags.exif);
+            exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        }
+        if (!tags.xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, tags.xmp) != 0)
+                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            xmpPacket = QByteArray::fromStdString(packet);
+        }
+    }
+    QByteArray icc = source.icc;
+    const QColorSpace& own = image.colorSpace();
+    if (icc.isEmpty() && !source.nclx && own.isValid() && IsRgbColorSpace(own) && own != QColorSpace(QColorSpace::SRgb))
+        icc = own.iccProfile();
+    return detail::EncodeHeif(image, format, format == "avif" ? kAvifQuality : kHeifQuality, exifBlock, xmpPacket, icc,
+                              source.nclx);
 }
 
 bool IsUnknownFileType(const Exiv2::AnyError& error) {
@@ -313,51 +356,104 @@ int WriteAndClose(int fd, const QByteArray& bytes) {
     return error != 0 ? error : closeError;
 }
 
+// The names a file may go under, in the order they are tried: the target alone, or with
+// NameConflict::NewName the target and then "NAME (2).EXT", "NAME (3).EXT", ...
+class CandidateNames {
+public:
+    CandidateNames(const QString& target, NameConflict onConflict) : target_(target), onConflict_(onConflict) {}
+
+    QString current() const { return number_ == 1 ? target_ : NumberedName(target_, number_); }
+    // Moves on to the next name; false when there is none (Skip, or the numbers ran out).
+    bool advance() {
+        if (onConflict_ == NameConflict::Skip || number_ >= kLastNumber)
+            return false;
+        ++number_;
+        return true;
+    }
+
+private:
+    static constexpr int kLastNumber = 9999;
+    QString target_;
+    NameConflict onConflict_;
+    int number_ = 1;
+};
+
+WriteReport WrittenTo(const QString& path) {
+    return {WriteOutcome::Written, Result::success(), path, {}};
+}
+
+// With NewName, every number up to the last one is taken: a failure, not a skip, since
+// the user asked for the file to be written.
+WriteReport TakenOrExhausted(const CandidateNames& names, NameConflict onConflict) {
+    if (onConflict == NameConflict::Skip)
+        return Exists();
+    return Failed(CannotWrite(names.current(), QStringLiteral("alle Namen bis „%1“ sind vergeben")
+                                                   .arg(QFileInfo(names.current()).fileName())));
+}
+
 // Last resort for file systems that can neither rename without replacing nor link
 // (some FUSE and network file systems): claim the name itself with O_EXCL and write
 // into it. A failure removes the file this call created.
-WriteReport WriteDirectly(const QByteArray& target, const QString& shownTarget, const QByteArray& bytes) {
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return Exists();
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+WriteReport WriteDirectly(CandidateNames& names, NameConflict onConflict, const QByteArray& bytes) {
+    for (;;) {
+        const QString shownTarget = names.current();
+        const QByteArray target = QFile::encodeName(shownTarget);
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                if (names.advance())
+                    continue;
+                return TakenOrExhausted(names, onConflict);
+            }
+            return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
+        }
+        if (const int error = WriteAndClose(fd, bytes); error != 0) {
+            ::unlink(target.constData());
+            return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        }
+        return WrittenTo(shownTarget);
     }
-    if (const int error = WriteAndClose(fd, bytes); error != 0) {
-        ::unlink(target.constData());
+}
+
+bool IsNameTakenError(int error) {
+    return error == EEXIST || error == ENOTEMPTY || error == EISDIR;
+}
+
+// Moves the finished temporary file to the first candidate name that is still free;
+// each attempt is itself the no-overwrite move, so a name is never checked and then
+// taken by someone else in between.
+WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, NameConflict onConflict,
+                          const QByteArray& bytes) {
+    for (;;) {
+        const QString shownTarget = names.current();
+        const QByteArray target = QFile::encodeName(shownTarget);
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+            return WrittenTo(shownTarget);
+        int error = errno;
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+            // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
+            if (::link(temporary.constData(), target.constData()) == 0) {
+                ::unlink(temporary.constData());
+                return WrittenTo(shownTarget);
+            }
+            error = errno;
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
+                ::unlink(temporary.constData());
+                return WriteDirectly(names, onConflict, bytes);
+            }
+        }
+        if (IsNameTakenError(error) && names.advance())
+            continue;
+        ::unlink(temporary.constData());
+        if (IsNameTakenError(error))
+            return TakenOrExhausted(names, onConflict);
         return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
     }
-    return {WriteOutcome::Written, Result::success(), {}};
 }
 
-// Moves the finished temporary file to `target` unless that name is taken.
-WriteReport MoveIntoPlace(const QByteArray& temporary, const QByteArray& target, const QString& shownTarget,
-                          const QByteArray& bytes) {
-    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return {WriteOutcome::Written, Result::success(), {}};
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        // No RENAME_NOREPLACE on this file system: a hard link refuses a taken name too.
-        if (::link(temporary.constData(), target.constData()) == 0) {
-            ::unlink(temporary.constData());
-            return {WriteOutcome::Written, Result::success(), {}};
-        }
-        error = errno;
-        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
-            ::unlink(temporary.constData());
-            return WriteDirectly(target, shownTarget, bytes);
-        }
-    }
-    ::unlink(temporary.constData());
-    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR)
-        return Exists();
-    return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
-}
-
-WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& bytes) {
+WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConflict, const QByteArray& bytes) {
     const QString folder = QFileInfo(targetPath).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
-    const QByteArray target = QFile::encodeName(targetPath);
 
     int fd = -1;
     QByteArray temporary;
@@ -380,7 +476,8 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, const QByteArray& b
         ::unlink(temporary.constData());
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
-    return MoveIntoPlace(temporary, target, targetPath, bytes);
+    CandidateNames names(targetPath, onConflict);
+    return MoveIntoPlace(temporary, names, onConflict, bytes);
 }
 
 }  // namespace
@@ -399,12 +496,25 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath) {
     return outputFolder + QLatin1Char('/') + name;
 }
 
-WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource) {
+QString NumberedName(const QString& path, int number) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A name without extension, or one that is all extension (".profile"), is numbered at its end.
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    const QString numbered = QStringLiteral("%1 (%2)%3").arg(stem).arg(number).arg(extension);
+    return path.left(path.size() - name.size()) + numbered;
+}
+
+WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
+                                  const WriteOptions& options) {
     const QString shown = ForDisplay(targetPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
         return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
     // Cheap first: a skipped file costs no encoding. The move at the end decides.
-    if (NameTaken(targetPath))
+    if (options.onConflict == NameConflict::Skip && NameTaken(targetPath))
         return Exists();
 
     const QByteArray format = FormatForFileName(targetPath);
@@ -441,16 +551,29 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         }
     }
 
+    // The encoders write the image's texts (JPEG comments, PNG text chunks); with only the
+    // author and copyright kept, they go too. A read-only view of the pixels, no copy.
+    QImage bare;
+    if (options.metadata == MetadataChoice::AuthorAndCopyright && !image.textKeys().isEmpty()) {
+        bare = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        bare.setColorSpace(image.colorSpace());
+        bare.setDotsPerMeterX(image.dotsPerMeterX());
+        bare.setDotsPerMeterY(image.dotsPerMeterY());
+    }
     std::optional<QByteArray> encoded;
-    try {
-        encoded = Encode(image, format, source ? *source : SourceMetadata{});
-    } catch (const Exiv2::AnyError&) {
-        // Tags that cannot be serialised: the pixels matter more than the tags.
-        warning = metadataProblem;
-        SourceMetadata profileOnly;
-        profileOnly.icc = source->icc;
-        profileOnly.nclx = source->nclx;
-        encoded = Encode(image, format, profileOnly);
+    if (detail::IsHeifFormat(format)) {
+        try {
+            encoded = EncodeHeif(image, format, source ? *source : SourceMetadata{}, options.metadata);
+        } catch (const Exiv2::AnyError&) {
+            // Tags that cannot be serialised: the pixels matter more than the tags.
+            warning = metadataProblem;
+            SourceMetadata profileOnly;
+            profileOnly.icc = source->icc;
+            profileOnly.nclx = source->nclx;
+            encoded = EncodeHeif(image, format, profileOnly, options.metadata);
+        }
+    } else {
+        encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray());
     }
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
@@ -458,14 +581,14 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 
     if (source && source->carriesTags() && !detail::IsHeifFormat(format)) {
         try {
-            *encoded = WithMetadata(*encoded, format, *source, image.size());
+            *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata);
         } catch (...) {
             // The pixels matter more than the tags: write the encoded bytes without them.
             warning = metadataProblem;
         }
     }
 
-    WriteReport report = WriteBytesNoOverwrite(targetPath, *encoded);
+    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, *encoded);
     if (report.outcome == WriteOutcome::Written)
         report.metadataWarning = warning;
     return report;

@@ -21,9 +21,30 @@ enum class WriteOutcome {
     Failed,         // nothing left behind; `result.message` says why
 };
 
+// Which of the source's tags go onto the output.
+enum class MetadataChoice {
+    All,                 // everything the format can hold
+    WithoutGps,          // all but the position: the Exif GPS directory, XMP exif:GPS* and
+                         // the IPTC Extension's location structures
+    AuthorAndCopyright,  // only Artist/Copyright (Exif), Creator/Rights (XMP dc), By-line/
+                         // CopyrightNotice (IPTC); orientation 1 and the colour profile stay
+};
+
+// What happens when the output's name is taken.
+enum class NameConflict {
+    Skip,     // nothing is written
+    NewName,  // the first free "NAME (2).EXT", "NAME (3).EXT", ...
+};
+
+struct WriteOptions {
+    MetadataChoice metadata = MetadataChoice::All;
+    NameConflict onConflict = NameConflict::Skip;
+};
+
 struct WriteReport {
     WriteOutcome outcome = WriteOutcome::Failed;
     Result result;
+    QString writtenPath;  // Written: where the file went (another name with NewName)
     // Written, but the metadata of the source could not (all) be carried over: a German
     // note naming the file; empty otherwise. The pixels are complete either way.
     QString metadataWarning;
@@ -42,15 +63,21 @@ QString OutputPathFor(const QString& outputFolder, const QString& photoPath);
 // bytes to a temporary file in the target folder and moves it into place only if the
 // name is still free.
 //
-// Metadata (JPEG, PNG, TIFF, WebP, HEIC and AVIF output): the source's Exif, IPTC and XMP, with the
+// Metadata (JPEG, PNG, TIFF, WebP, HEIC and AVIF output): the source's Exif, IPTC and XMP
+// (as much of them as `options.metadata` keeps), with the
 // orientation set to 1 (the pixels are upright) and the pixel dimensions of `image`; no
 // embedded thumbnail (it would show the photograph without the watermark). The colour
 // profile is `image`'s colour space, else the source's profile; a profile that is not
 // an RGB profile (CMYK, grey) is never put on the RGB output.
 //
-// Safe to call from several threads at once, also for the same target: exactly one
-// call then reports Written.
+// Safe to call from several threads and processes at once, also for the same target:
+// with NameConflict::Skip exactly one call then reports Written; with NewName every call
+// is Written, each under a name of its own, each name claimed by the no-overwrite move
+// itself (never checked first and taken later).
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath,
-                                  const QString& metadataSource = {});
+                                  const QString& metadataSource = {}, const WriteOptions& options = {});
+
+// "NAME (n).EXT" for "NAME.EXT" (n >= 2), in the same folder.
+QString NumberedName(const QString& path, int number);
 
 }  // namespace bildsiegel::imaging

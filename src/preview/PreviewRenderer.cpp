@@ -5,6 +5,7 @@
 #include "imaging/MarkColours.h"
 #include "imaging/WatermarkFile.h"
 #include "preview/ProcessButtonCaption.h"
+#include "textmark/PhotoMark.h"
 #include "watermark/ComposeWatermark.h"
 
 #include <QDateTime>
@@ -46,8 +47,14 @@ struct PreviewRenderer::WorkerState {
     qint64 watermarkBytes = -1;
     std::shared_ptr<WatermarkCache> watermark;
 
+    // The text mark's layers, kept while its style is unchanged; the photograph its fields
+    // are filled from.
+    std::unique_ptr<textmark::TextMarkCache> text;
+    QString photoPath;
+
     void forgetPhoto() {
         photo.clear();
+        photoPath.clear();
         for (Canvas& c : canvases)
             c = {};
     }
@@ -226,6 +233,7 @@ void PreviewRenderer::render(const Job& job) {
             // An opaque photograph is shown as it is composed on: one set of images.
             ImagePyramid original = flat.constBits() == loaded.image.constBits() ? photo : MakeImagePyramid(loaded.image);
             state.photo = photo.levels;
+            state.photoPath = request.photoPath;
             const QString caption = ProcessButtonCaption(request.photoCount);
             post([this, original = std::move(original), caption, id] {
                 emit originalReady(original, id);
@@ -240,30 +248,41 @@ void PreviewRenderer::render(const Job& job) {
             return;
         }
 
-        const QFileInfo watermarkFile(request.watermarkPath);
-        if (!watermarkFile.isFile()) {
-            state.watermark.reset();
-            fail(QStringLiteral("Das Bildsiegel „%1“ ist nicht vorhanden.")
-                     .arg(QDir::toNativeSeparators(request.watermarkPath)));
-            return;
-        }
-        const QDateTime modified = watermarkFile.lastModified();
-        const qint64 bytes = watermarkFile.size();
-        if (!state.watermark || state.watermarkPath != request.watermarkPath ||
-            state.watermarkModified != modified || state.watermarkBytes != bytes) {
-            state.watermark.reset();
-            Image mark;
-            QString error;
-            std::string profile;
-            if (!imaging::LoadWatermark(request.watermarkPath, mark, error, &profile)) {
-                fail(error);
+        textmark::ParsedTemplate parsedTemplate;
+        if (request.textMark) {
+            parsedTemplate = textmark::ParseTemplate(request.textMark->templateText);
+            if (!parsedTemplate.ok()) {
+                fail(parsedTemplate.error);
                 return;
             }
-            state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
-            state.watermark->setColourProfile(std::move(profile));
-            state.watermarkPath = request.watermarkPath;
-            state.watermarkModified = modified;
-            state.watermarkBytes = bytes;
+            if (!state.text || state.text->style() != request.textMark->style)
+                state.text = std::make_unique<textmark::TextMarkCache>(request.textMark->style);
+        } else {
+            const QFileInfo watermarkFile(request.watermarkPath);
+            if (!watermarkFile.isFile()) {
+                state.watermark.reset();
+                fail(QStringLiteral("Das Bildsiegel „%1“ ist nicht vorhanden.")
+                         .arg(QDir::toNativeSeparators(request.watermarkPath)));
+                return;
+            }
+            const QDateTime modified = watermarkFile.lastModified();
+            const qint64 bytes = watermarkFile.size();
+            if (!state.watermark || state.watermarkPath != request.watermarkPath ||
+                state.watermarkModified != modified || state.watermarkBytes != bytes) {
+                state.watermark.reset();
+                Image mark;
+                QString error;
+                std::string profile;
+                if (!imaging::LoadWatermark(request.watermarkPath, mark, error, &profile)) {
+                    fail(error);
+                    return;
+                }
+                state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
+                state.watermark->setColourProfile(std::move(profile));
+                state.watermarkPath = request.watermarkPath;
+                state.watermarkModified = modified;
+                state.watermarkBytes = bytes;
+            }
         }
         if (stopping_)
             return;
@@ -292,8 +311,9 @@ void PreviewRenderer::render(const Job& job) {
         InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        const auto colours = imaging::MarkConversionFor(state.photo.front().colorSpace(), state.watermark->colourProfile());
-        const auto placed = ComposeWatermark(view, *state.watermark, request.settings, kDefaultBackground, colours.get());
+        const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
+        const auto colours = imaging::MarkConversionFor(state.photo.front().colorSpace(), mark.colourProfile());
+        const auto placed = mark.compose(view, state.photoPath, request.settings, colours.get()).placed;
         const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
                                              placed->layer.height()) & full.rect()
                                      : QRect();

@@ -2,15 +2,21 @@
 // One request for a preview rendering: a snapshot taken on the UI thread, so the
 // rendering never reads a control or a global.
 
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace bildsiegel {
 
 struct PreviewRequest {
     WatermarkSettings settings;
     QString watermarkPath;  // already given its default (EffectiveWatermarkPath)
+    // When set, this text is laid on instead of the watermark file, filled from the
+    // photograph in view.
+    std::optional<textmark::TextMark> textMark;
     int photoCount = 0;     // number of chosen photographs, for the button caption
     bool reload = false;    // read the first chosen photograph again (NeuLaden)
     QString photoPath;      // the first chosen photograph; needed when reloading

@@ -2,6 +2,9 @@
 // and lists of photos, progress only on a terminal.
 
 #include "BatchFixtures.h"
+#include "batch/BatchRunner.h"
+#include "presets/Preset.h"
+#include "presets/PresetStore.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -122,6 +125,17 @@ private slots:
         QTest::newRow("a word after a single dash is a long option")
             << QStringList{"a.png"} << wm + QStringList{"-visibility=3", "a.png"} << 0
             << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
+        QTest::newRow("output choices")
+            << QStringList{"a.png"}
+            << wm + QStringList{"--max-size", "20", "--suffix", "_web", "--format", "jpg", "--on-conflict", "rename",
+                                "--metadata=no-gps", "a.png"}
+            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a_web.jpg"} << QString();
+        for (const auto& [option, value] : {std::pair{"--max-size", "-1"}, {"--max-size", "groß"}, {"--suffix", "a/b"},
+                                            {"--on-conflict", "overwrite"}, {"--metadata", "none"}, {"--format", "gif"},
+                                            {"--preset", "Gibt es nicht"}})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(option), QString::fromUtf8(value))))
+                << QStringList{"a.png"} << wm + QStringList{QLatin1String(option), QString::fromUtf8(value), "a.png"} << 2
+                << QString() << QStringList{} << QString::fromLatin1(option);
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
                                         << QStringList{} << QStringLiteral("„--fast“");
     }
@@ -336,6 +350,58 @@ private slots:
         else  // every option has its line
             for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "-h, --help", "--version"})
                 QVERIFY2(outcome.out.contains(QLatin1String(option)), option);
+    }
+
+    // A preset saved by the tool, used by the tool and by the batch run the window starts
+    // (the same request the window builds from a preset) gives the same bytes.
+    void presetGivesTheSameBytesInToolAndWindow() {
+        const QString work = dir_.filePath(QStringLiteral("preset"));
+        const QString config = work + QStringLiteral("/config");
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/tool")) && QDir().mkpath(work + QStringLiteral("/window")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.jpg"), QStringLiteral("good"), 3));
+        QVERIFY(QFile::copy(dir_.filePath(QStringLiteral("siegel.png")), work + QStringLiteral("/siegel.png")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));  // inherited by the tool
+
+        const Outcome saved = RunCli({"--watermark", "siegel.png", "--position", "top-left", "--visibility", "200",
+                                      "--no-fit", "--shadow", "--max-size", "30", "--suffix", " (web)", "--format", "png",
+                                      "--metadata", "minimal", "--save-preset", "Studio"},
+                                     work);
+        QCOMPARE(saved.exitCode, 0);
+        bildsiegel::Preset preset;
+        const bildsiegel::imaging::Result read = bildsiegel::ReadPreset(bildsiegel::PresetPath(QStringLiteral("Studio")), preset);
+        QVERIFY2(read, qPrintable(read.message));
+        QCOMPARE(preset.watermark.file, work + QStringLiteral("/siegel.png"));
+        QCOMPARE(preset.settings.visibility, 200);
+        QCOMPARE(preset.output.nameSuffix, QStringLiteral(" (web)"));
+
+        // An option given with a preset overrides that one setting only.
+        QCOMPARE(RunCli({"--preset", "Studio", "--visibility", "9", "--save-preset", "changed.ini"}, work).exitCode, 0);
+        bildsiegel::Preset changed;
+        QVERIFY(bildsiegel::ReadPreset(work + QStringLiteral("/changed.ini"), changed));
+        bildsiegel::Preset expected = preset;
+        expected.settings.visibility = 9;
+        QVERIFY(changed == expected);
+
+        const Outcome tool = RunCli({"--preset", "Studio", "--output", "tool", "a.jpg"}, work);
+        QCOMPARE(tool.out, QStringLiteral("a.jpg\tok\n"));
+
+        bildsiegel::BatchRequest request;
+        request.files = {work + QStringLiteral("/a.jpg")};
+        request.outputFolder = work + QStringLiteral("/window");
+        request.watermarkFile = preset.watermark.file;
+        request.settings = preset.settings;
+        request.output = preset.output;
+        bildsiegel::BatchRunner runner;
+        runner.start(request);
+        runner.waitForFinished();
+
+        const QString name = QStringLiteral("a (web).png");
+        QCOMPARE(batchtest::Entries(work + QStringLiteral("/tool")), QStringList{name});
+        QFile fromTool(work + QStringLiteral("/tool/") + name);
+        QFile fromWindow(work + QStringLiteral("/window/") + name);
+        QVERIFY(fromTool.open(QIODevice::ReadOnly) && fromWindow.open(QIODevice::ReadOnly));
+        QVERIFY(fromTool.readAll() == fromWindow.readAll());
+        QCOMPARE(QImage(fromTool.fileName()).size(), QSize(30, 21));  // 42 x 30, reduced
     }
 
     void unreadableWatermarkFails() {

@@ -1,0 +1,65 @@
+#pragma once
+// A preset: every setting of the watermark and of the written files, kept under a name so
+// that the window and the command-line tool can start from the same setup.
+//
+// Stored as a small UTF-8 text file, one per preset, `NAME.ini` in the folder
+// PresetFolder(). The format (documented for people who edit it by hand):
+//
+//     # Bildsiegel-Voreinstellung
+//     [watermark]
+//     source = example          # example | file
+//     example = 1               # 1 to 10, with source = example
+//     file = /home/anna/logo.png  # an absolute path, with source = file
+//     position = bottom-right   # the words of --position
+//     visibility = 150          # 0 to 255
+//     fit = true                # true | false
+//     shadow = false            # true | false
+//
+//     [output]
+//     max-size = 0              # longest side in pixels; 0 = original size
+//     suffix = "_bildsiegel"    # quotes keep spaces at either end
+//     on-conflict = skip        # skip | rename
+//     metadata = all            # all | no-gps | minimal
+//     format = same             # same | jpg | png | webp | tif
+//
+// A line is a section in brackets, `key = value`, empty, or a comment starting with "#" or
+// ";" (a "#" after a value is part of the value, so a path may hold one). Keys are the
+// command-line options without the dashes. Unknown sections and keys are ignored (a newer
+// program's preset still loads); a missing key keeps its default; a wrong value is an
+// error naming the key and the file.
+
+#include "batch/OutputChoices.h"
+#include "imaging/Result.h"
+#include "watermark/WatermarkSettings.h"
+
+#include <QString>
+
+namespace bildsiegel {
+
+struct PresetWatermark {
+    enum class Kind { Example, File };
+    Kind kind = Kind::Example;
+    int example = 1;  // 1..10, "Beispiel N"
+    QString file;     // absolute
+
+    friend bool operator==(const PresetWatermark&, const PresetWatermark&) = default;
+};
+
+struct Preset {
+    PresetWatermark watermark;
+    WatermarkSettings settings;
+    OutputChoices output;
+
+    friend bool operator==(const Preset&, const Preset&) = default;
+};
+
+// Reads the preset file at `path` into `preset`, which should start from the defaults.
+// On failure `preset` is unchanged and the message (German) names the file, and the key
+// when one value is wrong. A watermark file that does not exist is such an error.
+imaging::Result ReadPreset(const QString& path, Preset& preset);
+
+// Writes `preset` to `path` atomically: a complete file replaces the old one, or nothing
+// changes. The folder is made when missing.
+imaging::Result WritePreset(const QString& path, const Preset& preset);
+
+}  // namespace bildsiegel

@@ -1,0 +1,43 @@
+#include "textmark/PhotoMark.h"
+
+#include <QFileInfo>
+
+namespace bildsiegel {
+
+QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
+    if (!text_ || !parsed_ || !parsed_->ok())
+        return {};
+    imaging::PhotoMetadata metadata;
+    if (parsed_->needsMetadata()) {
+        imaging::PhotoMetadataRead read = imaging::ReadPhotoMetadata(photoPath);
+        if (!read.result && note)
+            *note = read.result.message;
+        metadata = std::move(read.metadata);
+    } else {
+        metadata.fileName = QFileInfo(photoPath).fileName();
+    }
+    return textmark::FillTemplate(*parsed_, metadata);
+}
+
+const std::string& PhotoMark::colourProfile() const {
+    static const std::string none;
+    return image_ ? image_->colourProfile() : none;
+}
+
+PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
+                                       const ColourConversion* colours) const {
+    Composed composed;
+    if (image_) {
+        composed.placed = ComposeWatermark(photo, *image_, settings, kDefaultBackground, colours);
+        return composed;
+    }
+    if (!text_) {
+        composed.placed = textmark::ComposeTextMark(photo, *text_, {}, settings);
+        return composed;
+    }
+    const QStringList lines = linesFor(photoPath, &composed.note);
+    composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings);
+    return composed;
+}
+
+}  // namespace bildsiegel

@@ -1,0 +1,46 @@
+#pragma once
+// What is laid onto each photograph: a watermark image, or a text mark filled from the
+// photograph's own metadata. A light handle for the batch run and the preview; the caches
+// it points to outlive it.
+
+#include "textmark/TextMarkCache.h"
+#include "textmark/TextTemplate.h"
+#include "watermark/ComposeWatermark.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace bildsiegel {
+
+class PhotoMark {
+public:
+    PhotoMark(WatermarkCache& image) : image_(&image) {}  // NOLINT: an image mark is the usual case
+    PhotoMark(textmark::TextMarkCache& text, const textmark::ParsedTemplate& parsed) : text_(&text), parsed_(&parsed) {}
+
+    struct Composed {
+        std::shared_ptr<const PreparedWatermark> placed;  // null when nothing was blended
+        // German, naming the photograph: its metadata could not be read and the fields
+        // stayed empty. Not a failure.
+        QString note;
+    };
+
+    // The recipe for one photograph: flattens it and lays the mark on. Throws
+    // std::bad_alloc when the mark's layer cannot be had.
+    // `colours` (may be null) brings an image mark into a tagged photograph's colour space.
+    Composed compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
+                     const ColourConversion* colours = nullptr) const;
+    // The image mark's own ICC profile (empty: none, or a text mark).
+    const std::string& colourProfile() const;
+
+    // The lines a text mark draws on this photograph (empty for an image mark), with the
+    // note when its metadata could not be read.
+    QStringList linesFor(const QString& photoPath, QString* note = nullptr) const;
+
+private:
+    WatermarkCache* image_ = nullptr;
+    textmark::TextMarkCache* text_ = nullptr;
+    const textmark::ParsedTemplate* parsed_ = nullptr;
+};
+
+}  // namespace bildsiegel

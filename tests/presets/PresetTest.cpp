@@ -1,0 +1,147 @@
+// Preset files: every setting survives a round trip; older and newer files load; a wrong
+// value is refused with the key and the file named; saving never leaves half a file.
+
+#include "presets/Preset.h"
+#include "presets/PresetStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace bildsiegel {
+namespace {
+
+class PresetTest : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& text) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
+    // A watermark path with the characters an INI file could trip over.
+    const QString mark = Write(QStringLiteral("Logo #2 = ä, \"final\".png"), "png");
+    Preset preset;
+    preset.watermark = {PresetWatermark::Kind::File, 1, mark};
+    preset.settings = {77, false, WatermarkAnchor::BottomRight, true};
+    preset.output.maxLongestSide = 2048;
+    preset.output.nameSuffix = QStringLiteral(" web ©");  // spaces at its start and end
+    preset.output.onConflict = imaging::NameConflict::NewName;
+    preset.output.metadata = imaging::MetadataChoice::WithoutGps;
+    preset.output.format = OutputFormat::Webp;
+
+    const QString path = dir_.filePath(QStringLiteral("Studio.ini"));
+    ASSERT_TRUE(WritePreset(path, preset));
+    Preset back;
+    const imaging::Result read = ReadPreset(path, back);
+    ASSERT_TRUE(read) << read.message.toStdString();
+    EXPECT_EQ(back, preset);
+
+    Preset example;
+    example.watermark = {PresetWatermark::Kind::Example, 10, {}};
+    example.output.metadata = imaging::MetadataChoice::AuthorAndCopyright;
+    example.output.format = OutputFormat::Tiff;
+    ASSERT_TRUE(WritePreset(path, example));  // replaces the earlier one
+    Preset exampleBack;
+    ASSERT_TRUE(ReadPreset(path, exampleBack));
+    EXPECT_EQ(exampleBack, example);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+}
+
+TEST_F(PresetTest, MissingKeysDefaultAndUnknownOnesAreIgnored) {
+    const QString path = Write(QStringLiteral("old.ini"),
+                               "# written by hand\n"
+                               "[watermark]\n"
+                               "  visibility =  200  \n"
+                               "tile = true\n"            // a later program's key
+                               "; comment\n"
+                               "[colour]\n"
+                               "profile = sRGB\n"          // a later program's section
+                               "[output]\r\n"
+                               "format = png\r\n");
+    Preset preset;
+    const imaging::Result read = ReadPreset(path, preset);
+    ASSERT_TRUE(read) << read.message.toStdString();
+    Preset expected;
+    expected.settings.visibility = 200;
+    expected.output.format = OutputFormat::Png;
+    EXPECT_EQ(preset, expected);
+
+    Preset empty;
+    ASSERT_TRUE(ReadPreset(Write(QStringLiteral("empty.ini"), ""), empty));
+    EXPECT_EQ(empty, Preset{});
+}
+
+TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
+    const struct {
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {"[watermark]\nvisibility = 256\n", "„visibility“"},
+        {"[watermark]\nvisibility = viel\n", "„visibility“"},
+        {"[watermark]\nposition = links\n", "„position“"},
+        {"[watermark]\nfit = ja\n", "„fit“"},
+        {"[watermark]\nsource = web\n", "„source“"},
+        {"[watermark]\nexample = 11\n", "„example“"},
+        {"[watermark]\nsource = file\nfile = relative/logo.png\n", "„file“"},
+        {"[watermark]\nsource = file\n", "„file“"},
+        {"[output]\nmax-size = -5\n", "„max-size“"},
+        {"[output]\nsuffix = a/b\n", "„suffix“"},
+        {"[output]\non-conflict = overwrite\n", "„on-conflict“"},
+        {"[output]\nmetadata = none\n", "„metadata“"},
+        {"[output]\nformat = gif\n", "„format“"},
+        {"[watermark]\nthis line has no value\n", "Zeile 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString path = Write(QStringLiteral("bad.ini"), c.text);
+        Preset preset;
+        preset.settings.visibility = 42;
+        const imaging::Result read = ReadPreset(path, preset);
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.message.contains(QString::fromUtf8(c.key))) << read.message.toStdString();
+        EXPECT_TRUE(read.message.contains(path)) << read.message.toStdString();
+        EXPECT_EQ(preset.settings.visibility, 42);  // untouched on failure
+    }
+}
+
+TEST_F(PresetTest, AMissingWatermarkFileIsNamed) {
+    const QString gone = dir_.filePath(QStringLiteral("weg.png"));
+    const QString path = Write(QStringLiteral("p.ini"), ("[watermark]\nsource = file\nfile = " + gone + "\n").toUtf8());
+    Preset preset;
+    const imaging::Result read = ReadPreset(path, preset);
+    ASSERT_FALSE(read);
+    EXPECT_TRUE(read.message.contains(gone)) << read.message.toStdString();
+    EXPECT_FALSE(ReadPreset(dir_.filePath(QStringLiteral("none.ini")), preset));
+}
+
+TEST(PresetStoreTest, NamesLiveInTheConfigFolder) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    EXPECT_EQ(PresetFolder(), config.filePath(QStringLiteral("Bildsiegel/Voreinstellungen")));
+    EXPECT_TRUE(PresetNames().isEmpty());
+    for (const char* name : {"Studio", "hochzeit 10", "hochzeit 9", "Äpfel"})
+        ASSERT_TRUE(WritePreset(PresetPath(QString::fromUtf8(name)), Preset{}));
+    QStringList names = PresetNames();  // their order follows the user's locale
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Studio", "hochzeit 10", "hochzeit 9", "Äpfel"}));
+    ASSERT_TRUE(DeletePreset(QStringLiteral("Studio")));
+    EXPECT_EQ(PresetNames().size(), 3);
+
+    EXPECT_EQ(PresetPathFor(QStringLiteral("Studio")), PresetPath(QStringLiteral("Studio")));
+    EXPECT_EQ(PresetPathFor(QStringLiteral("./mine.ini")), QStringLiteral("./mine.ini"));
+    EXPECT_EQ(PresetPathFor(QStringLiteral("mine.INI")), QStringLiteral("mine.INI"));
+    for (const char* bad : {"", "  ", "a/b", ".hidden", "tab\there"})
+        EXPECT_FALSE(PresetNameProblem(QString::fromUtf8(bad)).isEmpty()) << bad;
+    EXPECT_TRUE(PresetNameProblem(QStringLiteral("Studio – Web 2026")).isEmpty());
+}
+
+}  // namespace
+}  // namespace bildsiegel
