@@ -91,9 +91,10 @@ QByteArray RawProfile(const heif_image_handle* handle) {
 
 std::optional<HeifNclx> NclxOf(const heif_image_handle* handle, QColorSpace* space = nullptr) {
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw)
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    Nclx nclx(raw);  // libheif hands over the profile even when it refuses its values
+    if (error.code != heif_error_Ok || !nclx)
         return std::nullopt;
-    Nclx nclx(raw);
     if (space)
         *space = ColorSpaceOfNclx(*nclx);
     return HeifNclx{nclx->color_primaries, nclx->transfer_characteristics, nclx->matrix_coefficients,
