@@ -1,6 +1,8 @@
 // How quickly a folder of 200 photographs of 6000 x 4000 pixels comes up in the grid:
 // (a) all names listed, (b) the first 24 thumbnails (what a large window shows) ready,
-// (c) every thumbnail made; and the peak memory of the process.
+// (c) every thumbnail made; and the peak memory of the process. Then (d) the second visit:
+// the same folder chosen again in a new grid, whose thumbnails now come from the desktop's
+// shared cache (XDG_CACHE_HOME points into the run's own folder, emptied at the start).
 //
 //   bench_thumbnails [--photos N] [--keep DIR]
 //
@@ -167,6 +169,31 @@ void runScenario(const char* title, const QString& folder, int count) {
                     count, all, ok ? "" : "  TIMEOUT", all / count, model.loader().maxRunning(),
                     model.cachedCount());
     }
+    {
+        ThumbnailGrid grid;
+        grid.resize(940, 700);
+        grid.show();
+        QCoreApplication::processEvents();
+        int firstScreen = 0;
+        QObject::connect(grid.thumbnailModel(), &ThumbnailModel::thumbnailMade, [&](int row, bool) {
+            if (row < 24) ++firstScreen;
+        });
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer t;
+        t.start();
+        grid.setFolder(folder);
+        grid.repaint();
+        const bool ok = spinUntil([&] { return firstScreen >= 24; }, 60000);
+        const double first24 = t.nsecsElapsed() / 1e6;
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const auto ms = [](const timeval& a, const timeval& b) {
+            return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) / 1e3;
+        };
+        std::printf("  (d) second visit, first 24 ready:  %8.1f ms%s  (CPU user+sys %.1f ms)\n", first24,
+                    ok ? "" : "  TIMEOUT", ms(before.ru_utime, after.ru_utime) + ms(before.ru_stime, after.ru_stime));
+    }
     std::printf("  peak memory so far:                %8ld MiB\n", peakRssMiB());
 }
 
@@ -186,6 +213,10 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir tmp;
     const QString root = keep.isEmpty() ? tmp.path() : keep;
+    // The thumbnail cache starts empty, so the first visit makes every thumbnail.
+    const QString cache = QDir(root).filePath("cache");
+    QDir(cache).removeRecursively();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
 
     struct Variant { const char* dir; const char* mode; const char* title; };
     const Variant variants[] = {

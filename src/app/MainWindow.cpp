@@ -141,6 +141,12 @@ void MainWindow::startProcessing() {
     // One run at a time: the button is out of reach during a run, but this may be called
     // all the same.
     if (processingPage->isRunning()) return;
+    // A name suffix the file system refuses is named before the folder is asked for.
+    if (const QString problem = OutputChoicesProblem(watermarkPage->outputChoices()); !problem.isEmpty()) {
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, problem);
+        return;
+    }
     processingPage->prepareRun();
 
     // Open where the user is likely to want the results: the previous output folder, else
@@ -165,7 +171,9 @@ void MainWindow::startProcessing() {
     request.outputFolder = lastOutputFolder_;
     // The preview uses the first example until a watermark is chosen; so does the run.
     request.watermarkFile = watermarkPage->effectiveWatermarkFile();
+    request.textMark = watermarkPage->textMark();
     request.settings = watermarkPage->settingsSnapshot();
+    request.output = watermarkPage->outputChoices();
     processingPage->start(request);
 }
 

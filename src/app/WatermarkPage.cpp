@@ -2,28 +2,45 @@
 
 #include "app/DockLayout.h"
 #include "app/FormLayout.h"
+#include "app/OutputChoicesRow.h"
+#include "app/PresetBar.h"
 #include "app/PlacedWidgets.h"
+#include "app/TextMarkPanel.h"
 #include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"
 #include "preview/ZoomImageView.h"
+#include "textmark/TextMarkSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
+#include <memory>
 
 namespace bildsiegel {
 
 namespace {
+
+// The file the window keeps what the user set in, across starts.
+std::unique_ptr<QSettings> RememberedSettings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("bildsiegel"),
+                                       QStringLiteral("bildsiegel"));
+}
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent) {
     const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), imaging::OpenImageDialogFilter());
@@ -38,13 +55,14 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     resize(816, 498);
     auto* layout = new DockLayout(this);
 
-    settingsPanel = DesignPanel("settingsPanel", this, {808, 199});
+    settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
     watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
     watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
     for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
+    watermarkList->addItem(QStringLiteral("Text …"));
     watermarkList->setToolTip(QStringLiteral("Bildsiegel wählen"));
-    watermarkList->setMaxVisibleItems(11);
+    watermarkList->setMaxVisibleItems(12);
     {
         // Showing the first example must not load a watermark at start-up.
         const QSignalBlocker blocker(watermarkList);
@@ -78,9 +96,25 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    presetBar = new PresetBar(settingsPanel);
+    presetBar->move(290, 23);
+    outputRow = new OutputChoicesRow(settingsPanel);
+    outputRow->move(30, 170);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
+
+    textMarkPanel = new TextMarkPanel(this);
+    {
+        if (const std::optional<textmark::TextMark> last = textmark::RestoreTextMark(*RememberedSettings()))
+            textMarkPanel->setTextMark(*last);
+    }
+    textMarkPanel->hide();
+    layout->addWidget(textMarkPanel, Dock::Bottom);
+    connect(textMarkPanel, &TextMarkPanel::changed, this, [this] {
+        textmark::StoreTextMark(*RememberedSettings(), textMarkPanel->textMark());
+        startPreview(false);
+    });
 
     viewPanel = DesignPanel("viewPanel", this, {808, 271});
     viewLayout_ = new DockLayout(viewPanel);
@@ -113,12 +147,53 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(shadowCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(fitCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
+    connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
+    presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
     const auto& p = positionButtons;
-    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, backButton, startButton});
+    const OutputChoicesRow* o = outputRow;
+    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, presetBar->presetList,
+                   presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, o->longestSideBox, o->suffixCheckBox,
+                   o->suffixEdit, o->conflictList, o->metadataList, o->formatList, backButton, startButton});
+    presetBar->restoreLastUsed();
+}
+
+OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices(); }
+
+Preset WatermarkPage::currentPreset() const {
+    Preset preset;
+    const QString file = effectiveWatermarkFile();
+    preset.watermark = {PresetWatermark::Kind::File, 1, QFileInfo(file).absoluteFilePath()};
+    for (int n = 1; n <= kExampleCount; ++n)
+        if (QDir::cleanPath(file) == QDir::cleanPath(ExampleWatermarkPath(programDir(), n)))
+            preset.watermark = {PresetWatermark::Kind::Example, n, {}};
+    preset.settings = settingsSnapshot();
+    preset.output = outputChoices();
+    return preset;
+}
+
+void WatermarkPage::applyPreset(const Preset& preset) {
+    {
+        const QSignalBlocker blockList(watermarkList);
+        const QSignalBlocker blockSlider(visibilitySlider);
+        if (preset.watermark.kind == PresetWatermark::Kind::Example) {
+            watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
+            watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
+        } else {
+            watermarkList->setCurrentIndex(kOwnFileEntry);
+            watermarkFile_ = preset.watermark.file;
+        }
+        positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
+        visibilitySlider->setValue(preset.settings.visibility);
+        shadowCheckBox->setChecked(preset.settings.shadow);
+        fitCheckBox->setChecked(preset.settings.fitToPhoto);
+        outputRow->setChoices(preset.output);
+    }
+    showTextMarkPanel(false);  // a preset names a watermark file
+    if (!photos_.isEmpty()) startPreview(false);
 }
 
 QString WatermarkPage::programDir() const {
@@ -126,6 +201,18 @@ QString WatermarkPage::programDir() const {
 }
 
 QString WatermarkPage::effectiveWatermarkFile() const { return EffectiveWatermarkPath(watermarkFile_, programDir()); }
+
+std::optional<textmark::TextMark> WatermarkPage::textMark() const {
+    if (!textChosen_) return std::nullopt;
+    return textMarkPanel->textMark();
+}
+
+void WatermarkPage::showTextMarkPanel(bool shown) {
+    textChosen_ = shown;
+    textMarkPanel->setVisible(shown);
+    layout()->invalidate();
+    if (shown) textMarkPanel->templateEdit->setFocus();
+}
 
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->VorschauLaeuft(); }
 
@@ -186,7 +273,11 @@ void WatermarkPage::ensurePreviewRenderer() {
 
 void WatermarkPage::watermarkChosen() {
     const WatermarkSourceChoice choice = ChoiceForEntry(watermarkList->currentIndex(), programDir());
+    showTextMarkPanel(choice.kind == WatermarkSourceChoice::Kind::UseText);
     switch (choice.kind) {
+    case WatermarkSourceChoice::Kind::UseText:
+        startPreview(false);
+        break;
     case WatermarkSourceChoice::Kind::OpenDialog: {
         const OpenImageDialog& ask = openImageDialog_ ? openImageDialog_ : OpenImageDialog(AskForOwnWatermark);
         // A dismissed dialog keeps the current watermark, which is rendered again.
@@ -207,11 +298,13 @@ void WatermarkPage::watermarkChosen() {
 // touches a control. A request made while one runs waits for it and replaces any that
 // waited before (a reload is kept): the preview always catches up.
 void WatermarkPage::startPreview(bool reload) {
+    presetBar->settingsChanged();
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;
     request.settings = settingsSnapshot();
     request.watermarkPath = watermarkFile_;
+    request.textMark = textMark();
     request.photoCount = int(photos_.size());
     request.reload = reload;
     if (!photos_.isEmpty()) request.photoPath = photos_.front();

@@ -3,6 +3,9 @@
 // views, and below them the watermark choice and its settings. Every change asks for a
 // new preview rendering, which runs on the renderer's own thread.
 
+#include "batch/OutputChoices.h"
+#include "presets/Preset.h"
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QStringList>
@@ -23,8 +26,11 @@ class QSlider;
 namespace bildsiegel {
 
 class DockLayout;
+class OutputChoicesRow;
+class PresetBar;
 struct FormLayout;
 class PreviewRenderer;
+class TextMarkPanel;
 class ZoomImageView;
 
 class WatermarkPage : public QWidget {
@@ -39,11 +45,20 @@ public:
 
     // The watermark settings as the controls show them now.
     WatermarkSettings settingsSnapshot() const;
+    // The choices for the written files, as the "Ausgabe" row shows them.
+    OutputChoices outputChoices() const;
+    // Every setting of the page as a preset, and the page set from one (the preview
+    // follows when photographs are shown).
+    Preset currentPreset() const;
+    void applyPreset(const Preset& preset);
+
     // The chosen watermark file; empty until one is chosen or previewed.
     QString watermarkFile() const { return watermarkFile_; }
     void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
     // The watermark a run uses: the chosen one, else the first example.
     QString effectiveWatermarkFile() const;
+    // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
+    std::optional<textmark::TextMark> textMark() const;
 
     // Asks for the user's own watermark file; nothing when the dialog was dismissed.
     using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent)>;
@@ -76,8 +91,11 @@ public:
     QSlider* visibilitySlider;
     QCheckBox* shadowCheckBox;
     QCheckBox* fitCheckBox;
+    PresetBar* presetBar;
+    OutputChoicesRow* outputRow;
     QPushButton* backButton;
     QPushButton* startButton;
+    TextMarkPanel* textMarkPanel;  // shown above the settings while "Text …" is chosen
 
 signals:
     void backRequested();
@@ -87,11 +105,13 @@ private:
     void ensurePreviewRenderer();
     void watermarkChosen();
     void startPreview(bool reload);
+    void showTextMarkPanel(bool shown);
     void applyZoom();
 
     DockLayout* viewLayout_ = nullptr;
     QStringList photos_;
     QString watermarkFile_;
+    bool textChosen_ = false;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;

@@ -2,15 +2,38 @@
 
 #include "presets/PresetStore.h"
 #include "presets/SettingNames.h"
+#include "textmark/TextTemplate.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <optional>
 
 namespace bildsiegel::cli {
 
 namespace {
+
+// "#RRGGBB" or "#RRGGBBAA"; QColor reads eight digits as #AARRGGBB, so they are taken apart here.
+std::optional<QColor> ColourNamed(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^#([0-9A-Fa-f]{6})([0-9A-Fa-f]{2})?$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const uint rgb = m.captured(1).toUInt(nullptr, 16);
+    const int alpha = m.captured(2).isEmpty() ? 255 : m.captured(2).toInt(nullptr, 16);
+    return QColor(int(rgb >> 16), int((rgb >> 8) & 0xff), int(rgb & 0xff), alpha);
+}
+
+std::optional<textmark::TextAlignment> AlignmentNamed(const QString& name) {
+    if (name == QLatin1String("left"))
+        return textmark::TextAlignment::Left;
+    if (name == QLatin1String("center"))
+        return textmark::TextAlignment::Center;
+    if (name == QLatin1String("right"))
+        return textmark::TextAlignment::Right;
+    return std::nullopt;
+}
 
 const QCommandLineOption* OptionNamed(const QList<QCommandLineOption>& options, const QString& name) {
     for (const QCommandLineOption& option : options)
@@ -77,6 +100,26 @@ QList<QCommandLineOption> Options() {
         {QStringLiteral("fit"), CommandLine::tr("Größe an Bild anpassen (Vorgabe)")},
         {QStringLiteral("no-fit"), CommandLine::tr("Größe behalten; nur ein zu großes Bildsiegel wird verkleinert")},
         {QStringLiteral("shadow"), CommandLine::tr("weicher Schatten um das Bildsiegel")},
+        {QStringLiteral("text"),
+         CommandLine::tr("statt eines Bildsiegels dieser Text; \\n trennt Zeilen. Felder\n"
+                         "aus den Daten jedes Fotos: {Jahr} {Datum} {Uhrzeit} {Fotograf}\n"
+                         "{Copyright} {Kamera} {Objektiv} {Titel} {Dateiname};\n"
+                         "{{ und }} für Klammern"),
+         CommandLine::tr("VORLAGE")},
+        {QStringLiteral("font"), CommandLine::tr("Schrift des Textes (Vorgabe: \"DejaVu Sans:Bold\")"),
+         CommandLine::tr("FAMILIE[:SCHNITT]")},
+        {QStringLiteral("font-size"),
+         CommandLine::tr("Schriftgröße in Pixeln, wenn der Text nicht angepasst wird\n"
+                         "(--no-fit; Vorgabe: 64)"),
+         QStringLiteral("PX")},
+        {QStringLiteral("color"), CommandLine::tr("Farbe des Textes mit Deckkraft (Vorgabe: #FFFFFF)"),
+         QStringLiteral("#RRGGBB[AA]")},
+        {QStringLiteral("outline"),
+         CommandLine::tr("Umriss um den Text, Breite in Prozent der Schriftgröße (0 bis 25)\n"
+                         "und Farbe (Vorgabe: keiner; Farbe #000000)"),
+         QStringLiteral("BREITE[,#RRGGBB[AA]]")},
+        {QStringLiteral("align"), CommandLine::tr("Ausrichtung der Zeilen (Vorgabe: center)"),
+         QStringLiteral("left|center|right")},
         {QStringLiteral("max-size"),
          CommandLine::tr("die längste Seite jedes Fotos auf höchstens N Pixel verkleinern\n"
                          "(Lanczos-3, nie vergrößert; Vorgabe: 0, Originalgröße)"),
@@ -262,6 +305,71 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     if (given("format"))
         if (const QString problem = OutputChoicesProblem(preset.output); !problem.isEmpty())
             fail(QStringLiteral("--format: ") + problem);
+
+    const bool textGiven = given("text");
+    if (textGiven && given("watermark"))
+        fail(CommandLine::tr("--text und --watermark schließen einander aus."));
+    for (const char* styleOption : {"font", "font-size", "color", "outline", "align"})
+        if (given(styleOption) && !textGiven)
+            fail(CommandLine::tr("--%1 gilt nur zusammen mit --text.").arg(QString::fromLatin1(styleOption)));
+    if (textGiven) {
+        textmark::TextMark mark;
+        // A shell passes no line break easily: a backslash and an n start a new line.
+        mark.templateText = value("text").replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(mark.templateText); !parsed.ok())
+            fail(QStringLiteral("--text: ") + parsed.error);
+        textmark::TextMarkStyle& style = mark.style;
+        if (given("font")) {
+            const QString font = value("font");
+            style.family = font.section(QLatin1Char(':'), 0, 0).trimmed();
+            style.styleName = font.contains(QLatin1Char(':')) ? font.section(QLatin1Char(':'), 1).trimmed() : QString();
+            if (style.family.isEmpty())
+                fail(CommandLine::tr("--font braucht einen Schriftnamen, nicht „%1“.").arg(font));
+        }
+        if (given("font-size")) {
+            bool ok = false;
+            const int size = value("font-size").toInt(&ok);
+            if (ok && size >= textmark::kMinFontPixelSize && size <= textmark::kMaxFontPixelSize)
+                style.fontPixelSize = size;
+            else
+                fail(CommandLine::tr("--font-size braucht eine ganze Zahl von %1 bis %2, nicht „%3“.")
+                         .arg(textmark::kMinFontPixelSize)
+                         .arg(textmark::kMaxFontPixelSize)
+                         .arg(value("font-size")));
+        }
+        if (given("color")) {
+            if (const auto colour = ColourNamed(value("color")))
+                style.colour = *colour;
+            else
+                fail(CommandLine::tr("--color: unbekannte Farbe „%1“; erwartet #RRGGBB oder #RRGGBBAA.").arg(value("color")));
+        }
+        if (given("outline")) {
+            const QString outline = value("outline");
+            bool ok = false;
+            const double width = outline.section(QLatin1Char(','), 0, 0).trimmed().toDouble(&ok);
+            if (!ok || width < 0 || width > textmark::kMaxOutlinePercent)
+                fail(CommandLine::tr("--outline braucht eine Breite von 0 bis %1 (Prozent), nicht „%2“.")
+                         .arg(textmark::kMaxOutlinePercent)
+                         .arg(outline));
+            else
+                style.outlinePercent = width;
+            if (outline.contains(QLatin1Char(','))) {
+                const QString colourText = outline.section(QLatin1Char(','), 1).trimmed();
+                if (const auto colour = ColourNamed(colourText))
+                    style.outlineColour = *colour;
+                else
+                    fail(CommandLine::tr("--outline: unbekannte Farbe „%1“; erwartet #RRGGBB oder #RRGGBBAA.")
+                             .arg(colourText));
+            }
+        }
+        if (given("align")) {
+            if (const auto alignment = AlignmentNamed(value("align")))
+                style.alignment = *alignment;
+            else
+                fail(CommandLine::tr("--align kennt „%1“ nicht; möglich: left, center, right.").arg(value("align")));
+        }
+        request.textMark = mark;
+    }
 
     request.settings = preset.settings;
     request.output = preset.output;

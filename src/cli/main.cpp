@@ -6,8 +6,11 @@
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
+#include "preview/WatermarkSource.h"
+#include "textmark/TextRenderer.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDir>
@@ -97,8 +100,16 @@ int UsageError(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // QImage reads and writes without a GUI application.
-    QCoreApplication app(argc, argv);
+    // Text marks need Qt's fonts, which come with a GUI application; the tool never shows
+    // a window, so it needs no display either.
+    // Qt's own warnings about the desktop it runs without would only clutter the
+    // tool's error output, which scripts read.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "bildsiegel-cli: %s\n", message.toLocal8Bit().constData());
+    });
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bildsiegel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BILDSIEGEL_VERSION));
 
@@ -130,9 +141,13 @@ int main(int argc, char* argv[]) {
     if (!output.isDir())
         return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
-    if (request.watermarkFile.isEmpty()) {
-        const QString example = QDir(QCoreApplication::applicationDirPath())
-                                    .filePath(QStringLiteral("Bildsiegel%1.png").arg(options.preset.watermark.example));
+    if (request.textMark) {
+        const textmark::TextMarkStyle& style = request.textMark->style;
+        if (const QString problem = textmark::FontProblem(style.family, style.styleName); !problem.isEmpty())
+            return UsageError(QStringLiteral("--font: ") + problem);
+    } else if (request.watermarkFile.isEmpty()) {
+        const QString example =
+            ExampleWatermarkPath(QCoreApplication::applicationDirPath(), options.preset.watermark.example);
         if (!QFileInfo(example).isFile())
             return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
                                   .arg(QDir::toNativeSeparators(example)));

@@ -475,7 +475,9 @@ LoadedImage ReadThumbnailUnguarded(const QString& path, QSize bounds) {
                 decoded.image = std::move(*thumb);
                 decoded.orientation = orientation;
                 decoded.sizeInFile = size;
-                return Finish(std::move(decoded), path);
+                LoadedImage loaded = Finish(std::move(decoded), path);
+                loaded.embedded = true;
+                return loaded;
             }
         }
     }

@@ -16,6 +16,7 @@ struct LoadedImage {
     QImage image;
     Result result;
     QSize sizeInFile;  // before orientation was applied
+    bool embedded = false;  // ReadThumbnail: the camera's own thumbnail, nothing was decoded
 };
 
 // Reads by the format the extension names, else by content. Refuses images above

@@ -1,6 +1,7 @@
 #include "preview/WatermarkSource.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace bildsiegel {
 
@@ -8,11 +9,22 @@ QStringList WatermarkSourceEntries() {
     QStringList entries{QStringLiteral("Auswahl einer eigenen Datei...")};
     for (int n = 1; n <= kExampleCount; ++n)
         entries << QStringLiteral("Beispiel %1").arg(n);
+    entries << QStringLiteral("Text …");
     return entries;
 }
 
+QString ExampleWatermarkFolder(const QString& programDir) {
+    const QString first = QStringLiteral("Bildsiegel1.png");
+    if (QFileInfo(QDir(programDir).filePath(first)).isFile())
+        return programDir;
+    const QString installed = QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/bildsiegel")));
+    if (QFileInfo(QDir(installed).filePath(first)).isFile())
+        return installed;
+    return programDir;
+}
+
 QString ExampleWatermarkPath(const QString& programDir, int number) {
-    return QDir(programDir).filePath(QStringLiteral("Bildsiegel%1.png").arg(number));
+    return QDir(ExampleWatermarkFolder(programDir)).filePath(QStringLiteral("Bildsiegel%1.png").arg(number));
 }
 
 QString DefaultWatermarkPath(const QString& programDir) {
@@ -29,6 +41,8 @@ WatermarkSourceChoice ChoiceForEntry(int index, const QString& programDir) {
         return {Kind::OpenDialog, {}};
     if (index >= kFirstExampleEntry && index < kFirstExampleEntry + kExampleCount)
         return {Kind::UseFile, ExampleWatermarkPath(programDir, index - kFirstExampleEntry + 1)};
+    if (index == kTextEntry)
+        return {Kind::UseText, {}};
     return {};
 }
 

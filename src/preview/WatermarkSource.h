@@ -7,16 +7,22 @@
 
 namespace bildsiegel {
 
-// The eleven entries of the list, in order: the own-file entry, then "Beispiel 1" to
-// "Beispiel 10".
+// The twelve entries of the list, in order: the own-file entry, "Beispiel 1" to
+// "Beispiel 10", then "Text …".
 QStringList WatermarkSourceEntries();
 
 inline constexpr int kOwnFileEntry = 0;
 inline constexpr int kFirstExampleEntry = 1;
 inline constexpr int kExampleCount = 10;
+inline constexpr int kTextEntry = kFirstExampleEntry + kExampleCount;
 
-// The path of example `number` (1..10) in the program folder: "Bildsiegel<number>.png",
-// the number without leading zero. `programDir` may end in a separator or not.
+// Where the examples lie: beside the program (a build tree, or a copy run from anywhere)
+// when they are there, else in the installed data folder ../share/bildsiegel; the program
+// folder when they are in neither, so a message names where they were expected first.
+QString ExampleWatermarkFolder(const QString& programDir);
+
+// The path of example `number` (1..10): "Bildsiegel<number>.png" in the examples' folder
+// (see above), the number without leading zero. `programDir` may end in a separator or not.
 QString ExampleWatermarkPath(const QString& programDir, int number);
 
 // The watermark used while none has been chosen: the first example.
@@ -30,6 +36,7 @@ struct WatermarkSourceChoice {
     enum class Kind {
         OpenDialog,  // ask for an own file; a dismissed dialog keeps the current one
         UseFile,     // `path` becomes the current watermark
+        UseText,     // a text mark instead of a file
         Nothing,     // no valid entry: leave everything as it is
     };
     Kind kind = Kind::Nothing;

@@ -1,12 +1,37 @@
 #include "selection/ThumbnailLoader.h"
 
 #include "imaging/ImageReader.h"
+#include "selection/ThumbnailCache.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
 
 namespace bildsiegel::selection {
+
+namespace {
+
+// The desktop's cached thumbnail when it has a current one; otherwise one made from the
+// file and, when that meant decoding the photograph, left in the cache for the next visit
+// and for other programs. A camera's embedded thumbnail is read as quickly as a cached one
+// and is not stored again.
+QImage Thumbnail(const ThumbnailCache& cache, const QString& path, QSize bounds) {
+    const std::optional<PhotoStamp> stamp = cache.stampOf(path);
+    if (stamp) {
+        QImage cached = cache.read(*stamp, bounds);
+        if (!cached.isNull()) return cached;
+    }
+    // Decoded at the cache's size, so what is stored serves every program that reads it.
+    const int flavour = ThumbnailCache::FlavourFor(bounds);
+    imaging::LoadedImage loaded = imaging::ReadThumbnail(path, bounds.expandedTo(QSize(flavour, flavour)));
+    if (!loaded.result) return {};
+    const QSize original = loaded.sizeInFile;
+    if (stamp && !loaded.embedded && (original.width() > flavour || original.height() > flavour))
+        cache.write(*stamp, loaded.image, flavour);
+    return std::move(loaded.image);
+}
+
+}  // namespace
 
 ThumbnailLoader::ThumbnailLoader(QObject* parent) : QObject(parent) {
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -50,8 +75,7 @@ void ThumbnailLoader::startMore() {
         pool_.start([this, generation, path, bounds] {
             QImage image;
             try {
-                imaging::LoadedImage loaded = imaging::ReadThumbnail(path, bounds);
-                if (loaded.result) image = std::move(loaded.image);
+                image = Thumbnail(cache_, path, bounds);
                 if (!image.isNull() && (image.width() > bounds.width() || image.height() > bounds.height()))
                     image = image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             } catch (...) {

@@ -1,7 +1,11 @@
 #pragma once
 // Makes thumbnails on worker threads, most urgent first. The grid tells it which files it
 // wants now (what is in view first); work nobody wants any more is dropped before it
-// starts, so scrolling quickly through a large folder never builds a backlog.
+// starts, so scrolling quickly through a large folder never builds a backlog. Thumbnails
+// come from the desktop's shared cache when it has them, and go there when they had to be
+// made from the photograph.
+
+#include "selection/ThumbnailCache.h"
 
 #include <QImage>
 #include <QObject>
@@ -37,6 +41,7 @@ private:
     void startMore();
     void jobDone(quint64 generation, const QString& path, const QImage& image);
 
+    const ThumbnailCache cache_;  // read once at start: XDG_CACHE_HOME
     QThreadPool pool_;
     std::deque<QString> pending_;
     QStringList runningPaths_;  // of the current generation

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(f->pageStack->count(), 3);
         for (QTabBar* bar : f->findChildren<QTabBar*>()) QVERIFY(!bar->isVisible());
         QCOMPARE(f->watermarkPage->watermarkList->currentText(), QStringLiteral("Beispiel 1"));
-        QCOMPARE(f->watermarkPage->watermarkList->count(), 11);
+        QCOMPARE(f->watermarkPage->watermarkList->count(), 12);
         QVERIFY(f->watermarkPage->watermarkFile().isEmpty());
         QCOMPARE(f->selectionPage->promptLabel->text(), selection::SelectionPrompt());
         QCOMPARE(f->selectionPage->thumbnailGrid->folder(), picturesFolder());

@@ -136,6 +136,25 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(option), QString::fromUtf8(value))))
                 << QStringList{"a.png"} << wm + QStringList{QLatin1String(option), QString::fromUtf8(value), "a.png"} << 2
                 << QString() << QStringList{} << QString::fromLatin1(option);
+        const QStringList text{"--output", "OUT"};
+        QTest::newRow("text mark with its style")
+            << QStringList{"a.png"}
+            << text + QStringList{"--text", "© {Jahr}\\n{Dateiname}", "--font", "DejaVu Serif:Italic", "--color", "#FF000080",
+                                  "--outline", "5,#FFFFFF", "--align", "right", "--no-fit", "--font-size", "12", "a.png"}
+            << 0 << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
+        for (const auto& [arguments, named] :
+             {std::pair{QStringList{"--text", "© {Jahr} {Ort}"}, "„{Ort}“"},
+              {QStringList{"--text", "x", "--font", "Keine Solche Schrift"}, "„Keine Solche Schrift“"},
+              {QStringList{"--text", "x", "--font", "DejaVu Sans:Fett"}, "„Fett“"},
+              {QStringList{"--text", "x", "--color", "rot"}, "„rot“"},
+              {QStringList{"--text", "x", "--outline", "3,#12"}, "„#12“"},
+              {QStringList{"--text", "x", "--outline", "30"}, "--outline"},
+              {QStringList{"--text", "x", "--align", "justify"}, "„justify“"},
+              {QStringList{"--text", "x", "--watermark", "siegel.png"}, "--watermark"},
+              {QStringList{"--color", "#FFFFFF"}, "--color"}})
+            QTest::newRow(qPrintable(QStringLiteral("text usage: ") + arguments.join(QLatin1Char(' '))))
+                << QStringList{"a.png"} << text + arguments + QStringList{"a.png"} << 2 << QString() << QStringList{}
+                << QString::fromUtf8(named);
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
                                         << QStringList{} << QStringLiteral("„--fast“");
     }
@@ -326,6 +345,18 @@ private slots:
         QCOMPARE(outcome.exitCode, 0);
         QCOMPARE(outcome.out, QStringLiteral("a.jpg\tok\n"));
         QVERIFY2(outcome.err.contains(QLatin1String("Hinweis")) && outcome.err.contains(QLatin1String("a.jpg")),
+                 qPrintable(outcome.err));
+    }
+
+    void textMarkNotesMetadataItCannotRead() {
+        const QString work = dir_.filePath(QStringLiteral("metadata-unreadable"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        // exiv2 knows no PPM: the photo is marked with the fields it has, and a note says why.
+        QVERIFY(batchtest::Gradient(60, 40, 1).save(work + QStringLiteral("/roh.ppm")));
+        const Outcome outcome = RunCli({"--text", "{Fotograf} {Dateiname}", "--output", "out", "roh.ppm"}, work);
+        QCOMPARE(outcome.exitCode, 0);
+        QCOMPARE(outcome.out, QStringLiteral("roh.ppm\tok\n"));
+        QVERIFY2(outcome.err.contains(QStringLiteral("Hinweis")) && outcome.err.contains(QStringLiteral("Metadaten")),
                  qPrintable(outcome.err));
     }
 

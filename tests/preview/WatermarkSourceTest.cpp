@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace bildsiegel;
@@ -19,7 +21,7 @@ class WatermarkSourceTest : public QObject {
 private slots:
     void entries() {
         const QStringList entries = WatermarkSourceEntries();
-        QCOMPARE(entries.size(), 11);
+        QCOMPARE(entries.size(), 12);
         QCOMPARE(entries.at(0), QStringLiteral("Auswahl einer eigenen Datei..."));
         QCOMPARE(entries.at(1), QStringLiteral("Beispiel 1"));
         QCOMPARE(entries.at(10), QStringLiteral("Beispiel 10"));
@@ -34,7 +36,8 @@ private slots:
         QTest::newRow("example 1") << 1 << "/opt/bs/" << Kind::UseFile << "/opt/bs/Bildsiegel1.png";
         QTest::newRow("example 9, no separator") << 9 << "/opt/bs" << Kind::UseFile << "/opt/bs/Bildsiegel9.png";
         QTest::newRow("example 10, no leading zero") << 10 << "/opt/bs/" << Kind::UseFile << "/opt/bs/Bildsiegel10.png";
-        QTest::newRow("past the list") << 11 << "/opt/bs/" << Kind::Nothing << "";
+        QTest::newRow("text") << 11 << "/opt/bs/" << Kind::UseText << "";
+        QTest::newRow("past the list") << 12 << "/opt/bs/" << Kind::Nothing << "";
         QTest::newRow("nothing selected") << -1 << "/opt/bs/" << Kind::Nothing << "";
     }
     void choiceForEntry() {
@@ -52,6 +55,19 @@ private slots:
         QCOMPARE(DefaultWatermarkPath("/opt/bs/"), ChoiceForEntry(1, "/opt/bs/").path);
         QCOMPARE(EffectiveWatermarkPath({}, "/opt/bs/"), QStringLiteral("/opt/bs/Bildsiegel1.png"));
         QCOMPARE(EffectiveWatermarkPath("/home/u/logo.png", "/opt/bs/"), QStringLiteral("/home/u/logo.png"));
+    }
+
+    void examplesBesideTheProgramFirstThenInstalled() {
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        const QString share = root.filePath(QStringLiteral("share/bildsiegel"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(share));
+        QCOMPARE(ExampleWatermarkFolder(bin), bin);  // in neither: where it was looked for first
+        QVERIFY(QFile(share + QStringLiteral("/Bildsiegel1.png")).open(QIODevice::WriteOnly));
+        QCOMPARE(DefaultWatermarkPath(bin), share + QStringLiteral("/Bildsiegel1.png"));
+        QCOMPARE(ExampleWatermarkPath(bin + QLatin1Char('/'), 10), share + QStringLiteral("/Bildsiegel10.png"));
+        QVERIFY(QFile(bin + QStringLiteral("/Bildsiegel1.png")).open(QIODevice::WriteOnly));
+        QCOMPARE(DefaultWatermarkPath(bin), bin + QStringLiteral("/Bildsiegel1.png"));
     }
 
     void supersede_data() {

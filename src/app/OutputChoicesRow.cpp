@@ -1,0 +1,80 @@
+#include "app/OutputChoicesRow.h"
+
+#include "app/PlacedWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace bildsiegel {
+
+OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("outputChoicesRow"));
+    resize(760, 24);
+    outputLabel = AutoSizedLabel("outputLabel", this, {0, 4}, QStringLiteral("Ausgabe:"));
+    longestSideBox = PlaceNamed<QSpinBox>("longestSideBox", this, {60, 0, 170, 23});
+    longestSideBox->setRange(0, kMaxLongestSide);
+    longestSideBox->setSingleStep(100);
+    longestSideBox->setSpecialValueText(QStringLiteral("Originalgröße"));
+    longestSideBox->setPrefix(QStringLiteral("Längste Seite: "));
+    longestSideBox->setSuffix(QStringLiteral(" px"));
+    longestSideBox->setToolTip(QStringLiteral("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
+                                              "kleinere bleiben, wie sie sind."));
+    suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {240, 3, 100, 17}, QStringLiteral("Zusatz:"));
+    suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
+    suffixCheckBox->setToolTip(QStringLiteral("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
+    suffixEdit = PlaceNamed<QLineEdit>("suffixEdit", this, {suffixCheckBox->geometry().right() + 4, 0, 95, 23},
+                                       QString::fromLatin1(kDefaultNameSuffix));
+    suffixEdit->setEnabled(false);
+    const int afterSuffix = suffixEdit->geometry().right() + 10;
+    conflictList = PlaceNamed<QComboBox>("conflictList", this, {afterSuffix, 0, 150, 23});
+    conflictList->addItems({QStringLiteral("überspringen"), QStringLiteral("neuen Namen wählen")});
+    conflictList->setToolTip(QStringLiteral("Wenn der Dateiname im Zielordner schon vergeben ist. "
+                                            "Vorhandene Dateien werden nie überschrieben."));
+    metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterSuffix + 155, 0, 180, 23});
+    metadataList->addItems({QStringLiteral("alles behalten"), QStringLiteral("ohne GPS-Position"),
+                            QStringLiteral("nur Urheber und Copyright")});
+    metadataList->setToolTip(QStringLiteral("Metadaten des Fotos"));
+    formatList = PlaceNamed<QComboBox>("formatList", this, {afterSuffix + 340, 0, 110, 23});
+    formatList->addItems({QStringLiteral("wie Original"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
+                          QStringLiteral("WebP"), QStringLiteral("TIFF")});
+    formatList->setToolTip(QStringLiteral("Dateiformat der geschriebenen Fotos"));
+    resize(formatList->geometry().right() + 1, 24);
+
+    connect(longestSideBox, &QSpinBox::valueChanged, this, &OutputChoicesRow::changed);
+    connect(suffixCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        suffixEdit->setEnabled(on);
+        emit changed();
+    });
+    connect(suffixEdit, &QLineEdit::textChanged, this, &OutputChoicesRow::changed);
+    for (QComboBox* list : {conflictList, metadataList, formatList})
+        connect(list, &QComboBox::currentIndexChanged, this, &OutputChoicesRow::changed);
+}
+
+OutputChoices OutputChoicesRow::choices() const {
+    OutputChoices c;
+    c.maxLongestSide = longestSideBox->value();
+    if (suffixCheckBox->isChecked())
+        c.nameSuffix = suffixEdit->text();
+    c.onConflict = imaging::NameConflict(conflictList->currentIndex());
+    c.metadata = imaging::MetadataChoice(metadataList->currentIndex());
+    c.format = OutputFormat(formatList->currentIndex());
+    return c;
+}
+
+void OutputChoicesRow::setChoices(const OutputChoices& c) {
+    const QSignalBlocker blocker(this);
+    longestSideBox->setValue(c.maxLongestSide);
+    suffixCheckBox->setChecked(!c.nameSuffix.isEmpty());
+    // An empty suffix keeps the edit's text, ready for the next tick of the box.
+    if (!c.nameSuffix.isEmpty())
+        suffixEdit->setText(c.nameSuffix);
+    suffixEdit->setEnabled(!c.nameSuffix.isEmpty());
+    conflictList->setCurrentIndex(int(c.onConflict));
+    metadataList->setCurrentIndex(int(c.metadata));
+    formatList->setCurrentIndex(int(c.format));
+}
+
+}  // namespace bildsiegel

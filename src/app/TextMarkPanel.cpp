@@ -1,0 +1,186 @@
+#include "app/TextMarkPanel.h"
+
+#include "app/PlacedWidgets.h"
+#include "textmark/TextTemplate.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace bildsiegel {
+
+namespace {
+
+std::optional<QColor> AskForColour(QWidget* parent, const QColor& current) {
+    const QColor chosen =
+        QColorDialog::getColor(current, parent, QStringLiteral("Farbe wählen"), QColorDialog::ShowAlphaChannel);
+    if (!chosen.isValid()) return std::nullopt;
+    return chosen;
+}
+
+// A swatch on a checkerboard, so a see-through colour looks see-through.
+QIcon Swatch(const QColor& colour) {
+    QPixmap pixmap(36, 14);
+    QPainter painter(&pixmap);
+    for (int x = 0; x < 36; x += 7)
+        for (int y = 0; y < 14; y += 7)
+            painter.fillRect(x, y, 7, 7, ((x + y) / 7) % 2 ? Qt::lightGray : Qt::white);
+    painter.fillRect(pixmap.rect(), colour);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("textMarkPanel"));
+    resize(808, 124);
+    const textmark::TextMarkStyle defaults;
+    colour_ = defaults.colour;
+    outlineColour_ = defaults.outlineColour;
+
+    textLabel = AutoSizedLabel("textLabel", this, {30, 6}, QStringLiteral("Text:"));
+    templateEdit = PlaceNamed<QPlainTextEdit>("templateEdit", this, {30, 24, 300, 64});
+    templateEdit->setPlaceholderText(QStringLiteral("© {Jahr} {Fotograf}"));
+    templateEdit->setToolTip(QStringLiteral("Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den "
+                                            "Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern."));
+    insertFieldButton = PlaceNamed<QToolButton>("insertFieldButton", this, {30, 94, 130, 22});
+    insertFieldButton->setText(QStringLiteral("Feld einfügen"));
+    insertFieldButton->setPopupMode(QToolButton::InstantPopup);
+    auto* fieldMenu = new QMenu(insertFieldButton);
+    fieldMenu->setObjectName(QStringLiteral("fieldMenu"));
+    for (const QString& field : textmark::TemplateFieldNames()) {
+        fieldMenu->addAction(QStringLiteral("{%1}").arg(field), this, [this, field] {
+            templateEdit->insertPlainText(QStringLiteral("{%1}").arg(field));
+            templateEdit->setFocus();
+        });
+    }
+    insertFieldButton->setMenu(fieldMenu);
+    templateErrorLabel = PlaceNamed<QLabel>("templateErrorLabel", this, {168, 90, 620, 30});
+    templateErrorLabel->setWordWrap(true);
+    templateErrorLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+
+    fontLabel = AutoSizedLabel("fontLabel", this, {350, 6}, QStringLiteral("Schrift:"));
+    fontFamilyBox = PlaceNamed<QFontComboBox>("fontFamilyBox", this, {350, 24, 200, 22});
+    fontFamilyBox->setToolTip(QStringLiteral("Schriftart"));
+    fontStyleBox = PlaceNamed<QComboBox>("fontStyleBox", this, {556, 24, 110, 22});
+    fontStyleBox->setToolTip(QStringLiteral("Schriftschnitt"));
+    fontSizeLabel = AutoSizedLabel("fontSizeLabel", this, {676, 6}, QStringLiteral("Schriftgröße:"));
+    fontSizeBox = PlaceNamed<QSpinBox>("fontSizeBox", this, {676, 24, 90, 22});
+    fontSizeBox->setRange(textmark::kMinFontPixelSize, textmark::kMaxFontPixelSize);
+    fontSizeBox->setSuffix(QStringLiteral(" px"));
+    fontSizeBox->setToolTip(QStringLiteral("Größe des Textes, wenn er nicht an das Bild angepasst wird"));
+
+    colourLabel = AutoSizedLabel("colourLabel", this, {350, 50}, QStringLiteral("Farbe:"));
+    colourButton = PlaceNamed<QPushButton>("colourButton", this, {350, 66, 60, 22});
+    colourButton->setToolTip(QStringLiteral("Farbe des Textes, mit Deckkraft"));
+    outlineLabel = AutoSizedLabel("outlineLabel", this, {420, 50}, QStringLiteral("Umriss:"));
+    outlineWidthBox = PlaceNamed<QDoubleSpinBox>("outlineWidthBox", this, {420, 66, 80, 22});
+    outlineWidthBox->setRange(0.0, textmark::kMaxOutlinePercent);
+    outlineWidthBox->setDecimals(1);
+    outlineWidthBox->setSingleStep(0.5);
+    outlineWidthBox->setSuffix(QStringLiteral(" %"));
+    outlineWidthBox->setToolTip(QStringLiteral("Breite des Umrisses in Prozent der Schriftgröße; 0 ohne Umriss"));
+    outlineColourButton = PlaceNamed<QPushButton>("outlineColourButton", this, {506, 66, 60, 22});
+    outlineColourButton->setToolTip(QStringLiteral("Farbe des Umrisses"));
+    alignmentLabel = AutoSizedLabel("alignmentLabel", this, {576, 50}, QStringLiteral("Ausrichtung:"));
+    alignmentBox = PlaceNamed<QComboBox>("alignmentBox", this, {576, 66, 110, 22});
+    alignmentBox->addItems({QStringLiteral("links"), QStringLiteral("zentriert"), QStringLiteral("rechts")});
+    alignmentBox->setToolTip(QStringLiteral("Ausrichtung der Zeilen zueinander"));
+
+    setTextMark({});
+
+    connect(templateEdit, &QPlainTextEdit::textChanged, this, &TextMarkPanel::templateEdited);
+    connect(fontFamilyBox, &QFontComboBox::currentFontChanged, this, [this] {
+        fillStyles(fontStyleBox->currentText());
+        if (!updating_) emit changed();
+    });
+    connect(fontStyleBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (!updating_) emit changed();
+    });
+    connect(fontSizeBox, &QSpinBox::valueChanged, this, [this] {
+        if (!updating_) emit changed();
+    });
+    connect(outlineWidthBox, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (!updating_) emit changed();
+    });
+    connect(alignmentBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (!updating_) emit changed();
+    });
+    connect(colourButton, &QPushButton::clicked, this, [this] { pickColour(colourButton, colour_); });
+    connect(outlineColourButton, &QPushButton::clicked, this, [this] { pickColour(outlineColourButton, outlineColour_); });
+
+    ChainTabOrder({templateEdit, insertFieldButton, fontFamilyBox, fontStyleBox, fontSizeBox, colourButton,
+                   outlineWidthBox, outlineColourButton, alignmentBox});
+}
+
+textmark::TextMark TextMarkPanel::textMark() const {
+    textmark::TextMark mark;
+    mark.templateText = templateEdit->toPlainText();
+    mark.style.family = fontFamilyBox->currentFont().family();
+    mark.style.styleName = fontStyleBox->currentText();
+    mark.style.fontPixelSize = fontSizeBox->value();
+    mark.style.colour = colour_;
+    mark.style.outlinePercent = outlineWidthBox->value();
+    mark.style.outlineColour = outlineColour_;
+    mark.style.alignment = textmark::TextAlignment(alignmentBox->currentIndex());
+    return mark;
+}
+
+void TextMarkPanel::setTextMark(const textmark::TextMark& mark) {
+    updating_ = true;
+    templateEdit->setPlainText(mark.templateText);
+    fontFamilyBox->setCurrentFont(QFont(mark.style.family));
+    fillStyles(mark.style.styleName);
+    fontSizeBox->setValue(mark.style.fontPixelSize);
+    colour_ = mark.style.colour;
+    outlineWidthBox->setValue(mark.style.outlinePercent);
+    outlineColour_ = mark.style.outlineColour;
+    alignmentBox->setCurrentIndex(int(mark.style.alignment));
+    showColours();
+    updating_ = false;
+    templateErrorLabel->setText(templateError());
+}
+
+QString TextMarkPanel::templateError() const { return textmark::ParseTemplate(templateEdit->toPlainText()).error; }
+
+void TextMarkPanel::fillStyles(const QString& preferred) {
+    const QSignalBlocker blocker(fontStyleBox);
+    fontStyleBox->clear();
+    fontStyleBox->addItems(QFontDatabase::styles(fontFamilyBox->currentFont().family()));
+    const int found = fontStyleBox->findText(preferred, Qt::MatchFixedString);
+    fontStyleBox->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+void TextMarkPanel::pickColour(QPushButton* button, QColor& colour) {
+    const ColourDialog& ask = colourDialog_ ? colourDialog_ : ColourDialog(AskForColour);
+    const std::optional<QColor> chosen = ask(window(), colour);
+    if (!chosen) return;
+    colour = *chosen;
+    button->setIcon(Swatch(colour));
+    emit changed();
+}
+
+void TextMarkPanel::showColours() {
+    for (QPushButton* button : {colourButton, outlineColourButton}) button->setIconSize({36, 14});
+    colourButton->setIcon(Swatch(colour_));
+    outlineColourButton->setIcon(Swatch(outlineColour_));
+}
+
+void TextMarkPanel::templateEdited() {
+    templateErrorLabel->setText(templateError());
+    if (!updating_) emit changed();
+}
+
+}  // namespace bildsiegel

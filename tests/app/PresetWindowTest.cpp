@@ -1,0 +1,192 @@
+// Presets and output choices on the watermark page: a preset sets every control, a change
+// marks it, saving and the last used preset, and the same bytes as the command-line tool.
+#include "TestFixtures.h"
+#include "app/MainWindow.h"
+#include "app/OutputChoicesRow.h"
+#include "app/PresetBar.h"
+#include "app/ProcessingPage.h"
+#include "app/SelectionPage.h"
+#include "app/WatermarkPage.h"
+#include "batch/BatchRunner.h"
+#include "presets/PresetStore.h"
+#include "selection/ThumbnailGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace bildsiegel;
+
+namespace {
+
+QTemporaryDir* home = nullptr;
+
+QString MarkFile() {
+    const QString path = QDir(home->path()).filePath("siegel.png");
+    if (!QFileInfo::exists(path)) {
+        QImage mark(6, 4, QImage::Format_ARGB32);
+        mark.fill(QColor(255, 255, 255, 200));
+        mark.save(path);
+    }
+    return path;
+}
+
+Preset Studio() {
+    Preset preset;
+    preset.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+    preset.settings = {90, false, WatermarkAnchor::BottomRight, true};
+    preset.output.maxLongestSide = 10;
+    preset.output.nameSuffix = QStringLiteral("_web");
+    preset.output.onConflict = imaging::NameConflict::NewName;
+    preset.output.metadata = imaging::MetadataChoice::WithoutGps;
+    preset.output.format = OutputFormat::Png;
+    return preset;
+}
+
+void Choose(QComboBox* list, const QString& text) {
+    const int index = list->findText(text);
+    QVERIFY(index >= 0);
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+}  // namespace
+
+class PresetWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QDir(PresetFolder()).removeRecursively();
+        QFile::remove(QDir(home->path()).filePath(".config/Bildsiegel/Bildsiegel.ini"));
+    }
+
+    void choosingAPresetSetsEveryControlAndAChangeMarksIt() {
+        QVERIFY(WritePreset(PresetPath("Studio"), Studio()));
+        MainWindow form;
+        WatermarkPage& page = *form.watermarkPage;
+        PresetBar& bar = *page.presetBar;
+        QCOMPARE(bar.presetList->currentIndex(), -1);  // nothing chosen yet: the defaults
+        QVERIFY(page.currentPreset().output == OutputChoices{});
+
+        Choose(bar.presetList, "Studio");
+        QVERIFY(page.currentPreset() == Studio());
+        QVERIFY(page.positionButtons[8]->isChecked());
+        QCOMPARE(page.visibilitySlider->value(), 90);
+        QCOMPARE(page.outputRow->longestSideBox->value(), 10);
+        QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
+        QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
+
+        page.visibilitySlider->setValue(91);
+        QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio *"));
+        page.visibilitySlider->setValue(90);  // back as saved: not modified
+        QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
+        page.outputRow->formatList->setCurrentIndex(1);
+        QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio *"));
+        Choose(bar.presetList, "Studio *");  // chosen again: as saved
+        QVERIFY(page.currentPreset() == Studio());
+        QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
+    }
+
+    void savedPresetIsRememberedAndABrokenOneComplains() {
+        QStringList complaints;
+        {
+            MainWindow form;
+            WatermarkPage& page = *form.watermarkPage;
+            page.presetBar->setDialogs([](QWidget*, const QString&) { return std::optional<QString>("Hochzeit"); },
+                                       [](QWidget*, const QString&) { return true; },
+                                       [&](QWidget*, const QString& m) { complaints << m; });
+            page.positionButtons[0]->click();
+            page.outputRow->metadataList->setCurrentIndex(2);
+            page.presetBar->savePresetButton->click();
+            Preset saved;
+            QVERIFY(ReadPreset(PresetPath("Hochzeit"), saved));
+            QVERIFY(saved == page.currentPreset());
+            QCOMPARE(saved.watermark.kind, PresetWatermark::Kind::Example);
+            QCOMPARE(saved.output.metadata, imaging::MetadataChoice::AuthorAndCopyright);
+        }
+        {
+            MainWindow form;  // the next start takes the last preset up again
+            QCOMPARE(form.watermarkPage->presetBar->currentName(), QStringLiteral("Hochzeit"));
+            QVERIFY(form.watermarkPage->positionButtons[0]->isChecked());
+            QCOMPARE(form.watermarkPage->outputRow->metadataList->currentIndex(), 2);
+
+            QFile broken(PresetPath("Kaputt"));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("[watermark]\nvisibility = 999\n");
+            broken.close();
+            PresetBar& bar = *form.watermarkPage->presetBar;
+            bar.setDialogs({}, {}, [&](QWidget*, const QString& m) { complaints << m; });
+            bar.presetList->clear();
+            bar.presetList->addItems(PresetNames());
+            Choose(bar.presetList, "Kaputt");
+            QCOMPARE(complaints.size(), 1);
+            QVERIFY2(complaints[0].contains("visibility"), qPrintable(complaints[0]));
+            QCOMPARE(bar.currentName(), QStringLiteral("Hochzeit"));
+            QCOMPARE(bar.presetList->currentText(), QStringLiteral("Hochzeit"));
+        }
+    }
+
+    // The window's run and the tool, given one preset, write the same bytes.
+    void windowAndToolWriteTheSameBytes() {
+        QVERIFY(WritePreset(PresetPath("Studio"), Studio()));
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString fromWindow = QDir(dir.path()).filePath("window");
+        const QString fromTool = QDir(dir.path()).filePath("tool");
+        test::MakeFolder(in, {"a.jpg", "b.png"});
+        QVERIFY(QDir().mkpath(fromWindow) && QDir().mkpath(fromTool));
+
+        MainWindow form;
+        form.setFolderDialog([&](QWidget*) { return std::optional<QString>(fromWindow); });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.selectionPage->thumbnailGrid->setFolder(in);
+        form.selectionPage->thumbnailGrid->SelectAll();
+        form.pageStack->setCurrentIndex(1);
+        Choose(form.watermarkPage->presetBar->presetList, "Studio");
+        QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
+        form.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+
+        QProcess tool;
+        tool.start(QStringLiteral(BILDSIEGEL_CLI),
+                   {"--preset", "Studio", "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+
+        const QStringList names = QDir(fromWindow).entryList(QDir::Files);
+        QCOMPARE(names, (QStringList{"a_web.png", "b_web.png"}));
+        QCOMPARE(QDir(fromTool).entryList(QDir::Files), names);
+        for (const QString& name : names) {
+            QFile a(QDir(fromWindow).filePath(name)), b(QDir(fromTool).filePath(name));
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    home = &dir;
+    qputenv("HOME", dir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
+    QDir().mkpath(QDir(dir.path()).filePath("Pictures"));
+    QApplication app(argc, argv);
+    PresetWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "PresetWindowTest.moc"
