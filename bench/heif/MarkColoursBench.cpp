@@ -12,19 +12,29 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace bildsiegel;
 
 namespace {
 
-Image Layer(int width, int height) {
+// kind 0: every pixel another colour (the worst case); kind 1: a fitted logo, flat
+// colours with soft edges and transparent surroundings (the usual case).
+Image Layer(int width, int height, int kind) {
     Image image = Image::allocate(width, height, true);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = image.view().row(y);
         for (int x = 0; x < width; ++x) {
-            row[4 * x] = std::uint8_t(x * 7);
-            row[4 * x + 1] = std::uint8_t(y * 3);
-            row[4 * x + 2] = std::uint8_t(x + y);
-            row[4 * x + 3] = std::uint8_t(x % 3 == 0 ? 0 : 200);
+            std::uint8_t* p = row + 4 * x;
+            if (kind == 0) {
+                p[0] = std::uint8_t(x * 7), p[1] = std::uint8_t(y * 3), p[2] = std::uint8_t(x + y), p[3] = 200;
+                continue;
+            }
+            const int band = (x * 8 / width + y * 4 / height) % 3;  // three flat colours
+            const int edge = std::min({x % (width / 8), y % (height / 4), 255});
+            p[0] = band == 0 ? 30 : 240, p[1] = band == 1 ? 200 : 20, p[2] = band == 2 ? 10 : 230;
+            p[3] = std::uint8_t(edge < 4 ? edge * 60 : 255);
         }
     }
     return image;
@@ -32,14 +42,24 @@ Image Layer(int width, int height) {
 
 void Convert(benchmark::State& state) {
     const auto conversion = imaging::MarkConversionFor(QColorSpace(QColorSpace::AdobeRgb), {});
-    Image layer = Layer(int(state.range(0)), int(state.range(1)));
+    const Image original = Layer(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    Image layer = Image::copyOf(original.view());
     for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(layer.view().data, original.view().data, std::size_t(layer.stride()) * std::size_t(layer.height()));
+        state.ResumeTiming();
         conversion->convert(layer.view());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
-BENCHMARK(Convert)->Args({6000, 2250})->Args({800, 300})->Args({2000, 750})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Convert)
+    ->ArgNames({"w", "h", "logo"})
+    ->Args({6000, 2250, 1})
+    ->Args({6000, 2250, 0})
+    ->Args({800, 300, 0})
+    ->Args({2000, 750, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void MakeConversion(benchmark::State& state) {
     int salt = 0;

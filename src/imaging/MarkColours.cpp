@@ -5,8 +5,10 @@
 #include <QCryptographicHash>
 
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <mutex>
+#include <vector>
 
 namespace bildsiegel::imaging {
 
@@ -26,10 +28,28 @@ public:
 
     const std::string& key() const override { return key_; }
     void convert(const ImageView& pixels) const override {
-        // B,G,R,A in and out: Little CMS converts the three colours in place and, with
-        // the alpha bytes of input and output the same, leaves alpha as it is.
-        for (int y = 0; y < pixels.height; ++y)
-            cmsDoTransform(transform_, pixels.row(y), pixels.row(y), cmsUInt32Number(pixels.width));
+        // A watermark is mostly runs of one colour: only the first pixel of each run goes
+        // through Little CMS (in one call per row), the rest copy its result. B,G,R,A in
+        // and out; alpha stays as it is.
+        std::vector<std::uint8_t> firsts(std::size_t(pixels.width) * 4);
+        std::vector<int> runStart(std::size_t(pixels.width));
+        for (int y = 0; y < pixels.height; ++y) {
+            std::uint8_t* row = pixels.row(y);
+            int runs = 0;
+            for (int x = 0; x < pixels.width; ++x) {
+                const std::uint8_t* p = row + 4 * x;
+                if (x > 0 && std::memcmp(p, p - 4, 3) == 0)
+                    continue;
+                std::memcpy(firsts.data() + 4 * runs, p, 4);
+                runStart[std::size_t(runs++)] = x;
+            }
+            cmsDoTransform(transform_, firsts.data(), firsts.data(), cmsUInt32Number(runs));
+            for (int r = 0; r < runs; ++r) {
+                const int end = r + 1 < runs ? runStart[std::size_t(r + 1)] : pixels.width;
+                for (int x = runStart[std::size_t(r)]; x < end; ++x)
+                    std::memcpy(row + 4 * x, firsts.data() + 4 * r, 3);
+            }
+        }
     }
 
 private:
@@ -70,7 +90,7 @@ std::shared_ptr<const ColourConversion> MakeConversion(const QByteArray& photoIc
     // NOCACHE: the one-pixel cache of a transform is not safe with several threads.
     const cmsHTRANSFORM transform =
         cmsCreateTransform(mark.get(), TYPE_BGRA_8, photo.get(), TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
-                           cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+                           cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
     if (!transform) {
         std::fprintf(stderr, "bildsiegel: zwischen den Farbprofilen von Foto und Bildsiegel kann nicht umgerechnet "
                              "werden; das Bildsiegel wird ohne Umrechnung aufgelegt.\n");
