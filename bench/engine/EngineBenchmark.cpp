@@ -1,11 +1,14 @@
 // ComposeWatermark on a 24 MP photograph with an 800 x 300 partly transparent watermark:
-// the first call prepares the layer (fit, shadow), a repeated call only blends.
+// the first call prepares the layer (fit, shadow), a repeated call only blends; and the
+// same photograph tiled with a small copy of that watermark.
 #include "BenchWatermark.h"
 #include "watermark/ComposeWatermark.h"
+#include "watermark/LanczosResample.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace bildsiegel;
 using bildsiegel::bench::MakeWatermark;
@@ -100,8 +103,41 @@ void ComposeAfterSettingChange(benchmark::State& state) {
     }
 }
 
+// Tiling the whole photograph with a 300 x 100 mark a gap of 2 % apart (80 pixels on
+// 6000 x 4000: 17 x 23 copies), to set against ComposeRepeatedCall with fit on, one
+// full-width mark of 6000 x 2250. first 1: each iteration starts from an empty cache, so
+// the one preparation of the small layer is timed too. The counters say how many layers
+// the cache prepared and how many copies were blended.
+void ComposeTiled(benchmark::State& state) {
+    const Image original = MakePhoto();
+    Image photo = MakePhoto();
+    const Image mark = ResampleLanczos3(MakeWatermark().view(), {300, 100});
+    WatermarkSettings settings;
+    settings.fitToPhoto = false;
+    settings.anchor = WatermarkAnchor::Center;
+    settings.shadow = state.range(0) != 0;
+    settings.marginPerMille = 20;
+    settings.tile = true;
+    const bool first = state.range(1) != 0;
+    auto cache = std::make_unique<WatermarkCache>(Image::copyOf(mark.view()));
+    std::shared_ptr<const PreparedWatermark> placed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(photo.view().data, original.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        if (first)
+            cache = std::make_unique<WatermarkCache>(Image::copyOf(mark.view()));
+        ImageView view = photo.view();
+        state.ResumeTiming();
+        placed = ComposeWatermark(view, *cache, settings);
+        benchmark::DoNotOptimize(view.data);
+    }
+    state.counters["layers"] = static_cast<double>(cache->heldLayers());
+    state.counters["copies"] = placed ? static_cast<double>(placed->tiles.count()) : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(ComposeTiled)->ArgNames({"shadow", "first"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeAfterSettingChange)->ArgNames({"fit", "change"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeFirstCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeRepeatedCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();

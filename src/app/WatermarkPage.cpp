@@ -182,10 +182,10 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         if (preset.watermark.kind == PresetWatermark::Kind::Example) {
             watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
             watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
-        } else {
+        } else if (preset.watermark.kind == PresetWatermark::Kind::File) {
             watermarkList->setCurrentIndex(kOwnFileEntry);
             watermarkFile_ = preset.watermark.file;
-        }
+        }  // a text mark has no place on this page yet: the watermark stays as it is
         positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
         visibilitySlider->setValue(preset.settings.visibility);
         shadowCheckBox->setChecked(preset.settings.shadow);

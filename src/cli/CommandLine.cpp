@@ -375,6 +375,8 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     request.output = preset.output;
     if (preset.watermark.kind == PresetWatermark::Kind::File)
         request.watermarkFile = preset.watermark.file;
+    if (preset.watermark.kind == PresetWatermark::Kind::Text)
+        request.textMark = preset.watermark.text;
     if (given("save-preset")) {
         const QString target = value("save-preset");
         options.savePreset = PresetPathFor(target);

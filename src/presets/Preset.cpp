@@ -1,6 +1,7 @@
 #include "presets/Preset.h"
 
 #include "presets/SettingNames.h"
+#include "textmark/TextTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,9 +133,75 @@ std::optional<PresetWatermark::Kind> SourceNamed(const QString& name) {
         return PresetWatermark::Kind::Example;
     if (name == QLatin1String("file"))
         return PresetWatermark::Kind::File;
+    if (name == QLatin1String("text"))
+        return PresetWatermark::Kind::Text;
     return std::nullopt;
 }
-QString SourceNames() { return QStringLiteral("example, file"); }
+QString SourceNames() { return QStringLiteral("example, file, text"); }
+
+std::optional<textmark::TextAlignment> AlignmentNamed(const QString& name) {
+    if (name == QLatin1String("left"))
+        return textmark::TextAlignment::Left;
+    if (name == QLatin1String("center"))
+        return textmark::TextAlignment::Center;
+    if (name == QLatin1String("right"))
+        return textmark::TextAlignment::Right;
+    return std::nullopt;
+}
+QString AlignmentNames() { return QStringLiteral("left, center, right"); }
+QString NameOf(textmark::TextAlignment alignment) {
+    switch (alignment) {
+    case textmark::TextAlignment::Left:
+        return QStringLiteral("left");
+    case textmark::TextAlignment::Right:
+        return QStringLiteral("right");
+    case textmark::TextAlignment::Center:
+        break;
+    }
+    return QStringLiteral("center");
+}
+
+// "#RRGGBB" or "#RRGGBBAA", as the tool's --color.
+std::optional<QColor> ColourNamed(const QString& text) {
+    if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9))
+        return std::nullopt;
+    bool ok = false;
+    const uint value = text.mid(1).toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (text.size() == 7)
+        return QColor(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
+    return QColor(int(value >> 24) & 0xFF, int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
+}
+QString NameOf(const QColor& colour) {
+    return QStringLiteral("#%1%2%3%4")
+        .arg(colour.red(), 2, 16, QLatin1Char('0'))
+        .arg(colour.green(), 2, 16, QLatin1Char('0'))
+        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
+        .arg(colour.alpha(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// One line in the file: a line break as \n, a backslash as \\.
+QString Escaped(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    escaped.remove(QLatin1Char('\r'));
+    return escaped;
+}
+QString Unescaped(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
+            const QChar next = text.at(++i);
+            plain += next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
+        } else {
+            plain += text.at(i);
+        }
+    }
+    return plain;
+}
 
 }  // namespace
 
@@ -161,6 +228,36 @@ Result ReadPreset(const QString& path, Preset& preset) {
         else
             reader.wrong("watermark/file", QStringLiteral("ein absoluter Pfad"));
     }
+    textmark::TextMark& text = read.watermark.text;
+    if (const QString* value = reader.value("watermark/text"))
+        text.templateText = Unescaped(*value);
+    if (const QString* font = reader.value("watermark/font")) {
+        text.style.family = font->section(QLatin1Char(':'), 0, 0).trimmed();
+        text.style.styleName = font->contains(QLatin1Char(':')) ? font->section(QLatin1Char(':'), 1).trimmed() : QString();
+        if (text.style.family.isEmpty())
+            reader.wrong("watermark/font", QStringLiteral("FAMILIE[:STIL]"));
+    }
+    if (const QString* colour = reader.value("watermark/color")) {
+        if (const auto parsed = ColourNamed(*colour))
+            text.style.colour = *parsed;
+        else
+            reader.wrong("watermark/color", QStringLiteral("#RRGGBB oder #RRGGBBAA"));
+    }
+    if (const QString* outline = reader.value("watermark/outline")) {
+        bool ok = false;
+        const double width = outline->section(QLatin1Char(','), 0, 0).trimmed().toDouble(&ok);
+        const QString colour = outline->section(QLatin1Char(','), 1).trimmed();
+        const std::optional<QColor> parsed = colour.isEmpty() ? std::optional<QColor>(text.style.outlineColour) : ColourNamed(colour);
+        if (ok && width >= 0 && width <= textmark::kMaxOutlinePercent && parsed) {
+            text.style.outlinePercent = width;
+            text.style.outlineColour = *parsed;
+        } else {
+            reader.wrong("watermark/outline", QStringLiteral("BREITE 0 bis %1[,#RRGGBB[AA]]").arg(textmark::kMaxOutlinePercent));
+        }
+    }
+    reader.word("watermark/align", &AlignmentNamed, &AlignmentNames, text.style.alignment);
+    reader.integer("watermark/font-size", textmark::kMinFontPixelSize, textmark::kMaxFontPixelSize,
+                   text.style.fontPixelSize);
     reader.word("watermark/position", &AnchorNamed, &AnchorNames, read.settings.anchor);
     reader.integer("watermark/visibility", 0, 255, read.settings.visibility);
     reader.boolean("watermark/fit", read.settings.fitToPhoto);
@@ -179,6 +276,10 @@ Result ReadPreset(const QString& path, Preset& preset) {
         if (const QString problem = OutputChoicesProblem(suffixOnly); !problem.isEmpty())
             reader.fail(QStringLiteral("Die Voreinstellung „%1“, Schlüssel „suffix“: %2").arg(Shown(path), problem));
     }
+    if (reader.error().isEmpty() && read.watermark.kind == PresetWatermark::Kind::Text) {
+        if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(text.templateText); !parsed.ok())
+            reader.fail(QStringLiteral("Die Voreinstellung „%1“, Schlüssel „text“: %2").arg(Shown(path), parsed.error));
+    }
     if (reader.error().isEmpty() && read.watermark.kind == PresetWatermark::Kind::File) {
         if (read.watermark.file.isEmpty())
             reader.fail(QStringLiteral("Die Voreinstellung „%1“ nennt beim Schlüssel „file“ kein Bildsiegel.").arg(Shown(path)));
@@ -194,13 +295,27 @@ Result ReadPreset(const QString& path, Preset& preset) {
 
 Result WritePreset(const QString& path, const Preset& preset) {
     const auto boolean = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    const bool fromFile = preset.watermark.kind == PresetWatermark::Kind::File;
+    const PresetWatermark& watermark = preset.watermark;
     QString text = QStringLiteral("# Bildsiegel-Voreinstellung\n\n[watermark]\n");
-    text += QStringLiteral("source = %1\n").arg(fromFile ? QStringLiteral("file") : QStringLiteral("example"));
-    if (fromFile)
-        text += QStringLiteral("file = %1\n").arg(Quoted(preset.watermark.file));
-    else
-        text += QStringLiteral("example = %1\n").arg(preset.watermark.example);
+    switch (watermark.kind) {
+    case PresetWatermark::Kind::Example:
+        text += QStringLiteral("source = example\nexample = %1\n").arg(watermark.example);
+        break;
+    case PresetWatermark::Kind::File:
+        text += QStringLiteral("source = file\nfile = %1\n").arg(Quoted(watermark.file));
+        break;
+    case PresetWatermark::Kind::Text: {
+        const textmark::TextMarkStyle& style = watermark.text.style;
+        text += QStringLiteral("source = text\ntext = %1\n").arg(Quoted(Escaped(watermark.text.templateText)));
+        text += QStringLiteral("font = %1\n")
+                    .arg(Quoted(style.styleName.isEmpty() ? style.family : style.family + QLatin1Char(':') + style.styleName));
+        text += QStringLiteral("color = %1\n").arg(NameOf(style.colour));
+        text += QStringLiteral("outline = %1,%2\n").arg(style.outlinePercent).arg(NameOf(style.outlineColour));
+        text += QStringLiteral("align = %1\n").arg(NameOf(style.alignment));
+        text += QStringLiteral("font-size = %1\n").arg(style.fontPixelSize);
+        break;
+    }
+    }
     text += QStringLiteral("position = %1\n").arg(NameOf(preset.settings.anchor));
     text += QStringLiteral("visibility = %1\n").arg(preset.settings.visibility);
     text += QStringLiteral("fit = %1\n").arg(boolean(preset.settings.fitToPhoto));

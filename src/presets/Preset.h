@@ -7,9 +7,16 @@
 //
 //     # Bildsiegel-Voreinstellung
 //     [watermark]
-//     source = example          # example | file
+//     source = example          # example | file | text
 //     example = 1               # 1 to 10, with source = example
 //     file = /home/anna/logo.png  # an absolute path, with source = file
+//     text = © {Jahr} {Fotograf}\nZweite Zeile   # with source = text; \n breaks
+//                               # the line, \\ is one backslash
+//     font = DejaVu Sans:Bold   # FAMILY[:STYLE], as --font
+//     color = #FFFFFFFF         # #RRGGBB[AA]
+//     outline = 0,#000000FF     # width in percent of the text height[,#RRGGBB[AA]]
+//     align = center            # left | center | right
+//     font-size = 64            # pixels, when not fitted
 //     position = bottom-right   # the words of --position
 //     visibility = 150          # 0 to 255
 //     fit = true                # true | false
@@ -30,6 +37,7 @@
 
 #include "batch/OutputChoices.h"
 #include "imaging/Result.h"
+#include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QString>
@@ -37,10 +45,11 @@
 namespace bildsiegel {
 
 struct PresetWatermark {
-    enum class Kind { Example, File };
+    enum class Kind { Example, File, Text };
     Kind kind = Kind::Example;
     int example = 1;  // 1..10, "Beispiel N"
     QString file;     // absolute
+    textmark::TextMark text;  // with Kind::Text
 
     friend bool operator==(const PresetWatermark&, const PresetWatermark&) = default;
 };

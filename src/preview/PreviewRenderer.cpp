@@ -314,9 +314,11 @@ void PreviewRenderer::render(const Job& job) {
         const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
         const auto colours = imaging::MarkConversionFor(state.photo.front().colorSpace(), mark.colourProfile());
         const auto placed = mark.compose(view, state.photoPath, request.settings, colours.get()).placed;
-        const QRect changed = placed ? QRect(placed->position.x, placed->position.y, placed->layer.width(),
-                                             placed->layer.height()) & full.rect()
-                                     : QRect();
+        QRect changed;
+        if (placed) {
+            const LayerBounds bounds = PlacedBounds(*placed);
+            changed = QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+        }
         canvas->dirty = changed;
         post([this] { emit progressChanged(90); });
 

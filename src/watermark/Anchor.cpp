@@ -26,10 +26,10 @@ int ResolvePositionCode(std::int32_t code, int photoExtent, int layerExtent) {
     }
 }
 
-Point AnchorPosition(WatermarkAnchor anchor, Size photo, Size watermark) {
+Point AnchorPosition(WatermarkAnchor anchor, Size photo, Size watermark, int margin) {
     const PositionCodes codes = AnchorPositionCodes(anchor);
-    return {ResolvePositionCode(codes.horizontal, photo.width, watermark.width),
-            ResolvePositionCode(codes.vertical, photo.height, watermark.height)};
+    return {margin + ResolvePositionCode(codes.horizontal, photo.width - 2 * margin, watermark.width),
+            margin + ResolvePositionCode(codes.vertical, photo.height - 2 * margin, watermark.height)};
 }
 
 }  // namespace bildsiegel

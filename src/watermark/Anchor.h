@@ -21,7 +21,9 @@ PositionCodes AnchorPositionCodes(WatermarkAnchor anchor);
 // up on the right or bottom side.
 int ResolvePositionCode(std::int32_t code, int photoExtent, int layerExtent);
 
-// Top-left corner of a watermark of size `watermark` placed at `anchor` on `photo`.
-Point AnchorPosition(WatermarkAnchor anchor, Size photo, Size watermark);
+// Top-left corner of a watermark of size `watermark` placed at `anchor` on `photo`, kept
+// `margin` pixels from every edge: placed on the inner area, then moved by the margin
+// (so the centre does not move).
+Point AnchorPosition(WatermarkAnchor anchor, Size photo, Size watermark, int margin = 0);
 
 }  // namespace bildsiegel

@@ -80,24 +80,19 @@ void FlattenOverBackground(ImageView& photo, Bgr background) {
     photo.hasAlpha = false;
 }
 
-void BlendWatermark(ImageView photo, const PreparedWatermark& prepared, int visibility) {
-    const ImageView layer = prepared.layer.view();
-    if (photo.empty() || layer.empty())
-        return;
-    visibility = std::clamp(visibility, 0, 255);
-    if (visibility == 0)
-        return;
+namespace {
 
+// One copy of the layer with its top-left at `position`, clipped to the photograph.
+void BlendLayerAt(const ImageView& photo, const ImageView& layer, const std::vector<CoveredSpan>& covered, bool copy,
+                  Point position, int visibility) {
     // The part of the layer that lies on the photograph, in layer coordinates.
-    const std::int64_t left = std::max<std::int64_t>(0, -static_cast<std::int64_t>(prepared.position.x));
-    const std::int64_t top = std::max<std::int64_t>(0, -static_cast<std::int64_t>(prepared.position.y));
-    const std::int64_t right = std::min<std::int64_t>(layer.width, static_cast<std::int64_t>(photo.width) - prepared.position.x);
-    const std::int64_t bottom = std::min<std::int64_t>(layer.height, static_cast<std::int64_t>(photo.height) - prepared.position.y);
+    const std::int64_t left = std::max<std::int64_t>(0, -static_cast<std::int64_t>(position.x));
+    const std::int64_t top = std::max<std::int64_t>(0, -static_cast<std::int64_t>(position.y));
+    const std::int64_t right = std::min<std::int64_t>(layer.width, static_cast<std::int64_t>(photo.width) - position.x);
+    const std::int64_t bottom = std::min<std::int64_t>(layer.height, static_cast<std::int64_t>(photo.height) - position.y);
     if (left >= right || top >= bottom)
         return;
 
-    const bool copy = prepared.layer.copyPath() && visibility == 255;
-    const std::vector<CoveredSpan>& covered = prepared.layer.covered();
     const bool haveSpans = covered.size() == static_cast<std::size_t>(layer.height);
     for (auto y = static_cast<int>(top); y < bottom; ++y) {
         int begin = static_cast<int>(left), end = static_cast<int>(right);
@@ -108,12 +103,34 @@ void BlendWatermark(ImageView photo, const PreparedWatermark& prepared, int visi
                 continue;
         }
         const std::uint8_t* source = layer.row(y) + 4 * static_cast<std::ptrdiff_t>(begin);
-        std::uint8_t* target = photo.row(y + prepared.position.y) + 4 * static_cast<std::ptrdiff_t>(begin + prepared.position.x);
+        std::uint8_t* target = photo.row(y + position.y) + 4 * static_cast<std::ptrdiff_t>(begin + position.x);
         if (copy)
             std::memcpy(target, source, static_cast<std::size_t>(end - begin) * 4);
         else
             BlendPixels(target, source, end - begin, visibility);
     }
+}
+
+}  // namespace
+
+void BlendWatermark(ImageView photo, const PreparedWatermark& prepared, int visibility) {
+    const ImageView layer = prepared.layer.view();
+    if (photo.empty() || layer.empty())
+        return;
+    visibility = std::clamp(visibility, 0, 255);
+    if (visibility == 0)
+        return;
+
+    const bool copy = prepared.layer.copyPath() && visibility == 255;
+    const std::vector<CoveredSpan>& covered = prepared.layer.covered();
+    // Copies overlap only in their shadows; they are drawn row by row from the top, left to
+    // right, each over what the ones before it left.
+    const TileRange& tiles = prepared.tiles;
+    for (int j = tiles.firstRow; j <= tiles.lastRow; ++j)
+        for (int i = tiles.firstColumn; i <= tiles.lastColumn; ++i) {
+            const Point at{prepared.position.x + i * tiles.step.width, prepared.position.y + j * tiles.step.height};
+            BlendLayerAt(photo, layer, covered, copy, at, visibility);
+        }
 }
 
 }  // namespace bildsiegel

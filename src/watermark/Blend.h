@@ -29,7 +29,8 @@ constexpr std::uint8_t BlendChannel(int photo, int layer, int weight) {
 void FlattenOverBackground(ImageView& photo, Bgr background);
 
 // Blends the prepared layer onto an opaque photograph with weight min(visibility, alpha),
-// clipped to the photograph. Only the photograph's pixels under the layer are touched.
+// at its position and at every tiled copy, clipped to the photograph. Only the
+// photograph's pixels under the copies are touched.
 void BlendWatermark(ImageView photo, const PreparedWatermark& prepared, int visibility);
 
 }  // namespace bildsiegel

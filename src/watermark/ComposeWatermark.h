@@ -1,14 +1,17 @@
 #pragma once
 // The one recipe that lays a watermark onto a photograph, split so that the work that
-// does not depend on the photograph's pixels, the visibility or the anchor (fitting and
-// the soft shadow) is done once and reused: a batch of same-size photographs, a drag of
-// the visibility bar and a change of anchor then cost only the blend.
+// does not depend on the photograph's pixels, the visibility, the anchor or tiling
+// (fitting and the soft shadow) is done once and reused: a batch of same-size
+// photographs, a drag of the visibility bar, a change of anchor and every tiled copy
+// then cost only the blend.
 
 #include "Anchor.h"
 #include "Blend.h"
 #include "FitRule.h"
 #include "Image.h"
+#include "Placement.h"
 #include "PreparedWatermark.h"
+#include "Tiling.h"
 #include "WatermarkCache.h"
 #include "WatermarkSettings.h"
 
@@ -21,7 +24,7 @@ namespace bildsiegel {
 // keeps its size; afterwards it is opaque, 8 bits per channel. An empty photograph or
 // watermark leaves the photograph as it is (apart from the flattening).
 // Returns the placed layer, so a caller that keeps the photograph can tell which pixels
-// changed; null when nothing was blended.
+// changed (PlacedBounds); null when nothing was blended.
 // `colours` (may be null) brings the watermark into a tagged photograph's colour space
 // before the blend, whose rule stays the same; null composes exactly as for sRGB.
 // Throws std::bad_alloc when the watermark layer for this size cannot be prepared.

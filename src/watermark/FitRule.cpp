@@ -1,24 +1,10 @@
 #include "watermark/FitRule.h"
 
+#include "watermark/Rounding.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace bildsiegel {
-
-namespace {
-
-// std::nearbyint honours the current rounding mode, which nothing in this program
-// changes from round-half-to-even; spelling the tie out keeps the result independent of it.
-int RoundHalfToEven(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    double rounded = lower;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(lower, 2.0) != 0.0))
-        rounded = lower + 1.0;
-    return static_cast<int>(rounded);
-}
-
-}  // namespace
 
 Size FittedWatermarkSize(Size watermark, Size photo, bool fitToPhoto) {
     if (watermark.width <= 0 || watermark.height <= 0 || photo.width <= 0 || photo.height <= 0)

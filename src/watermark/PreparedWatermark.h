@@ -1,9 +1,11 @@
 #pragma once
 // A layer placed on a photograph: the shared, anchor-independent layer (fitted and, if
-// asked, shadowed once per photo size) and its position for one anchor. Blended onto any
-// number of same-size photographs at any visibility.
+// asked, shadowed once per photo size and placement) and its position for one anchor, with
+// the copies beside it when tiling. Blended onto any number of same-size photographs at
+// any visibility.
 
 #include "Image.h"
+#include "Tiling.h"
 #include "WatermarkLayer.h"
 #include "WatermarkSettings.h"
 
@@ -39,8 +41,21 @@ private:
 
 struct PreparedWatermark {
     SharedLayer layer;
-    Point position;  // top-left of `layer` in photo coordinates; may be negative
+    Point position;  // top-left of the anchored copy of `layer` in photo coordinates; may be negative
+    TileRange tiles;  // the copies blended, relative to `position`; by default that one alone
 };
+
+// Where the layer's image lies: the anchored copy's rectangle, or the one spanning every
+// tiled copy. May reach beyond the photograph (the shadow's margin, clipped copies).
+struct LayerBounds {
+    Point topLeft;
+    Size size;
+};
+LayerBounds PlacedBounds(const PreparedWatermark& prepared);
+
+// `layer`, prepared for `photo` with `settings`, placed at the anchor inside the margin
+// and, when tiling, repeated a gap of one margin apart.
+PreparedWatermark PlaceWatermark(SharedLayer layer, Size photo, const WatermarkSettings& settings);
 
 // The layer for `settings` placed at its anchor, prepared on its own (the cache shares the
 // layer between anchors). Throws std::bad_alloc when the layer cannot be allocated. An

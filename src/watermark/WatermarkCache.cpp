@@ -1,5 +1,7 @@
 #include "watermark/WatermarkCache.h"
 
+#include "watermark/Placement.h"
+
 #include <algorithm>
 
 namespace bildsiegel {
@@ -12,9 +14,10 @@ namespace {
 constexpr std::size_t kConvertedWatermarks = 4;
 }  // namespace
 
-std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, bool fitToPhoto, bool shadow,
+std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const WatermarkSettings& settings,
                                                             const ColourConversion* colours) {
-    const Key key{photo, fitToPhoto, shadow, colours ? colours->key() : std::string()};
+    const Key key{PlacedWatermarkSize(watermark_.size(), photo, settings), settings.shadow,
+                  colours ? colours->key() : std::string()};
     std::promise<std::shared_ptr<const WatermarkLayer>> promise;
     std::shared_ptr<const Result> result;
     bool prepareHere = false;
@@ -27,7 +30,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, bool fit
         } else {
             result = std::make_shared<const Result>(promise.get_future().share());
             prepareHere = true;
-            const std::size_t bytes = LayerBytes(LayerImageSize(watermark_.size(), photo, fitToPhoto, shadow));
+            const std::size_t bytes = LayerBytes(LayerImageSize(key.fitted, key.shadow));
             entries_.push_front({key, result, bytes});
             evictBeyondBounds();
         }
@@ -68,12 +71,12 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, co
         colours && !watermark_.empty() ? convertedWatermark(*colours) : nullptr;
     const ImageView source = convertedSource ? convertedSource->view() : watermark_.view();
     if (!key.shadow)
-        return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(source, key.photo, key.fitToPhoto));
+        return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(source, key.fitted));
 
     std::shared_ptr<const Result> cachedFitted;
     {
         std::lock_guard lock(mutex_);
-        const Key fittedKey{key.photo, key.fitToPhoto, false, key.colours};
+        const Key fittedKey{key.fitted, false, key.colours};
         const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == fittedKey; });
         if (found != entries_.end())
             cachedFitted = found->result;
@@ -90,7 +93,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, co
         return std::make_shared<const WatermarkLayer>(AddShadowToLayer(*fitted));
     // Not cached: the fitted pixels live only until the shadow is made from them.
     return std::make_shared<const WatermarkLayer>(
-        AddShadowToLayer(PrepareFittedLayer(source, key.photo, key.fitToPhoto)));
+        AddShadowToLayer(PrepareFittedLayer(source, key.fitted)));
 }
 
 void WatermarkCache::evictBeyondBounds() {
@@ -105,9 +108,8 @@ void WatermarkCache::evictBeyondBounds() {
 
 std::shared_ptr<const PreparedWatermark> WatermarkCache::prepared(Size photo, const WatermarkSettings& settings,
                                                                   const ColourConversion* colours) {
-    std::shared_ptr<const WatermarkLayer> shared = layer(photo, settings.fitToPhoto, settings.shadow, colours);
-    const Point position = PlaceLayer(*shared, settings.anchor, photo);
-    return std::make_shared<const PreparedWatermark>(PreparedWatermark{SharedLayer(std::move(shared)), position});
+    return std::make_shared<const PreparedWatermark>(
+        PlaceWatermark(SharedLayer(layer(photo, settings, colours)), photo, settings));
 }
 
 std::size_t WatermarkCache::heldLayers() const {

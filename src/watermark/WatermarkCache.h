@@ -18,9 +18,10 @@
 
 namespace bildsiegel {
 
-// Thread-safe. A layer is keyed by photo size, fit and shadow only: the anchor merely
-// places it and the visibility only enters the blend, so changing either never prepares
-// anew. A shadowed layer is made from the unshadowed one of the same key when that is
+// Thread-safe. A layer is keyed by what its pixels depend on, the watermark's placed size
+// (from the photo size, margin, size and fit) and the shadow: the anchor and tiling merely
+// place it and the visibility only enters the blend, so changing those never prepares
+// anew, and neither does a margin or size change that leaves the placed size alone. A shadowed layer is made from the unshadowed one of the same key when that is
 // cached (switching the shadow on after seeing the watermark without it skips the
 // resampling); otherwise the fitted pixels are a temporary, so a batch run with shadow
 // holds one layer per size, not two.
@@ -51,7 +52,7 @@ public:
 
     // Rethrows std::bad_alloc when the layer cannot be prepared; a later call tries again.
     // `colours` (may be null) must stay alive for the call.
-    std::shared_ptr<const WatermarkLayer> layer(Size photo, bool fitToPhoto, bool shadow,
+    std::shared_ptr<const WatermarkLayer> layer(Size photo, const WatermarkSettings& settings,
                                                 const ColourConversion* colours = nullptr);
     // The layer for `settings`, placed at its anchor.
     std::shared_ptr<const PreparedWatermark> prepared(Size photo, const WatermarkSettings& settings,
@@ -63,8 +64,7 @@ public:
 
 private:
     struct Key {
-        Size photo;
-        bool fitToPhoto;
+        Size fitted;
         bool shadow;
         std::string colours;  // the conversion's key; empty: none
         friend bool operator==(const Key&, const Key&) = default;

@@ -1,7 +1,7 @@
 #include "watermark/WatermarkLayer.h"
 
 #include "watermark/Anchor.h"
-#include "watermark/FitRule.h"
+#include "watermark/Placement.h"
 #include "watermark/LanczosResample.h"
 #include "watermark/SoftShadow.h"
 
@@ -42,10 +42,9 @@ WatermarkLayer Finished(Image image, Size watermarkSize, int margin) {
 
 }  // namespace
 
-Size LayerImageSize(Size watermark, Size photo, bool fitToPhoto, bool shadow) {
-    if (watermark.width <= 0 || watermark.height <= 0 || photo.width <= 0 || photo.height <= 0)
+Size LayerImageSize(Size fitted, bool shadow) {
+    if (fitted.width <= 0 || fitted.height <= 0)
         return {};
-    const Size fitted = FittedWatermarkSize(watermark, photo, fitToPhoto);
     const int margin = shadow ? kShadowMargin : 0;
     return {fitted.width + 2 * margin, fitted.height + 2 * margin};
 }
@@ -58,10 +57,9 @@ std::size_t LayerBytes(Size image) {
     return bytes > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(bytes);
 }
 
-WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size photo, bool fitToPhoto) {
-    if (watermark.empty() || photo.width <= 0 || photo.height <= 0)
+WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size fitted) {
+    if (watermark.empty() || fitted.width <= 0 || fitted.height <= 0)
         return {};
-    const Size fitted = FittedWatermarkSize(watermark.size(), photo, fitToPhoto);
     Image image = fitted == watermark.size() ? RequireAllocated(Image::copyOf(watermark))
                                              : RequireAllocated(ResampleLanczos3(watermark, fitted));
     if (!image.hasAlpha()) {
@@ -80,17 +78,18 @@ WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted) {
     return Finished(RequireAllocated(AddSoftShadow(fitted.image.view())), fitted.watermarkSize, kShadowMargin);
 }
 
-WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size photo, bool fitToPhoto, bool shadow) {
-    WatermarkLayer fitted = PrepareFittedLayer(watermark, photo, fitToPhoto);
+WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow) {
+    WatermarkLayer layer = PrepareFittedLayer(watermark, fitted);
     if (!shadow)
-        return fitted;
-    return AddShadowToLayer(fitted);
+        return layer;
+    return AddShadowToLayer(layer);
 }
 
-Point PlaceLayer(const WatermarkLayer& layer, WatermarkAnchor anchor, Size photo) {
+Point PlaceLayer(const WatermarkLayer& layer, Size photo, const WatermarkSettings& settings) {
     if (layer.image.empty())
         return {};
-    const Point position = AnchorPosition(anchor, photo, layer.watermarkSize);
+    const int margin = MarginPixels(photo, settings.marginPerMille);
+    const Point position = AnchorPosition(settings.anchor, photo, layer.watermarkSize, margin);
     return {position.x - layer.margin, position.y - layer.margin};
 }
 

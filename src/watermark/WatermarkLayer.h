@@ -27,21 +27,24 @@ struct WatermarkLayer {
     std::vector<CoveredSpan> covered;
 };
 
-// The size of the layer's image, known before it is prepared.
-Size LayerImageSize(Size watermark, Size photo, bool fitToPhoto, bool shadow);
+// The size of the layer's image for a watermark placed at `fitted` (PlacedWatermarkSize),
+// known before it is prepared.
+Size LayerImageSize(Size fitted, bool shadow);
 // Bytes a layer of that image size holds (pixels and coverage).
 std::size_t LayerBytes(Size image);
 
-// The watermark fitted to the photograph, without shadow. Throws std::bad_alloc when the
-// memory cannot be had. An empty watermark or photo gives an empty layer.
-WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size photo, bool fitToPhoto);
+// The watermark resampled to `fitted` (left as it is when that is its own size), without
+// shadow. Throws std::bad_alloc when the memory cannot be had. An empty watermark or
+// size gives an empty layer.
+WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size fitted);
 // A fitted layer (from PrepareFittedLayer) with its soft shadow; the fitted layer is only
 // read, so a cached one serves. Throws std::bad_alloc.
 WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted);
-WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size photo, bool fitToPhoto, bool shadow);
+WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow);
 
-// Top-left of the layer's image in photo coordinates for `anchor`: the fitted watermark is
-// placed by the anchor rule, and a shadow's margin reaches up and left of it.
-Point PlaceLayer(const WatermarkLayer& layer, WatermarkAnchor anchor, Size photo);
+// Top-left of the layer's image in photo coordinates: the fitted watermark is placed by
+// the anchor rule inside the margin of `settings`, and a shadow's margin reaches up and
+// left of it.
+Point PlaceLayer(const WatermarkLayer& layer, Size photo, const WatermarkSettings& settings);
 
 }  // namespace bildsiegel

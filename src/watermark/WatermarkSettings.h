@@ -25,11 +25,29 @@ inline constexpr std::int32_t kPosLeftOrTop = 2147483636;
 inline constexpr std::int32_t kPosCenter = 2147483637;
 inline constexpr std::int32_t kPosRightOrBottom = 2147483638;
 
+// What a relative watermark size is measured against.
+enum class SizeReference {
+    Photo,        // the photograph's inner area, width and height each
+    ShorterSide,  // a square of the inner area's shorter side: portrait and landscape alike
+};
+
+inline constexpr int kMaxMarginPerMille = 250;  // 25.0 % of the shorter side
+inline constexpr int kMinSizePercent = 1;
+inline constexpr int kMaxSizePercent = 100;
+
+// The defaults of the placement fields (no margin, full size against the photograph, no
+// tiling) give exactly the pixels the program gave before they existed.
 struct WatermarkSettings {
     int visibility = 150;   // 0..255: weight is min(visibility, watermark alpha)
-    bool fitToPhoto = true;  // scale up or down to reach two opposite edges
+    bool fitToPhoto = true;  // scale up or down to reach two opposite edges of the size box
     WatermarkAnchor anchor = WatermarkAnchor::Center;
     bool shadow = false;     // soft shadow of radius 10 around the watermark
+    // Distance from the photograph's edges in tenths of a percent of its shorter side
+    // (0..250, i.e. 0.0 to 25.0 %); also the gap between tiled copies.
+    int marginPerMille = 0;
+    int sizePercent = 100;  // 1..100 of the reference; applies only when fitting
+    SizeReference sizeReference = SizeReference::Photo;
+    bool tile = false;      // repeat the placed watermark across the whole photograph
 
     friend bool operator==(const WatermarkSettings&, const WatermarkSettings&) = default;
 };

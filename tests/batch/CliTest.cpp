@@ -435,6 +435,22 @@ private slots:
         QCOMPARE(QImage(fromTool.fileName()).size(), QSize(30, 21));  // 42 x 30, reduced
     }
 
+    void textPresetDrawsItsText() {
+        const QString work = dir_.filePath(QStringLiteral("textpreset"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        QFile preset(work + QStringLiteral("/text.ini"));
+        QVERIFY(preset.open(QIODevice::WriteOnly));
+        preset.write("[watermark]\nsource = text\ntext = © {Dateiname}\ncolor = #FF0000\n");
+        preset.close();
+        const Outcome outcome = RunCli({"--preset", "text.ini", "--output", "out", "a.png"}, work);
+        QCOMPARE(outcome.out, QStringLiteral("a.png\tok\n"));
+        const QImage marked(work + QStringLiteral("/out/a.png"));
+        const QImage photo(work + QStringLiteral("/a.png"));
+        QCOMPARE(marked.size(), photo.size());
+        QVERIFY(marked != photo.convertToFormat(marked.format()));
+    }
+
     void unreadableWatermarkFails() {
         const QString work = dir_.filePath(QStringLiteral("badmark"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));

@@ -48,6 +48,17 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     example.watermark = {PresetWatermark::Kind::Example, 10, {}};
     example.output.metadata = imaging::MetadataChoice::AuthorAndCopyright;
     example.output.format = OutputFormat::Tiff;
+    // A text mark of two lines, with a backslash, a quote and a field.
+    Preset text;
+    text.watermark.kind = PresetWatermark::Kind::Text;
+    text.watermark.text.templateText = QStringLiteral("\"© {Jahr} {Fotograf}\"\nC:\\Fotos\\n");
+    text.watermark.text.style = {QStringLiteral("DejaVu Serif"), QStringLiteral("Italic"), QColor(10, 20, 30, 40), 2.5,
+                                 QColor(200, 100, 0), textmark::TextAlignment::Right, 120};
+    ASSERT_TRUE(WritePreset(path, text));
+    Preset textBack;
+    ASSERT_TRUE(ReadPreset(path, textBack));
+    EXPECT_EQ(textBack, text) << textBack.watermark.text.templateText.toStdString();
+
     ASSERT_TRUE(WritePreset(path, example));  // replaces the earlier one
     Preset exampleBack;
     ASSERT_TRUE(ReadPreset(path, exampleBack));
@@ -98,6 +109,12 @@ TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
         {"[output]\nmetadata = none\n", "„metadata“"},
         {"[output]\nformat = gif\n", "„format“"},
         {"[watermark]\nthis line has no value\n", "Zeile 2"},
+        {"[watermark]\nsource = text\ntext = {Ort}\n", "„text“"},
+        {"[watermark]\ncolor = white\n", "„color“"},
+        {"[watermark]\noutline = 30\n", "„outline“"},
+        {"[watermark]\noutline = 1,#12\n", "„outline“"},
+        {"[watermark]\nalign = justify\n", "„align“"},
+        {"[watermark]\nfont-size = 1\n", "„font-size“"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -168,11 +168,19 @@ private slots:
         QTest::addColumn<bool>("fit");
         QTest::addColumn<WatermarkAnchor>("anchor");
         QTest::addColumn<bool>("shadow");
-        QTest::newRow("start values") << false << 150 << true << WatermarkAnchor::Center << false;
-        QTest::newRow("unfitted bottom right with shadow") << false << 255 << false << WatermarkAnchor::BottomRight << true;
-        QTest::newRow("unfitted top left") << false << 77 << false << WatermarkAnchor::TopLeft << false;
-        QTest::newRow("invisible with shadow") << false << 0 << true << WatermarkAnchor::MiddleLeft << true;
-        QTest::newRow("transparent photo") << true << 200 << true << WatermarkAnchor::TopCenter << true;
+        QTest::addColumn<int>("marginPerMille");
+        QTest::addColumn<int>("sizePercent");
+        QTest::addColumn<bool>("shorterSide");
+        QTest::addColumn<bool>("tile");
+        using A = WatermarkAnchor;
+        QTest::newRow("start values") << false << 150 << true << A::Center << false << 0 << 100 << false << false;
+        QTest::newRow("unfitted bottom right with shadow") << false << 255 << false << A::BottomRight << true << 0 << 100 << false << false;
+        QTest::newRow("unfitted top left") << false << 77 << false << A::TopLeft << false << 0 << 100 << false << false;
+        QTest::newRow("invisible with shadow") << false << 0 << true << A::MiddleLeft << true << 0 << 100 << false << false;
+        QTest::newRow("transparent photo") << true << 200 << true << A::TopCenter << true << 0 << 100 << false << false;
+        QTest::newRow("margin, size and tiling") << false << 200 << true << A::BottomRight << false << 45 << 30 << true << true;
+        QTest::newRow("tiled with shadow and margin") << false << 180 << false << A::TopLeft << true << 100 << 100 << false << true;
+        QTest::newRow("inset and sized") << true << 255 << true << A::MiddleRight << true << 250 << 60 << false << false;
     }
     void previewEqualsBatchOutput() {
         QFETCH(bool, transparentPhoto);
@@ -180,11 +188,19 @@ private slots:
         QFETCH(bool, fit);
         QFETCH(WatermarkAnchor, anchor);
         QFETCH(bool, shadow);
+        QFETCH(int, marginPerMille);
+        QFETCH(int, sizePercent);
+        QFETCH(bool, shorterSide);
+        QFETCH(bool, tile);
         const QString photo = transparentPhoto ? photoAlpha_ : photo1_;
         PreviewRequest request = Request(true, photo, 1, 10);
         request.settings.fitToPhoto = fit;
         request.settings.anchor = anchor;
         request.settings.shadow = shadow;
+        request.settings.marginPerMille = marginPerMille;
+        request.settings.sizePercent = sizePercent;
+        request.settings.sizeReference = shorterSide ? SizeReference::ShorterSide : SizeReference::Photo;
+        request.settings.tile = tile;
 
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
         renderer_->StarteVorschau(request);
@@ -204,9 +220,9 @@ private slots:
         QCOMPARE(Rgb(shown), expected);
     }
 
-    // A run of changes without reload, as when the user tries anchors, fit and shadow:
-    // each preview is the batch run's output (the canvases reused between renderings
-    // keep nothing of an earlier watermark).
+    // A run of changes without reload, as when the user tries anchors, fit, shadow,
+    // margin, size and tiling: each preview is the batch run's output (the canvases
+    // reused between renderings keep nothing of an earlier watermark, tiled or not).
     void runOfChangesEqualsBatchOutput() {
         QList<QImage> shown;  // deep copies: holding the results would stop the reuse
         connect(renderer_.get(), &PreviewRenderer::previewReady, this,
@@ -219,6 +235,10 @@ private slots:
             s.fitToPhoto = i % 3 == 0;
             s.shadow = i % 2 == 1;
             s.visibility = 60 + 20 * i;
+            s.marginPerMille = i < 2 ? 0 : 30 * i;
+            s.sizePercent = 100 - 9 * i;
+            s.sizeReference = i % 4 == 3 ? SizeReference::ShorterSide : SizeReference::Photo;
+            s.tile = i % 3 == 2;
             steps << s;
         }
         for (const WatermarkSettings& s : steps) {

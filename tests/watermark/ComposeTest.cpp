@@ -11,19 +11,7 @@
 using namespace bildsiegel;
 using namespace bildsiegel::test;
 
-namespace {
-
 using A = WatermarkAnchor;
-
-// A logo with opaque, partly transparent and fully transparent parts.
-Image Logo(int width, int height) {
-    return MakeImage(width, height, true, [&](int x, int y) {
-        const std::uint8_t alpha = x < width / 3 ? 255 : x < 2 * width / 3 ? 120 : 0;
-        return Bgra{std::uint8_t(x * 9), 30, std::uint8_t(y * 11), alpha};
-    });
-}
-
-}  // namespace
 
 struct InvariantCase {
     bool fit;
@@ -193,33 +181,35 @@ TEST(WatermarkCache, PositionsOfAShadowedLayerReachTheMarginUpAndLeft) {
 TEST(WatermarkCache, ShadowMadeFromTheCachedFittedLayerIsTheSame) {
     const Image logo = Logo(40, 20);
     WatermarkCache cache(Image::copyOf(logo.view()));
-    (void)cache.layer({400, 300}, true, false);
-    const auto derived = cache.layer({400, 300}, true, true);
-    const WatermarkLayer alone = PrepareWatermarkLayer(logo.view(), {400, 300}, true, true);
+    (void)cache.layer({400, 300}, Settings(true, A::Center, false, 150));
+    const auto derived = cache.layer({400, 300}, Settings(true, A::Center, true, 150));
+    const WatermarkLayer alone = PrepareWatermarkLayer(logo.view(), {400, 200}, true);
     EXPECT_TRUE(SamePixels(derived->image.view(), alone.image.view()));
     EXPECT_EQ(derived->watermarkSize, alone.watermarkSize);
     EXPECT_EQ(cache.heldLayers(), 2u);
     // Without a cached fitted layer, the fitted pixels are not kept beside the shadowed ones.
     WatermarkCache shadowOnly(Image::copyOf(logo.view()));
-    (void)shadowOnly.layer({400, 300}, true, true);
+    (void)shadowOnly.layer({400, 300}, Settings(true, A::Center, true, 150));
     EXPECT_EQ(shadowOnly.heldLayers(), 1u);
 }
 
 TEST(WatermarkCache, StaysWithinItsByteBudgetButKeepsTheNewest) {
-    // Fitted to a 400 x 300 photo, a 40 x 20 logo is 400 x 200: 320 000 bytes of pixels.
+    // Fitted to a 400 x 300 photo, a 40 x 20 logo is 400 x 200: 320 000 bytes of pixels;
+    // the wider photos below give layers up to 440 x 220.
     const std::size_t oneLayer = LayerBytes({400, 200});
+    const WatermarkSettings fit = Settings(true, A::Center, false, 150);
     WatermarkCache cache(Logo(40, 20), 8, 2 * oneLayer + oneLayer / 2);
     for (int i = 0; i < 5; ++i) {
-        (void)cache.layer({400, 300 + i}, true, false);
+        (void)cache.layer({400 + 10 * i, 300}, fit);
         EXPECT_LE(cache.heldBytes(), 2 * oneLayer + oneLayer / 2);
     }
     EXPECT_EQ(cache.heldLayers(), 2u);
-    const auto newest = cache.layer({400, 304}, true, false);
-    EXPECT_EQ(cache.layer({400, 304}, true, false), newest);
+    const auto newest = cache.layer({440, 300}, fit);
+    EXPECT_EQ(cache.layer({440, 300}, fit), newest);
 
     WatermarkCache tight(Logo(40, 20), 8, oneLayer / 2);  // smaller than any one layer
-    const auto only = tight.layer({400, 300}, true, false);
-    EXPECT_EQ(tight.layer({400, 300}, true, false), only);
+    const auto only = tight.layer({400, 300}, fit);
+    EXPECT_EQ(tight.layer({400, 300}, fit), only);
     EXPECT_EQ(tight.heldLayers(), 1u);
 }
 

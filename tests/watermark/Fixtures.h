@@ -43,6 +43,14 @@ inline Image Gradient(int width, int height) {
     });
 }
 
+// A logo with opaque, partly transparent and fully transparent parts.
+inline Image Logo(int width, int height) {
+    return MakeImage(width, height, true, [&](int x, int y) {
+        const std::uint8_t alpha = x < width / 3 ? 255 : x < 2 * width / 3 ? 120 : 0;
+        return Bgra{std::uint8_t(x * 9), 30, std::uint8_t(y * 11), alpha};
+    });
+}
+
 inline bool SamePixels(const ImageView& a, const ImageView& b) {
     if (a.width != b.width || a.height != b.height)
         return false;

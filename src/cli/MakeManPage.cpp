@@ -1,0 +1,85 @@
+// Build-time tool: writes the manual page bildsiegel-cli(1) from the tool's own option
+// list, so every option that is added appears there with the text --help shows.
+// Usage: bildsiegel-cli-make-manpage <version> <output file>
+#include "cli/CommandLine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+// Text for troff: backslashes and hyphens escaped, no line may start with a control character.
+QString Roff(QString text) {
+    text.replace(QLatin1Char('\\'), QLatin1String("\\e")).replace(QLatin1Char('-'), QLatin1String("\\-"));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('\'')))
+        text.prepend(QLatin1String("\\&"));
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <version> <output file>\n", argv[0]);
+        return 2;
+    }
+    using bildsiegel::cli::CommandLine;
+    QString page;
+    page += QStringLiteral(".TH BILDSIEGEL\\-CLI 1 \"\" \"bildsiegel %1\" \"Bildsiegel\"\n").arg(QString::fromLocal8Bit(argv[1]));
+    page += QStringLiteral(".SH NAME\nbildsiegel\\-cli \\- ein Bildsiegel auf viele Fotos legen\n");
+    page += QStringLiteral(
+        ".SH ÜBERSICHT\n"
+        ".B bildsiegel\\-cli\n\\fB\\-\\-output\\fR \\fIORDNER\\fR [\\fIOPTION\\fR...] \\fIFOTO\\fR|\\fIORDNER\\fR...\n"
+        ".br\n"
+        ".B bildsiegel\\-cli\n\\fB\\-\\-output\\fR \\fIORDNER\\fR [\\fIOPTION\\fR...] \\fB\\-\\-files\\-from\\fR \\fILISTE\\fR [\\fB\\-\\-null\\fR]\n");
+    page += QStringLiteral(
+        ".SH BESCHREIBUNG\n"
+        "Legt das Bildsiegel auf jedes Foto und schreibt das Ergebnis unter dem Dateinamen des Fotos "
+        "in den Zielordner, im Format, das seine Endung nennt. Eine vorhandene Datei wird nie "
+        "überschrieben. Ein Ordner steht für die Fotos darin, in der Reihenfolge, in der das Fenster "
+        "sie zeigt; mit \\fB\\-\\-recursive\\fR auch für die seiner Unterordner, deren Baum unter dem "
+        "Zielordner neu entsteht.\n"
+        ".PP\n"
+        "Je Foto schreibt das Programm eine Zeile auf die Standardausgabe: Dateiname, Tabulator, Status. "
+        "Der Status ist \\fBok\\fR, \\fBübersprungen, Datei vorhanden\\fR oder \\fBFehler:\\fR mit dem "
+        "Grund. Diese Wörter sind in jeder Sprache gleich, damit Skripte sie lesen können. Tabulator "
+        "und Zeilenumbruch im Dateinamen erscheinen als \\e\\fBt\\fR und \\e\\fBn\\fR. Ist die "
+        "Standardfehlerausgabe ein Terminal, zeigt sie den Fortschritt (\\fB12/480  ETA 0:41\\fR).\n");
+    page += QStringLiteral(".SH OPTIONEN\n");
+    for (const QCommandLineOption& option : bildsiegel::cli::Options()) {
+        QStringList names;
+        for (const QString& name : option.names())
+            names << QStringLiteral("\\fB%1%2\\fR").arg(name.size() == 1 ? QStringLiteral("\\-") : QStringLiteral("\\-\\-"),
+                                                       Roff(name));
+        QString head = names.join(QStringLiteral(", "));
+        if (!option.valueName().isEmpty())
+            head += QStringLiteral(" \\fI%1\\fR").arg(Roff(option.valueName()));
+        page += QStringLiteral(".TP\n%1\n%2\n").arg(head, Roff(option.description()));
+    }
+    page += QStringLiteral(".TP\n\\fB\\-\\-\\fR\n%1\n").arg(Roff(CommandLine::tr("alles Folgende sind Fotos, auch wenn es mit \"-\" beginnt")));
+    page += QStringLiteral(
+        ".SH RÜCKGABEWERT\n"
+        ".TP\n0\nalle Fotos geschrieben oder übersprungen\n"
+        ".TP\n1\nmindestens ein Foto fehlgeschlagen (die übrigen sind geschrieben)\n"
+        ".TP\n2\nfehlerhafter Aufruf; nichts wurde verarbeitet\n");
+    page += QStringLiteral(
+        ".SH BEISPIELE\n"
+        "Alle Fotos eines Ordners, rechts unten gezeichnet:\n"
+        ".PP\n.nf\n.RS\nbildsiegel\\-cli \\-\\-output ~/Ausgabe \\-\\-position bottom\\-right ~/Bilder/Hochzeit\n.RE\n.fi\n"
+        ".PP\n"
+        "Die JPEG\\-Fotos eines Baums, gefunden mit find(1), auch bei Namen mit Leerzeichen:\n"
+        ".PP\n.nf\n.RS\nfind ~/Bilder \\-name '*.jpg' \\-print0 | bildsiegel\\-cli \\-\\-files\\-from \\- \\-\\-null \\-\\-output ~/Ausgabe\n.RE\n.fi\n");
+    page += QStringLiteral(
+        ".SH DATEIEN\n"
+        ".TP\n/usr/share/bildsiegel/Bildsiegel1.png ... Bildsiegel10.png\n"
+        "die Beispiel\\-Bildsiegel; liegen sie neben dem Programm, gelten jene\n"
+        ".SH SIEHE AUCH\n.BR bildsiegel (1)\n");
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(page.toUtf8()) != page.toUtf8().size())
+        return 1;
+    return 0;
+}

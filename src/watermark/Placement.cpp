@@ -1,0 +1,50 @@
+#include "watermark/Placement.h"
+
+#include "watermark/FitRule.h"
+#include "watermark/Rounding.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace bildsiegel {
+
+namespace {
+
+int PercentOf(int extent, int percent) {
+    return static_cast<int>(DivideRoundingHalfToEven(static_cast<std::int64_t>(percent) * extent, 100));
+}
+
+}  // namespace
+
+int MarginPixels(Size photo, int marginPerMille) {
+    const int shorter = std::min(photo.width, photo.height);
+    if (shorter <= 0)
+        return 0;
+    const int perMille = std::clamp(marginPerMille, 0, kMaxMarginPerMille);
+    const auto margin = DivideRoundingHalfToEven(static_cast<std::int64_t>(perMille) * shorter, 1000);
+    return static_cast<int>(std::min<std::int64_t>(margin, (shorter - 1) / 2));
+}
+
+Size InnerArea(Size photo, int margin) {
+    return {photo.width - 2 * margin, photo.height - 2 * margin};
+}
+
+Size SizeBox(Size inner, int sizePercent, SizeReference reference) {
+    const int percent = std::clamp(sizePercent, kMinSizePercent, kMaxSizePercent);
+    if (reference == SizeReference::ShorterSide) {
+        const int side = std::max(PercentOf(std::min(inner.width, inner.height), percent), 1);
+        return {side, side};
+    }
+    return {std::max(PercentOf(inner.width, percent), 1), std::max(PercentOf(inner.height, percent), 1)};
+}
+
+Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& settings) {
+    if (photo.width <= 0 || photo.height <= 0 || watermark.width <= 0 || watermark.height <= 0)
+        return {};
+    const Size inner = InnerArea(photo, MarginPixels(photo, settings.marginPerMille));
+    if (!settings.fitToPhoto)
+        return FittedWatermarkSize(watermark, inner, false);
+    return FittedWatermarkSize(watermark, SizeBox(inner, settings.sizePercent, settings.sizeReference), true);
+}
+
+}  // namespace bildsiegel
