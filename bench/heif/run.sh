@@ -24,7 +24,9 @@ CLI=$BUILD_DIR/bin/bildsiegel-cli
 for tool in convert heif-enc heif-convert /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/install-deps.sh bench)" >&2; exit 1; }
 done
-cmake --build "$BUILD_DIR" --target bildsiegel-cli bench_heif_quality -j2 >/dev/null
+if [[ ! -x $CLI || ! -x $BUILD_DIR/bin/bench_heif_quality ]]; then
+    cmake --build "$BUILD_DIR" --target bildsiegel-cli bench_heif_quality -j2 >/dev/null
+fi
 
 mapfile -t SOURCES < <(dpkg -L mate-backgrounds lomiri-wallpapers-16.04 2>/dev/null |
     grep -iE '\.jpe?g$' | sort | while read -r f; do [[ -f $f ]] && echo "$f"; done)
