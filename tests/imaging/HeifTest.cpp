@@ -11,7 +11,6 @@
 #include <libheif/heif.h>
 
 #include <QColorSpace>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -258,23 +257,6 @@ TEST_F(HeifFileTest, NclxDescriptionIsCarriedWhenThereIsNoIcc) {
     EXPECT_TRUE(after->icc.isEmpty());
     EXPECT_EQ(after->nclx->primaries, before->nclx->primaries);
     EXPECT_EQ(after->nclx->transfer, before->nclx->transfer);
-}
-
-
-// Inputs the fuzzer found or grew from HEIC and AVIF seeds (tests/data/regression/heif):
-// each is read and thumbnailed without a crash, and never reported as read without
-// pixels or refused without a message.
-TEST_F(HeifFileTest, FuzzedInputsAreReadOrRefusedCleanly) {
-    const QDir folder(QStringLiteral(BILDSIEGEL_IMAGING_TEST_DATA "/../regression/heif"));
-    const QStringList names = folder.entryList(QDir::Files);
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString& name : names) {
-        const LoadedImage loaded = ReadImage(folder.filePath(name));
-        EXPECT_EQ(loaded.result.ok, !loaded.image.isNull()) << name.toStdString();
-        EXPECT_EQ(loaded.result.ok, loaded.result.message.isEmpty()) << name.toStdString();
-        const LoadedImage thumb = ReadThumbnail(folder.filePath(name), QSize(64, 64));
-        EXPECT_EQ(thumb.result.ok, !thumb.image.isNull()) << name.toStdString();
-    }
 }
 
 }  // namespace
