@@ -4,6 +4,7 @@
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/JpegKeepingBlocks.h"
+#include "imaging/MarkColours.h"
 #include "watermark/LanczosResample.h"
 
 #include <QColorSpace>
@@ -119,8 +120,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
     QString note;
     {
+        // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
+        const auto colours = imaging::MarkConversionFor(image.colorSpace(), mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        note = mark.compose(view, photoPath, settings).note;
+        note = mark.compose(view, photoPath, settings, colours.get()).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)

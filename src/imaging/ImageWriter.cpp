@@ -1,6 +1,7 @@
 #include "imaging/ImageWriter.h"
 
 #include "imaging/Exiv2Support.h"
+#include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/SystemErrors.h"
@@ -59,12 +60,39 @@ struct SourceMetadata {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     QByteArray icc;  // only an RGB profile; others never reach the output
+    std::optional<detail::HeifNclx> nclx;  // a HEIF source's colour description without ICC
 
     bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
 };
 
+// exiv2 0.27 cannot read HEIF files; libheif hands over their blocks, which exiv2 parses.
+std::optional<SourceMetadata> ReadHeifSourceMetadata(const QString& source) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || detail::HeifFormatOfContent(file.peek(64)).isEmpty())
+        return std::nullopt;
+    if (file.size() > (qint64(1) << 30))
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    const std::optional<detail::HeifMetadata> heif = detail::ReadHeifMetadata(file.readAll());
+    if (!heif)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    detail::EnsureExiv2Ready();
+    SourceMetadata metadata;
+    if (!heif->exif.isEmpty())
+        Exiv2::ExifParser::decode(metadata.exif, reinterpret_cast<const Exiv2::byte*>(heif->exif.constData()),
+                                  uint32_t(heif->exif.size()));
+    if (!heif->xmp.isEmpty() && Exiv2::XmpParser::decode(metadata.xmp, heif->xmp.toStdString()) != 0)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    if (detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(heif->icc.constData()), long(heif->icc.size())))
+        metadata.icc = heif->icc;
+    else if (heif->icc.isEmpty())
+        metadata.nclx = heif->nclx;
+    return metadata;
+}
+
 // Throws Exiv2::AnyError.
 SourceMetadata ReadSourceMetadata(const QString& source) {
+    if (std::optional<SourceMetadata> heif = ReadHeifSourceMetadata(source))
+        return std::move(*heif);
     auto input = detail::OpenExiv2File(source);
     input->readMetadata();
     SourceMetadata metadata{input->exifData(), input->iptcData(), input->xmpData(), {}};
@@ -112,7 +140,7 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
 }
 
 bool CarriesMetadata(const QByteArray& format) {
-    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp";
+    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp" || detail::IsHeifFormat(format);
 }
 
 void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
@@ -175,19 +203,24 @@ void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::Ip
     }
 }
 
+// The source's tags as the output carries them: as much as `choice` keeps, orientation 1
+// (the pixels are upright), the new pixel dimensions, no thumbnail (it would show the
+// photograph without the watermark). WebP and HEIF have no place for IPTC: its fields go
+// in as their XMP equivalents, without replacing what the XMP already says.
 enum class Orientation { Upright, AsSource };
 
-// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
-                        MetadataChoice choice, Orientation orientation) {
-    detail::EnsureExiv2Ready();
-    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
-    output->readMetadata();  // keeps the profile the encoder wrote
+struct OutputTags {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
 
-    Exiv2::ExifData exif = source.exif;
-    Exiv2::IptcData iptc = source.iptc;
-    Exiv2::XmpData xmp = source.xmp;
-    ApplyMetadataChoice(choice, exif, iptc, xmp);
+OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format, QSize size, MetadataChoice choice,
+                         Orientation orientation = Orientation::Upright) {
+    OutputTags tags{source.exif, source.iptc, source.xmp};
+    Exiv2::ExifData& exif = tags.exif;
+    Exiv2::XmpData& xmp = tags.xmp;
+    ApplyMetadataChoice(choice, exif, tags.iptc, xmp);
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
         if (orientation == Orientation::Upright)
@@ -215,15 +248,23 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
     }
 
-    // WebP has no place for IPTC: carry its fields as their XMP equivalents, without
-    // replacing what the XMP already says.
-    if (format == "webp" && !iptc.empty()) {
+    if ((format == "webp" || detail::IsHeifFormat(format)) && !tags.iptc.empty()) {
         Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(iptc, fromIptc);
+        Exiv2::copyIptcToXmp(tags.iptc, fromIptc);
         for (const Exiv2::Xmpdatum& datum : fromIptc)
             if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
                 xmp.add(datum);
     }
+    return tags;
+}
+
+// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
+                        MetadataChoice choice, Orientation orientation = Orientation::Upright) {
+    detail::EnsureExiv2Ready();
+    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
+    output->readMetadata();  // keeps the profile the encoder wrote
+    const OutputTags tags = TagsForOutput(source, format, size, choice, orientation);
 
     // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
     if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
@@ -231,9 +272,9 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         output->setIccProfile(icc, true);
     }
 
-    output->setExifData(exif);
-    output->setIptcData(iptc);
-    output->setXmpData(xmp);
+    output->setExifData(tags.exif);
+    output->setIptcData(tags.iptc);
+    output->setXmpData(tags.xmp);
     output->writeMetadata();
 
     Exiv2::BasicIo& io = output->io();
@@ -244,6 +285,36 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     if (written.size_ <= 0)
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+}
+
+// exiv2 cannot write HEIF files: the tags go in through libheif as the encoder writes
+// the file. The profile is the source's ICC, else its nclx description, else the image's
+// own RGB colour space. Throws Exiv2::AnyError when the tags cannot be serialised.
+std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& format, const SourceMetadata& source,
+                                     MetadataChoice choice) {
+    QByteArray exifBlock;
+    QByteArray xmpPacket;
+    if (source.carriesTags()) {
+        detail::EnsureExiv2Ready();
+        const OutputTags tags = TagsForOutput(source, format, image.size(), choice);
+        if (!tags.exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, tags.exif);
+            exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        }
+        if (!tags.xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, tags.xmp) != 0)
+                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            xmpPacket = QByteArray::fromStdString(packet);
+        }
+    }
+    QByteArray icc = source.icc;
+    const QColorSpace& own = image.colorSpace();
+    if (icc.isEmpty() && !source.nclx && own.isValid() && IsRgbColorSpace(own) && own != QColorSpace(QColorSpace::SRgb))
+        icc = own.iccProfile();
+    return detail::EncodeHeif(image, format, format == "avif" ? kAvifQuality : kHeifQuality, exifBlock, xmpPacket, icc,
+                              source.nclx);
 }
 
 bool IsUnknownFileType(const Exiv2::AnyError& error) {
@@ -570,9 +641,18 @@ QString NumberedName(const QString& path, int number) {
 
 namespace {
 
-// Everything that refuses a target before any encoding; nothing when it may be written.
-std::optional<WriteReport> RefuseTarget(const QString& targetPath, const QByteArray& format,
-                                        const WriteOptions& options) {
+detail::JpegEncoding JpegEncodingFor(const QByteArray& format, const QString& source, std::optional<int> jpegQuality) {
+    detail::JpegEncoding encoding;
+    encoding.quality = jpegQuality.value_or(kJpegQuality);
+    if (format == "jpeg" && !jpegQuality && !source.isEmpty())
+        encoding.source = detail::ReadJpegSourceEncoding(source);
+    return encoding;
+}
+
+}  // namespace
+
+WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
+                                  const WriteOptions& options) {
     const QString shown = ForDisplay(targetPath);
     if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
         return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
@@ -580,8 +660,9 @@ std::optional<WriteReport> RefuseTarget(const QString& targetPath, const QByteAr
     if (options.onConflict == NameConflict::Skip && NameTaken(targetPath))
         return Exists();
 
+    const QByteArray format = FormatForFileName(targetPath);
     static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    if (format.isEmpty() || !writable.contains(format))
+    if (format.isEmpty() || !(writable.contains(format) || detail::HeifCanWrite(format)))
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: das Format „%2“ wird zum Schreiben "
                                      "nicht unterstützt.")
                           .arg(shown, QFileInfo(targetPath).suffix().isEmpty()
@@ -595,68 +676,23 @@ std::optional<WriteReport> RefuseTarget(const QString& targetPath, const QByteAr
     if (!folder.isDir())
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: „%2“ ist kein Ordner.")
                           .arg(shown, ForDisplay(folder.filePath())));
-    return std::nullopt;
-}
-
-QString MetadataProblem(const QString& metadataSource, const QString& targetPath) {
-    return QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
-        .arg(ForDisplay(metadataSource), ForDisplay(targetPath));
-}
-
-// The source's metadata, or nothing (with `warning` set when it could not be read).
-std::optional<SourceMetadata> MetadataOf(const QString& metadataSource, const QByteArray& format,
-                                         const QString& targetPath, QString& warning) {
-    if (metadataSource.isEmpty() || !CarriesMetadata(format) || !QFileInfo(metadataSource).isFile())
-        return std::nullopt;
-    try {
-        return ReadSourceMetadata(metadataSource);
-    } catch (const Exiv2::AnyError& error) {
-        if (!IsUnknownFileType(error))  // a BMP, say, has nothing to carry
-            warning = MetadataProblem(metadataSource, targetPath);
-    } catch (...) {
-        warning = MetadataProblem(metadataSource, targetPath);
-    }
-    return std::nullopt;
-}
-
-WriteReport WriteWithMetadata(QByteArray encoded, const QByteArray& format, const std::optional<SourceMetadata>& source,
-                              QSize size, Orientation orientation, const QString& targetPath,
-                              const QString& metadataSource, const WriteOptions& options, QString warning) {
-    if (source && source->carriesTags()) {
-        try {
-            encoded = WithMetadata(encoded, format, *source, size, options.metadata, orientation);
-        } catch (...) {
-            // The pixels matter more than the tags: write the encoded bytes without them.
-            warning = MetadataProblem(metadataSource, targetPath);
-        }
-    }
-    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, encoded);
-    if (report.outcome == WriteOutcome::Written)
-        report.metadataWarning = warning;
-    return report;
-}
-
-detail::JpegEncoding JpegEncodingFor(const QByteArray& format, const QString& source, std::optional<int> jpegQuality) {
-    detail::JpegEncoding encoding;
-    encoding.quality = jpegQuality.value_or(kJpegQuality);
-    if (format == "jpeg" && !jpegQuality && !source.isEmpty())
-        encoding.source = detail::ReadJpegSourceEncoding(source);
-    return encoding;
-}
-
-}  // namespace
-
-WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
-                                  const WriteOptions& options) {
-    const QByteArray format = FormatForFileName(targetPath);
-    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format, options))
-        return *refused;
-    const QString shown = ForDisplay(targetPath);
     if (image.isNull())
         return Failed(QStringLiteral("Für die Datei „%1“ gibt es kein Bild zum Speichern.").arg(shown));
 
+    const QString metadataProblem = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+                                        .arg(ForDisplay(metadataSource), shown);
     QString warning;
-    const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
+    std::optional<SourceMetadata> source;
+    if (!metadataSource.isEmpty() && CarriesMetadata(format) && QFileInfo(metadataSource).isFile()) {
+        try {
+            source = ReadSourceMetadata(metadataSource);
+        } catch (const Exiv2::AnyError& error) {
+            if (!IsUnknownFileType(error))  // a BMP, say, has nothing to carry
+                warning = metadataProblem;
+        } catch (...) {
+            warning = metadataProblem;
+        }
+    }
 
     // The encoders write the image's texts (JPEG comments, PNG text chunks); with only the
     // author and copyright kept, they go too. A read-only view of the pixels, no copy.
@@ -667,33 +703,72 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         bare.setDotsPerMeterX(image.dotsPerMeterX());
         bare.setDotsPerMeterY(image.dotsPerMeterY());
     }
-    std::optional<QByteArray> encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray(),
-                                               JpegEncodingFor(format, metadataSource, options.jpegQuality));
+    std::optional<QByteArray> encoded;
+    if (detail::IsHeifFormat(format)) {
+        try {
+            encoded = EncodeHeif(image, format, source ? *source : SourceMetadata{}, options.metadata);
+        } catch (const Exiv2::AnyError&) {
+            // Tags that cannot be serialised: the pixels matter more than the tags.
+            warning = metadataProblem;
+            SourceMetadata profileOnly;
+            profileOnly.icc = source->icc;
+            profileOnly.nclx = source->nclx;
+            encoded = EncodeHeif(image, format, profileOnly, options.metadata);
+        }
+    } else {
+        encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray(),
+                         JpegEncodingFor(format, metadataSource, options.jpegQuality));
+    }
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
-    return WriteWithMetadata(std::move(*encoded), format, source, image.size(), Orientation::Upright, targetPath,
-                             metadataSource, options, warning);
+
+    if (source && source->carriesTags() && !detail::IsHeifFormat(format)) {
+        try {
+            *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata);
+        } catch (...) {
+            // The pixels matter more than the tags: write the encoded bytes without them.
+            warning = metadataProblem;
+        }
+    }
+
+    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, *encoded);
+    if (report.outcome == WriteOutcome::Written)
+        report.metadataWarning = warning;
+    return report;
 }
 
 WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
                                         const QString& metadataSource, const WriteOptions& options,
                                         bool needsOrientation) {
+    if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
+        return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
+    if (options.onConflict == NameConflict::Skip && NameTaken(targetPath))
+        return Exists();
     const QByteArray format = FormatForFileName(targetPath);
-    if (std::optional<WriteReport> refused = RefuseTarget(targetPath, format, options))
-        return *refused;
+    if (format != "jpeg" || !QFileInfo(QFileInfo(targetPath).absolutePath()).isDir())
+        return {};  // the full path gives such a target its message
+    const QString metadataProblem = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+                                        .arg(ForDisplay(metadataSource), ForDisplay(targetPath));
     QString warning;
-    const std::optional<SourceMetadata> source = MetadataOf(metadataSource, format, targetPath, warning);
-    if (!needsOrientation)
-        return WriteWithMetadata(jpeg, format, source, storedSize, Orientation::AsSource, targetPath, metadataSource,
-                                 options, warning);
-    if (!source || source->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) == source->exif.end())
-        return {};
-    QByteArray tagged;
+    std::optional<SourceMetadata> source;
     try {
-        tagged = WithMetadata(jpeg, format, *source, storedSize, options.metadata, Orientation::AsSource);
+        source = ReadSourceMetadata(metadataSource);
     } catch (...) {
+        warning = metadataProblem;
+    }
+    QByteArray tagged = jpeg;
+    if (needsOrientation &&
+        (!source || source->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) == source->exif.end()))
         return {};
+    if (source && source->carriesTags()) {
+        try {
+            tagged = WithMetadata(jpeg, format, *source, storedSize, options.metadata, Orientation::AsSource);
+        } catch (...) {
+            if (needsOrientation)
+                return {};
+            warning = metadataProblem;
+        }
     }
     WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, tagged);
     if (report.outcome == WriteOutcome::Written)
