@@ -8,7 +8,7 @@ packages=(
   g++ g++-multilib cmake ninja-build pkgconf
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
-  libexiv2-dev libjpeg62-turbo-dev
+  libexiv2-dev libjpeg62-turbo-dev libtiff-dev
   fonts-dejavu-core fonts-dejavu-extra
   xdg-utils qemu-user
   dpkg-dev file lintian desktop-file-utils appstream man-db

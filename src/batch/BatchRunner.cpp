@@ -1,9 +1,12 @@
 #include "batch/BatchRunner.h"
 
+#include "batch/OutputPlan.h"
 #include "batch/ProcessPhoto.h"
+#include "imaging/ImageWriter.h"
 #include "imaging/WatermarkFile.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QThread>
 
@@ -16,11 +19,12 @@
 namespace bildsiegel {
 
 struct BatchRunner::Run {
-    explicit Run(const BatchRequest& r) : request(r), outcomes(static_cast<size_t>(r.files.size())) {}
+    explicit Run(const BatchRequest& r)
+        : request(r), plan(PlanOutputs(r)), outcomes(static_cast<size_t>(r.files.size())) {}
 
     const BatchRequest request;
+    const std::vector<PlannedOutput> plan;
     int workers = 1;
-    std::atomic<bool> AbbruchAngefordert{false};
     std::atomic<bool> pumpScheduled{false};
 
     // Shared with the workers.
@@ -28,6 +32,7 @@ struct BatchRunner::Run {
     std::condition_variable changed;
     std::uint64_t events = 0;  // counts completions, so a waiting thread misses none
     bool prepared = false;
+    QString folderError;  // the output folder cannot take any photograph
     QString watermarkError;
     std::unique_ptr<WatermarkCache> watermark;
     std::unique_ptr<textmark::TextMarkCache> text;  // instead of `watermark` for a text mark
@@ -45,18 +50,24 @@ struct BatchRunner::Run {
 
 namespace {
 
-// The folder photograph `index` is written to; empty when its subfolder cannot be made.
-QString OutputFolderFor(const BatchRequest& request, int index) {
-    if (index >= request.outputSubfolders.size() || request.outputSubfolders.at(index).isEmpty())
-        return request.outputFolder;
-    const QString folder = QDir(request.outputFolder).filePath(request.outputSubfolders.at(index));
-    return QDir().mkpath(folder) ? folder : QString();
+// Removes what killed runs left in every folder this run writes to that exists already.
+void RemoveStaleTemporaries(const std::vector<PlannedOutput>& plan) {
+    QSet<QString> folders;
+    for (const PlannedOutput& planned : plan)
+        folders.insert(planned.folder);
+    for (const QString& folder : folders)
+        imaging::RemoveStaleTemporaries(folder);
 }
 
 int WorkerCount(int requested) {
     if (requested > 0)
         return requested;
     return std::max(1, QThread::idealThreadCount());
+}
+
+bool EndsRun(const BatchRequest& request, const PhotoOutcome& outcome) {
+    if (outcome.status != FileStatus::Failed || request.continueAfterError) return false;
+    return !request.continuePastBadPhoto || outcome.writeFailed;
 }
 
 }  // namespace
@@ -67,23 +78,20 @@ BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
 }
 
 BatchRunner::~BatchRunner() {
-    if (run_) {
-        run_->AbbruchAngefordert = true;
+    AbbruchAngefordert_ = true;
+    if (run_)
         run_->stopStarting = true;
-    }
     pool_.waitForDone();
 }
 
 bool BatchRunner::isRunning() const { return run_ != nullptr; }
 
-void BatchRunner::cancel() {
-    if (auto run = run_)
-        run->AbbruchAngefordert = true;
-}
+void BatchRunner::cancel() { AbbruchAngefordert_ = true; }
 
 bool BatchRunner::start(const BatchRequest& request) {
     if (run_)
         return false;
+    AbbruchAngefordert_ = false;
     auto run = std::make_shared<Run>(request);
     run->workers = WorkerCount(request.workers);
     pool_.setMaxThreadCount(run->workers);
@@ -91,8 +99,12 @@ bool BatchRunner::start(const BatchRequest& request) {
     if (request.files.isEmpty()) {
         run->prepared = true;
     } else {
-        // Read once per run, off the caller's thread; a large watermark takes a moment.
+        // Read once per run, off the caller's thread; a large watermark takes a moment,
+        // and a folder on a network share may too.
         pool_.start([this, run] {
+            // Before the check: what a killed run left behind may be what fills the disk.
+            RemoveStaleTemporaries(run->plan);
+            const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
             Image pixels;
             QString error;
             std::unique_ptr<WatermarkCache> cache;
@@ -102,7 +114,9 @@ bool BatchRunner::start(const BatchRequest& request) {
             // watermark that cannot be read.
             error = OutputChoicesProblem(run->request.output);
             const auto& mark = run->request.textMark;
-            if (error.isEmpty() && mark) {
+            if (!folder) {
+                // The folder's message ends the run; the mark is not needed.
+            } else if (error.isEmpty() && mark) {
                 parsed = textmark::ParseTemplate(mark->templateText);
                 if (parsed.ok())
                     text = std::make_unique<textmark::TextMarkCache>(mark->style);
@@ -117,6 +131,7 @@ bool BatchRunner::start(const BatchRequest& request) {
                 run->text = std::move(text);
                 run->parsedTemplate = std::move(parsed);
                 run->watermarkError = error;
+                run->folderError = folder.message;
                 run->prepared = true;
                 ++run->events;
             }
@@ -137,12 +152,11 @@ void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
 
 void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
-        const QString folder = OutputFolderFor(run->request, index);
+        const QString& folder = run->plan[static_cast<size_t>(index)].folder;
         PhotoOutcome outcome;
-        if (folder.isEmpty()) {
-            outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
-                                  .arg(QDir::toNativeSeparators(
-                                      QDir(run->request.outputFolder).filePath(run->request.outputSubfolders.at(index))));
+        if (!QDir().mkpath(folder)) {
+            outcome.writeFailed = true;
+            outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
             outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
@@ -150,7 +164,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         }
         {
             std::lock_guard lock(run->mutex);
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
+            if (EndsRun(run->request, outcome))
                 run->failureSeen = true;
             run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
             ++run->events;
@@ -158,6 +172,18 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         run->changed.notify_all();
         schedulePump(run);
     });
+}
+
+// A photograph decided against before the run gets its row like one that failed.
+void BatchRunner::refuse(const std::shared_ptr<Run>& run, int index, const QString& reason) {
+    PhotoOutcome outcome;
+    outcome.status = FileStatus::Failed;
+    outcome.message = reason;
+    if (!run->request.continueAfterError)
+        run->stopStarting = true;
+    std::lock_guard lock(run->mutex);
+    run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
+    ++run->events;
 }
 
 void BatchRunner::pump() {
@@ -183,7 +209,7 @@ void BatchRunner::pump() {
                 slot.reset();  // the photograph leaves the run with its row
             }
             const int index = run->nextToReport;
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError) {
+            if (EndsRun(run->request, outcome)) {
                 run->stopStarting = true;
                 if (run->failure.isEmpty())
                     run->failure = outcome.message;
@@ -201,10 +227,14 @@ void BatchRunner::pump() {
             prepared = run->prepared;
             if (run->failureSeen)
                 run->stopStarting = true;
+            if (prepared && !run->folderError.isEmpty() && !run->stopStarting) {
+                run->stopStarting = true;
+                run->failure = run->folderError;
+            }
         }
         while (prepared && !run->stopStarting && run->nextToStart < count &&
                run->nextToStart - run->nextToReport < run->workers) {
-            if (run->AbbruchAngefordert) {
+            if (AbbruchAngefordert_) {
                 run->stopStarting = true;
                 run->cancelled = true;
                 break;
@@ -217,7 +247,10 @@ void BatchRunner::pump() {
                 break;
             }
             ++run->nextToStart;
-            startPhoto(run, index);
+            if (const QString& refusal = run->plan[static_cast<size_t>(index)].refusal; !refusal.isEmpty())
+                refuse(run, index, refusal);
+            else
+                startPhoto(run, index);
             progress = true;
         }
     }

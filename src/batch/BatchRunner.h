@@ -16,6 +16,12 @@
 //   file that was not written.
 // - a watermark that cannot be read, or a text template with an error, ends the run at the
 //   first photograph, without rows.
+// - before the first photograph, the output folder is cleared of temporary files that a
+//   killed run left behind and checked once (exists, is a folder, writable, not full);
+//   an unusable folder ends the run Failed before any photograph is started.
+// - a photograph whose output name an earlier one in the list has is not processed: its
+//   row says "Fehler: gleicher Dateiname wie „<the earlier one's path>“" (unless the
+//   output choices give a taken name a new one).
 // With one worker, the events come exactly as in a sequential run: check, started,
 // compose and write, row, then the check before the next photograph.
 //
@@ -29,6 +35,7 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 namespace bildsiegel {
@@ -42,7 +49,8 @@ public:
 
     // Returns at once; false (and nothing happens) while a run is in progress.
     bool start(const BatchRequest& request);
-    // Sets `AbbruchAngefordert`; may be called from any thread.
+    // Sets `AbbruchAngefordert`; may be called from any thread, also from one that
+    // waits for signals.
     void cancel();
     bool isRunning() const;
     // Runs the rest of the run on the calling thread (the runner's): reports and the
@@ -61,8 +69,10 @@ private:
     void schedulePump(const std::shared_ptr<Run>& run);
     void pump();
     void startPhoto(const std::shared_ptr<Run>& run, int index);
+    void refuse(const std::shared_ptr<Run>& run, int index, const QString& reason);
 
     std::shared_ptr<Run> run_;
+    std::atomic<bool> AbbruchAngefordert_{false};  // cleared by start(); set from any thread
     QThreadPool pool_;
     bool pumping_ = false;
 };

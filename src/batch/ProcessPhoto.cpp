@@ -110,7 +110,9 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     case imaging::WriteOutcome::Failed:
         break;
     }
-    return Failure(report.result.message, target);
+    PhotoOutcome failed = Failure(report.result.message, target);
+    failed.writeFailed = true;
+    return failed;
 }
 
 }  // namespace

@@ -193,7 +193,9 @@ QString UsageText() {
         "im Dateinamen erscheinen als \\t und \\n. Ist die Standardfehlerausgabe ein Terminal,\n"
         "steht dort der Fortschritt (12/480  ETA 0:41).\n"
         "Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto\n"
-        "fehlgeschlagen, 2 fehlerhafter Aufruf.\n");
+        "fehlgeschlagen oder die Ausgabe nicht schreibbar, 2 fehlerhafter Aufruf, 130 bzw. 143\n"
+        "abgebrochen mit Strg+C (SIGINT) bzw. SIGTERM: laufende Fotos werden fertig\n"
+        "geschrieben, keine weiteren begonnen.\n");
     return text;
 }
 

@@ -1,11 +1,13 @@
 // bildsiegel-cli: the batch run for scripts. One line per photograph on stdout (file name,
 // tab, status); exit code 0 when every photograph was written or skipped, 1 when any
-// failed, 2 when the call itself is wrong (nothing is processed then).
+// failed or the lines could not be written, 2 when the call itself is wrong (nothing is
+// processed then), 130 / 143 when SIGINT / SIGTERM cancelled the run.
 
 #include "batch/BatchRunner.h"
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
+#include "imaging/SystemErrors.h"
 #include "preview/WatermarkSource.h"
 #include "textmark/TextRenderer.h"
 
@@ -18,8 +20,15 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace bildsiegel;
@@ -30,12 +39,64 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;  // the shell's convention: 128 + the signal's number
 
-void PrintTo(FILE* stream, const QString& text) {
+// False when the text did not reach the stream (a full disk, a closed pipe); errno says why.
+bool PrintTo(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
+                         static_cast<size_t>(bytes.size());
+    return std::fflush(stream) == 0 && written;
 }
+
+// SIGINT and SIGTERM cancel the run instead of killing the process halfway through a
+// photograph. They are blocked in every thread and taken by one thread of their own,
+// which may call BatchRunner::cancel() where a signal handler could not.
+class SignalCancel {
+public:
+    SignalCancel() {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        // Before any other thread exists, so that all of them inherit the mask.
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        std::thread([this] { waitForSignals(); }).detach();
+    }
+
+    // The signal that cancelled, or 0.
+    int received() const { return received_.load(); }
+
+    // Until a runner is attached for the first time nothing has been written, and a
+    // signal ends the process at once (it may be waiting for a list on standard input).
+    void attach(BatchRunner* runner) {
+        std::lock_guard lock(mutex_);
+        runner_ = runner;
+        running_ = true;
+    }
+
+private:
+    void waitForSignals() {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&signals_, &signal) != 0)
+                continue;
+            int none = 0;
+            received_.compare_exchange_strong(none, signal);
+            std::lock_guard lock(mutex_);
+            if (!running_)
+                std::_Exit(kExitSignalBase + signal);
+            if (runner_)
+                runner_->cancel();
+        }
+    }
+
+    sigset_t signals_{};
+    std::atomic<int> received_{0};
+    std::mutex mutex_;
+    BatchRunner* runner_ = nullptr;
+    bool running_ = false;
+};
 
 // A file name as one field of a line: a tab or a line break in the name would split the
 // line a script reads, so control characters are written as escapes (\t, \n, \xHH).
@@ -100,6 +161,11 @@ int UsageError(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Lives as long as the process: its thread may take a signal until the very end.
+    static SignalCancel* const signalCancel = new SignalCancel;
+    // A reader that went away (`| head`) is a write error to handle, not a reason to die
+    // with a temporary file left behind.
+    std::signal(SIGPIPE, SIG_IGN);
     // Text marks need Qt's fonts, which come with a GUI application; the tool never shows
     // a window, so it needs no display either.
     // Qt's own warnings about the desktop it runs without would only clutter the
@@ -173,8 +239,21 @@ int main(int argc, char* argv[]) {
     request.outputSubfolders = photos.subfolders;
 
     int exitCode = kExitOk;
+    bool outputLost = false;
     ProgressLine progress;
     BatchRunner runner;
+    // Without its lines nobody learns what was written: stop starting photographs.
+    const auto reportLostOutput = [&] {
+        if (outputLost)
+            return;
+        outputLost = true;
+        exitCode = kExitFailed;
+        progress.clear();
+        PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Die Ergebnisliste kann nicht ausgegeben werden: %1. "
+                                        "Es werden keine weiteren Fotos begonnen.\n")
+                            .arg(imaging::detail::ReasonForErrno(errno ? errno : EIO, imaging::detail::Access::Writing)));
+        runner.cancel();
+    };
     QObject::connect(&runner, &BatchRunner::fileFinished,
                      [&](int index, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
                          if (status == FileStatus::Failed)
@@ -184,21 +263,30 @@ int main(int argc, char* argv[]) {
                          const QString& subfolder = photos.subfolders.at(index);
                          const QString name = subfolder.isEmpty() ? fileName : subfolder + QLatin1Char('/') + fileName;
                          progress.clear();
-                         PrintTo(stdout, OneField(name) + QLatin1Char('\t') + StatusText(status, message) +
-                                             QLatin1Char('\n'));
+                         if (!outputLost && !PrintTo(stdout, OneField(name) + QLatin1Char('\t') +
+                                                                  StatusText(status, message) + QLatin1Char('\n')))
+                             reportLostOutput();
                          if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
                              PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
                          progress.show(index + 1, int(photos.files.size()));
                      });
     QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& message) {
         progress.clear();
-        if (end != RunEnd::Completed) {
-            exitCode = kExitFailed;
+        if (end == RunEnd::Completed)
+            return;
+        exitCode = kExitFailed;
+        if (!outputLost || end != RunEnd::Cancelled)
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(message));
-        }
     });
     progress.show(0, int(photos.files.size()));
+    signalCancel->attach(&runner);
     runner.start(request);
     runner.waitForFinished();
+    signalCancel->attach(nullptr);
+    // The last line may only fail on closing (a pipe or a network file).
+    if (std::fclose(stdout) != 0 && !outputLost)
+        reportLostOutput();
+    if (const int signal = signalCancel->received())
+        return kExitSignalBase + signal;
     return exitCode;
 }

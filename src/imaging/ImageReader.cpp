@@ -7,6 +7,7 @@
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/SystemErrors.h"
+#include "imaging/TiffStructure.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -99,6 +100,11 @@ Result TooLarge(const QString& path, QSize size) {
 
 Result Damaged(const QString& path) {
     return Failure(QStringLiteral("Die Datei „%1“ ist beschädigt oder unvollständig und kann nicht gelesen werden.")
+                       .arg(ForDisplay(path)));
+}
+
+Result Incomplete(const QString& path) {
+    return Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht gelesen werden.")
                        .arg(ForDisplay(path)));
 }
 
@@ -273,7 +279,38 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         file.seek(headerEnd);
     }
 
-    if (!reader.read(&out.image) || out.image.isNull()) {
+    // A BMP of a few kilobytes may declare 77 megapixels: refuse it before Qt allocates
+    // and fills them (it takes seconds) rather than after.
+    if (out.format == "bmp" && options.requireComplete) {
+        const qint64 position = file.pos();
+        const bool complete = IsComplete(file, out.format);
+        file.seek(position);
+        if (!complete) {
+            out.result = Incomplete(path);
+            return out;
+        }
+    }
+    // A TIFF may declare more rows than it stores; libtiff then invents the rest.
+    const bool checkTiff = out.format == "tiff" && options.requireComplete;
+    if (checkTiff) {
+        const qint64 position = file.pos();
+        const bool storesAllRows = detail::TiffStoresAllRows(file);
+        file.seek(position);
+        if (!storesAllRows) {
+            out.result = Damaged(path);
+            return out;
+        }
+    }
+    std::optional<detail::TiffWarningCounter> tiffWarnings;
+    if (checkTiff)
+        tiffWarnings.emplace(file);
+    const bool read = reader.read(&out.image);
+    if (tiffWarnings && tiffWarnings->warnings() > 0) {
+        out.image = {};
+        out.result = Damaged(path);
+        return out;
+    }
+    if (!read || out.image.isNull()) {
         out.image = {};
         if (size.isValid() && qint64(size.width()) * size.height() * 4 >= kLargeDecodeBytes)
             out.result = Failure(QStringLiteral("Das Bild „%1“ (%2 × %3 Pixel) kann nicht gelesen werden: "
@@ -290,11 +327,9 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
         out.image = {};
         return out;
     }
-    if (options.requireComplete && !IsComplete(file, out.format)) {
+    if (options.requireComplete && out.format != "bmp" && !IsComplete(file, out.format)) {
         out.image = {};
-        out.result = Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht "
-                                            "gelesen werden.")
-                                 .arg(shown));
+        out.result = Incomplete(path);
         return out;
     }
     if (scaledSize.isValid() && out.image.size() != scaledSize) {

@@ -13,12 +13,17 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>  // renameat2 (glibc, _GNU_SOURCE)
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <optional>
 
 namespace bildsiegel::imaging {
@@ -264,18 +269,64 @@ int CloseChecked(int fd) {
     return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
+constexpr char kTemporaryPrefix[] = ".bildsiegel-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr int kTemporaryRandomLength = 10;
+constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 // The temporary file's name in the target's folder; hidden, and recognisable should
 // the process be killed in the middle.
 QByteArray TemporaryName(const QByteArray& folder) {
-    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray name = folder;
     if (!name.endsWith('/'))
         name += '/';
-    name += ".bildsiegel-";
-    for (int i = 0; i < 10; ++i)
+    name += kTemporaryPrefix;
+    for (int i = 0; i < kTemporaryRandomLength; ++i)
         name += kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))];
-    name += ".tmp";
+    name += kTemporarySuffix;
     return name;
+}
+
+bool IsTemporaryName(const char* name) {
+    const QByteArray n(name);
+    const qsizetype prefix = qsizetype(sizeof(kTemporaryPrefix) - 1);
+    const qsizetype suffix = qsizetype(sizeof(kTemporarySuffix) - 1);
+    if (n.size() != prefix + kTemporaryRandomLength + suffix || !n.startsWith(kTemporaryPrefix) ||
+        !n.endsWith(kTemporarySuffix))
+        return false;
+    for (qsizetype i = prefix; i < prefix + kTemporaryRandomLength; ++i)
+        if (!std::strchr(kAlphabet, n[i]))
+            return false;
+    return true;
+}
+
+// Creates a fresh temporary file in `folder` and locks it, so that a cleanup by another
+// run leaves it alone while it is written; the descriptor, or -1 with errno set.
+int CreateTemporary(const QByteArray& folder, QByteArray& name) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        name = TemporaryName(folder);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    // Without locks (some network file systems) the age alone protects a file being written.
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Makes the folder entry of a file just moved into place durable; errno on failure, else 0.
+int SyncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    // EINVAL: a file system that cannot sync a folder; nothing more can be done there.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    ::close(fd);
+    return error;
 }
 
 // Writes all of `bytes` and closes `fd` (a network file system reports late errors on
@@ -385,14 +436,8 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
     const QString folder = QFileInfo(targetPath).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
 
-    int fd = -1;
     QByteArray temporary;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(folderName);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = CreateTemporary(folderName, temporary);
     if (fd < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM)
@@ -407,10 +452,88 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
     CandidateNames names(targetPath, onConflict);
-    return MoveIntoPlace(temporary, names, onConflict, bytes);
+    WriteReport report = MoveIntoPlace(temporary, names, onConflict, bytes);
+    if (report.outcome == WriteOutcome::Written) {
+        if (const int error = SyncFolder(folderName); error != 0) {
+            // The name may not survive a power cut: take the file back rather than say "ok".
+            ::unlink(QFile::encodeName(report.writtenPath).constData());
+            return Failed(CannotWrite(report.writtenPath, ReasonForErrno(error, Access::Writing)));
+        }
+    }
+    return report;
+}
+
+QString FolderUnusable(const QString& folder, const QString& reason) {
+    return QStringLiteral("In den Zielordner „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(folder), reason);
 }
 
 }  // namespace
+
+Result CheckOutputFolder(const QString& folder) {
+    if (folder.isEmpty())
+        return Result::failure(QStringLiteral("Es wurde kein Zielordner angegeben."));
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return Result::failure(QStringLiteral("Der Zielordner „%1“ existiert nicht.").arg(ForDisplay(folder)));
+        return Result::failure(FolderUnusable(folder, ReasonForErrno(error, Access::Writing)));
+    }
+    if (!S_ISDIR(info.st_mode))
+        return Result::failure(QStringLiteral("„%1“ ist kein Ordner.").arg(ForDisplay(folder)));
+
+    // Creating a file answers for permissions, a read-only or immutable folder and a lack
+    // of file entries alike; the name is a temporary one, so a crash right here leaves
+    // nothing a later run would not clean up.
+    QByteArray probe;
+    const int fd = CreateTemporary(name, probe);
+    if (fd < 0)
+        return Result::failure(FolderUnusable(folder, ReasonForErrno(errno, Access::Writing)));
+    ::close(fd);
+    ::unlink(probe.constData());
+
+    struct statvfs space {};
+    if (::statvfs(name.constData(), &space) == 0 && space.f_bavail == 0)
+        return Result::failure(FolderUnusable(folder, ReasonForErrno(ENOSPC, Access::Writing)));
+    return Result::success();
+}
+
+int RemoveStaleTemporaries(const QString& folder, int minimumAge) {
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR* listing = ::fdopendir(folderFd);
+    if (!listing) {
+        ::close(folderFd);
+        return 0;
+    }
+    int removed = 0;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(folderFd, entry->d_name, O_RDWR | kFlags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folderFd, entry->d_name, O_RDONLY | kFlags);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // Locked: another run is writing it. A file without a lock may still be fresh
+        // from a writer that could not lock it, or about to be moved into place: only an
+        // old one is left over.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && now - opened.st_mtime >= minimumAge &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
+}
 
 bool NameTaken(const QString& path) {
     const QFileInfo info(path);

@@ -54,10 +54,25 @@ bool NameTaken(const QString& path);
 // (a folder ending in a separator, such as "/", works).
 QString OutputPathFor(const QString& outputFolder, const QString& photoPath);
 
+// Whether photographs can be written into `folder` at all: it exists, is a folder, this
+// process may create files in it, and its file system has room and a free file entry.
+// Checked once before a run, so that an unusable folder does not cost a decode per
+// photograph; every write still checks for itself.
+Result CheckOutputFolder(const QString& folder);
+
+// Temporary files are named ".bildsiegel-XXXXXXXXXX.tmp" and held under an exclusive
+// advisory lock (flock) while they are written. A run killed without a chance to clean
+// up (kill -9, a power cut) leaves its temporary file behind; this removes, from
+// `folder`, every file of that pattern that is at least `minimumAge` seconds old and not
+// locked by anyone, and returns how many it removed. Never follows a symbolic link.
+inline constexpr int kStaleTemporarySeconds = 5 * 60;
+int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTemporarySeconds);
+
 // Encodes `image` in the format that the extension of `targetPath` names (case-
 // insensitive), carries over the metadata of `metadataSource` (may be empty), writes the
 // bytes to a temporary file in the target folder and moves it into place only if the
-// name is still free.
+// name is still free. The file's data and then the folder entry are flushed to the disk
+// before it counts as written, so a power cut cannot lose a file reported "ok".
 //
 // Metadata (JPEG, PNG, TIFF and WebP output): the source's Exif, IPTC and XMP (as much
 // of them as `options.metadata` keeps), with the

@@ -23,6 +23,7 @@ struct Recorded {
     QStringList events;  // "started 1/3", "row a.png ok", in emission order
     QStringList rows;    // "a.png ok"
     QList<QImage> composed;
+    QStringList messages;  // of each row
     RunEnd end = RunEnd::Completed;
     QString message;
     int finishedCount = 0;
@@ -47,6 +48,7 @@ Recorded Run(const BatchRequest& request, CancelAt cancelAt = CancelAt::Never, i
                          recorded.events << QStringLiteral("row %1").arg(index + 1);
                          recorded.rows << name + QLatin1Char(' ') + shortStatus;
                          recorded.composed << image;
+                         recorded.messages << message;
                          QVERIFY(StatusText(status, message) != QLatin1String("ok") || status == FileStatus::Written);
                          if (status == FileStatus::Failed)
                              QVERIFY2(message.contains(name), qPrintable(message));
@@ -325,7 +327,7 @@ private slots:
         QTest::addColumn<bool>("badWatermark");
         QTest::addColumn<QString>("messageNames");
         QTest::newRow("watermark is no image") << true << QStringLiteral("kaputt.png");
-        QTest::newRow("output folder vanished") << false << QStringLiteral("a.png");
+        QTest::newRow("output folder vanished") << false << QStringLiteral("gone");
     }
 
     void unusableWatermarkOrFolderEndsTheRun() {
@@ -346,11 +348,72 @@ private slots:
         const Recorded recorded = Run(request);
         QCOMPARE(recorded.end, RunEnd::Failed);
         QVERIFY2(recorded.message.contains(messageNames), qPrintable(recorded.message));
-        QCOMPARE(recorded.events.first(), QStringLiteral("started 1/2"));
+        // The folder is checked before any photograph is read.
+        if (badWatermark)
+            QCOMPARE(recorded.events.first(), QStringLiteral("started 1/2"));
+        else
+            QVERIFY(recorded.events.isEmpty());
         QVERIFY(!recorded.rows.join(QLatin1Char(',')).contains(QLatin1String(" ok")));
         QCOMPARE(batchtest::Entries(input), (QStringList{"a.png", "b.png"}));
         if (badWatermark)
             QVERIFY(batchtest::Entries(request.outputFolder).isEmpty());
+    }
+
+    // The same file name from two folders: the first in the list keeps it, whatever the
+    // workers' timing, and every later one is refused naming the first.
+    void sameNameFromTwoFoldersIsDecidedBeforeTheRun_data() {
+        QTest::addColumn<bool>("continueAfterError");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("going on") << true << QStringList{"x.png ok", "x.png failed", "y.png ok", "x.png failed"};
+        QTest::newRow("ending at the first error") << false << QStringList{"x.png ok", "x.png failed"};
+    }
+
+    void sameNameFromTwoFoldersIsDecidedBeforeTheRun() {
+        QFETCH(bool, continueAfterError);
+        QFETCH(QStringList, rows);
+        const QString base = QStringLiteral("same-name-") + QString::number(continueAfterError);
+        const QString first = makePhotos(makeFolder(base + QStringLiteral("/a")), {"x.png"}).first();
+        BatchRequest request;
+        request.files = QStringList{first} + makePhotos(makeFolder(base + QStringLiteral("/b")), {"x.png", "y.png"}) +
+                        makePhotos(makeFolder(base + QStringLiteral("/c")), {"x.png"});
+        request.outputFolder = makeFolder(base + QStringLiteral("/out"));
+        request.watermarkFile = watermarkFile_;
+        request.settings = settings_;
+        request.workers = 4;
+        request.continueAfterError = continueAfterError;
+        const Recorded recorded = Run(request);
+        QCOMPARE(recorded.rows, rows);
+        QCOMPARE(recorded.end, continueAfterError ? RunEnd::Completed : RunEnd::Failed);
+        QStringList written = {QStringLiteral("x.png")};
+        if (continueAfterError)
+            written << QStringLiteral("y.png");
+        QCOMPARE(batchtest::Entries(request.outputFolder), written);
+        verifyWritten(first, QDir(request.outputFolder).filePath(QStringLiteral("x.png")));
+        const QString expected = QStringLiteral("Fehler: gleicher Dateiname wie „%1“").arg(QDir::toNativeSeparators(first));
+        QCOMPARE(StatusText(FileStatus::Failed, recorded.messages[1]), expected);
+    }
+
+    // A run killed with kill -9 leaves its temporary file; the next run into that folder
+    // removes it once it is old, and leaves a fresh one (another run may be writing it).
+    void leftoverTemporariesAreRemovedBeforeTheRun() {
+        const QString output = makeFolder(QStringLiteral("leftover/out"));
+        const QString stale = QDir(output).filePath(QStringLiteral(".bildsiegel-Killed1234.tmp"));
+        const QString fresh = QDir(output).filePath(QStringLiteral(".bildsiegel-Writing123.tmp"));
+        for (const QString& path : {stale, fresh}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("half a photo");
+        }
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        file.close();
+        BatchRequest request;
+        request.files = makePhotos(makeFolder(QStringLiteral("leftover/in")), {"a.png"});
+        request.outputFolder = output;
+        request.watermarkFile = watermarkFile_;
+        QCOMPARE(Run(request).rows, QStringList{"a.png ok"});
+        QCOMPARE(batchtest::Entries(output), (QStringList{".bildsiegel-Writing123.tmp", "a.png"}));
     }
 
     // With several workers an error still leaves every written file with its "ok" row and

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 struct Outcome {
@@ -381,6 +384,84 @@ private slots:
         else  // every option has its line
             for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "-h, --help", "--version"})
                 QVERIFY2(outcome.out.contains(QLatin1String(option)), option);
+    }
+
+    void sameNameTwiceFailsTheLaterOne() {
+        const QString work = dir_.filePath(QStringLiteral("same"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/a")));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/b")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a/x.png"), QStringLiteral("good"), 1));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b/x.png"), QStringLiteral("good"), 2));
+        const Outcome outcome = RunCli(
+            {"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out", "a/x.png", "b/x.png"}, work);
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(outcome.out, QStringLiteral("x.png\tok\nx.png\tFehler: gleicher Dateiname wie „%1/a/x.png“\n").arg(work));
+    }
+
+    // The lines are the report: when they cannot be written, the call fails and says so.
+    void aFullStandardOutputFails() {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        const QString work = dir_.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        QProcess process;
+        process.setWorkingDirectory(work);
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(BILDSIEGEL_CLI),
+                      {"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out", "a.png"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(QLatin1String("Ergebnisliste")) && err.contains(QStringLiteral("Datenträger ist voll")),
+                 qPrintable(err));
+    }
+
+    // Ctrl+C and SIGTERM cancel: the photographs under way are finished, no more are
+    // started, every finished one has its line, nothing half-written stays behind.
+    void aSignalCancelsCleanly_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void aSignalCancelsCleanly() {
+        QFETCH(int, signal);
+        const QString work = dir_.filePath(QStringLiteral("signal%1").arg(signal));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::Gradient(2400, 1600, 3).save(work + QStringLiteral("/big.jpg"), nullptr, 90));
+        QStringList arguments{"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out", "--jobs", "2"};
+        constexpr int kPhotos = 40;
+        for (int i = 0; i < kPhotos; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(QFile::link(QStringLiteral("big.jpg"), work + QLatin1Char('/') + name));
+            arguments << name;
+        }
+        QProcess process;
+        process.setWorkingDirectory(work);
+        process.start(QStringLiteral(BILDSIEGEL_CLI), arguments);
+        QVERIFY(process.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(60000))
+            out += process.readAllStandardOutput();
+        QVERIFY2(out.contains('\n'), "no photograph finished");
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        out += process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QLatin1String("Verarbeitung abgebrochen")));
+
+        QStringList written;
+        const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            QVERIFY2(line.endsWith(QLatin1String("\tok")), qPrintable(line));
+            written << line.section(QLatin1Char('\t'), 0, 0);
+        }
+        QVERIFY2(lines.size() < kPhotos, "the run ended before the signal: make the photographs larger");
+        QCOMPARE(batchtest::Entries(work + QStringLiteral("/out")), written);  // no temporary file either
     }
 
     // A preset saved by the tool, used by the tool and by the batch run the window starts

@@ -15,6 +15,10 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+
 namespace bildsiegel::imaging::testing {
 
 QString DataPath(const QString& name) {
@@ -165,6 +169,52 @@ QByteArray PngDeclaring(quint32 width, quint32 height) {
     AppendChunk(png, "IDAT", QByteArray::fromHex("789c636000000001000100"));
     AppendChunk(png, "IEND", {});
     return png;
+}
+
+QByteArray WithTiffTag(const QByteArray& tiff, quint16 tag, quint32 value) {
+    const auto le = [&tiff](qsizetype at, int size) {
+        quint32 v = 0;
+        for (int i = 0; i < size; ++i)
+            v |= quint32(static_cast<unsigned char>(tiff[at + i])) << (8 * i);
+        return v;
+    };
+    if (!tiff.startsWith("II"))
+        throw std::runtime_error("WithTiffTag: not a little-endian TIFF");
+    QByteArray out = tiff;
+    const quint32 directory = le(4, 4);
+    const quint32 count = le(directory, 2);
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (le(entry, 2) != tag)
+            continue;
+        const char replacement[10] = {4, 0, 1, 0, 0, 0, char(value), char(value >> 8), char(value >> 16),
+                                      char(value >> 24)};  // LONG, count 1, the value
+        out.replace(entry + 2, 10, QByteArray(replacement, 10));
+        return out;
+    }
+    throw std::runtime_error("WithTiffTag: no such tag");
+}
+
+QByteArray JpegCompressedTiff(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("jpeg.tif")));
+    TIFF* tiff = TIFFOpen(path.constData(), "w");
+    if (!tiff)
+        throw std::runtime_error("cannot write fixture");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 90);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y)
+        TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0);
+    TIFFClose(tiff);
+    return ReadBytes(QFile::decodeName(path));
 }
 
 QByteArray WithIccSegment(const QByteArray& jpeg, const QByteArray& profile) {

@@ -48,6 +48,12 @@ QImage StoredForOrientation(const QImage& upright, int orientation);
 // worth the name: a decompression bomb as far as a careless reader is concerned.
 QByteArray PngDeclaring(quint32 width, quint32 height);
 
+// `tiff` (little-endian, as Qt writes it) with the single-valued tag `tag` of its first
+// directory set to `value`, e.g. ImageLength (257) raised above the rows stored.
+QByteArray WithTiffTag(const QByteArray& tiff, quint16 tag, quint32 value);
+// A TIFF whose pixels are one JPEG-compressed strip (Qt writes none), by libtiff.
+QByteArray JpegCompressedTiff(const QImage& image);
+
 // A JPEG APP2 segment carrying `profile` as an ICC profile, inserted after SOI.
 QByteArray WithIccSegment(const QByteArray& jpeg, const QByteArray& profile);
 // A syntactically valid, tagless ICC profile of the given colour space ("CMYK", "GRAY").

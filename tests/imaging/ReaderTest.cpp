@@ -3,10 +3,13 @@
 
 #include "Fixtures.h"
 #include "imaging/ImageReader.h"
+#include "imaging/TiffStructure.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QImageWriter>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -293,6 +296,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"cut-rle.bmp", [] { return Cut(RleBmp(64, 64, true), 0.6); }, "unvollständig"},
         // A watermark may be a GIF; Qt fills a cut-off one with its background.
         BadFile{"cut.gif", [] { return Cut(Gif(32, 32), 0.6); }, "unvollständig"},
+        // Declaring more rows than stored: libtiff only warns and invents the rest.
+        BadFile{"rows-480.tif", [] { return WithTiffTag(Encode(Noise(320, 240), "tiff"), 257, 480); }, "beschädigt"},
+        BadFile{"rows-241.tif", [] { return WithTiffTag(Encode(Noise(320, 240), "tiff"), 257, 241); }, "beschädigt"},
+        BadFile{"rows-100000.tif", [] { return WithTiffTag(Encode(Noise(320, 240), "tiff"), 257, 100000); },
+                "beschädigt"},
+        // One strip said to hold all the rows: only decoding can tell.
+        BadFile{"rows-480-jpeg.tif",
+                [] { return WithTiffTag(WithTiffTag(JpegCompressedTiff(Noise(320, 240)), 257, 480), 278, 480); },
+                "beschädigt"},
+        BadFile{"rows-480-lzw.tif",
+                [] {
+                    QByteArray lzw;
+                    QBuffer buffer(&lzw);
+                    buffer.open(QIODevice::WriteOnly);
+                    QImageWriter writer(&buffer, "tiff");
+                    writer.setCompression(1);
+                    writer.write(Noise(320, 240));
+                    return WithTiffTag(lzw, 257, 480);
+                },
+                "beschädigt"},
         // Whole megapixels, not "1e+06".
         BadFile{"bomb.tif", [] { return TiffDeclaring(1'000'000, 1'000'000); }, "(1000000 Megapixel)"},
         BadFile{"bomb.png", [] { return PngDeclaring(50000, 50000); }, "zu groß"},
@@ -304,6 +327,62 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// The checks against declared rows must not refuse whole files: several strips, one
+// compressed strip, JPEG inside TIFF, and a tag libtiff does not know (it warns about
+// that while reading the directory, which is no damage).
+TEST_F(ReaderTest, WholeTiffsRead) {
+    const QImage noise = Noise(320, 240);
+    QByteArray lzw;
+    QBuffer buffer(&lzw);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1);
+    ASSERT_TRUE(writer.write(noise));
+    const QByteArray withUnknownTag = EditMetadata(Encode(noise, "tiff"), [](Exiv2::Image& image) {
+        Exiv2::ExifData exif = image.exifData();
+        exif["Exif.Image.Make"] = "Test";
+        exif["Exif.Image.0xfe55"] = uint16_t(7);
+        image.setExifData(exif);
+    });
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int tolerance;
+    } files[] = {{"strips.tif", Encode(noise, "tiff"), 0},
+                 {"lzw.tif", lzw, 0},
+                 {"jpeg.tif", JpegCompressedTiff(noise), 80},
+                 {"unknown-tag.tif", withUnknownTag, 0}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const LoadedImage loaded = ReadImage(Write(QString::fromLatin1(file.name), file.bytes));
+        ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+        ASSERT_EQ(loaded.image.size(), noise.size());
+        EXPECT_TRUE(Near(loaded.image.pixel(319, 239), noise.pixel(319, 239), file.tolerance));
+    }
+}
+
+// Whether libtiff refuses such a file or invents its missing rows depends on its version
+// (Debian's security updates changed it): the structure check must find them by itself.
+TEST(TiffStructureTest, FindsMoreRowsDeclaredThanStored) {
+    const QByteArray whole = Encode(Noise(320, 240), "tiff");
+    const struct {
+        QByteArray bytes;
+        bool storesAllRows;
+    } cases[] = {{whole, true},
+                 {WithTiffTag(whole, 257, 480), false},
+                 {WithTiffTag(whole, 257, 241), false},
+                 {WithTiffTag(whole, 257, 100000), false},
+                 {WithTiffTag(WithTiffTag(whole, 257, 480), 278, 480), false},  // strips too short for their rows
+                 {JpegCompressedTiff(Noise(320, 240)), true}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        QByteArray bytes = cases[i].bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(detail::TiffStoresAllRows(buffer), cases[i].storesAllRows);
+    }
+}
 
 TEST_F(ReaderTest, BmpAndGifWithAllTheirPixelDataRead) {
     const QImage noise = Noise(61, 7);  // rows padded to four bytes

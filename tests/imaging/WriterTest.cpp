@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/SystemErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,16 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -195,6 +206,112 @@ TEST_F(WriterTest, AReadOnlyFolderFailsWithoutLeavingAnything) {
     EXPECT_EQ(report.outcome, WriteOutcome::Failed);
     EXPECT_TRUE(report.result.message.contains(QStringLiteral("Schreibberechtigung"))) << report.result.message.toStdString();
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A folder no file can be created in, even by root: immutable where the file system
+// allows it (root ignores permission bits), else without write permission. Empty when
+// neither can be arranged here.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path) : path_(path) {
+        QDir().mkpath(path);
+        if (::geteuid() != 0) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            locked_ = true;
+            return;
+        }
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            locked_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~LockedFolder() {
+        if (fd_ >= 0) {
+            int flags = 0;
+            if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(fd_);
+        }
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+TEST_F(WriterTest, TheOutputFolderIsCheckedOnceWithAGermanReason) {
+    EXPECT_TRUE(CheckOutputFolder(dir_.path()));
+    EXPECT_TRUE(LeftoverTemporaries(dir_.path()).isEmpty());  // the probe is gone
+
+    const Result missing = CheckOutputFolder(Path(QStringLiteral("gone")));
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.message.contains(QStringLiteral("existiert nicht"))) << missing.message.toStdString();
+
+    WriteBytes(Path(QStringLiteral("file")), "x");
+    const Result file = CheckOutputFolder(Path(QStringLiteral("file")));
+    EXPECT_FALSE(file);
+    EXPECT_TRUE(file.message.contains(QStringLiteral("kein Ordner"))) << file.message.toStdString();
+
+    const LockedFolder locked(Path(QStringLiteral("locked")));
+    if (!locked.locked())
+        GTEST_SKIP() << "this file system can make no folder unwritable for root";
+    const Result unwritable = CheckOutputFolder(Path(QStringLiteral("locked")));
+    EXPECT_FALSE(unwritable);
+    EXPECT_TRUE(unwritable.message.contains(QStringLiteral("keine Schreibberechtigung"))) << unwritable.message.toStdString();
+}
+
+// What a killed run leaves is removed once it is old and nobody holds it; nothing else is.
+TEST_F(WriterTest, OnlyOldUnheldTemporariesAreRemoved) {
+    const auto make = [this](const char* name, int ageSeconds) {
+        const QString path = Path(QString::fromLatin1(name));
+        WriteBytes(path, "left over");
+        const struct timespec times[2] = {{std::time(nullptr) - ageSeconds, 0}, {std::time(nullptr) - ageSeconds, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+        return path;
+    };
+    const int old = kStaleTemporarySeconds + 60;
+    make(".bildsiegel-AbCdE12345.tmp", old);             // stale: removed
+    make(".bildsiegel-fresh12345.tmp", 10);              // being written without a lock
+    const QString held = make(".bildsiegel-held123456.tmp", old);
+    make(".bildsiegel-short.tmp", old);                  // not our pattern
+    make("photo.tmp", old);
+    make(".bildsiegel-target1234.tmp.jpg", old);
+    make("target", old);
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("target")), Path(QStringLiteral(".bildsiegel-link123456.tmp"))));
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);  // as a writer in another process holds it
+
+    EXPECT_EQ(RemoveStaleTemporaries(dir_.path()), 1);
+    ::close(holder);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name),
+              (QStringList{".bildsiegel-fresh12345.tmp", ".bildsiegel-held123456.tmp", ".bildsiegel-link123456.tmp",
+                           ".bildsiegel-short.tmp", ".bildsiegel-target1234.tmp.jpg", "photo.tmp", "target"}));
+    EXPECT_EQ(RemoveStaleTemporaries(dir_.path()), 1);  // released now
+}
+
+// No English system text in a message: the errno values the writer can meet have German
+// reasons, and an unexpected one is named by its symbol.
+TEST(SystemErrorsTest, EveryErrnoTheWriterMeetsHasAGermanReason) {
+    for (const int error : {EACCES, EPERM, ENOSPC, EDQUOT, EROFS, ENOENT, ENOTDIR, EISDIR, ENAMETOOLONG, EIO, EFBIG,
+                            ELOOP, EMFILE, ENFILE, ENOMEM, EXDEV, EEXIST, ENOTEMPTY, EMLINK, EBUSY, ETXTBSY, EAGAIN,
+                            EINTR, EINVAL, EBADF, EPIPE, ENXIO, ENODEV, ENOSYS, EOPNOTSUPP, ENOLCK, ESTALE, ETIMEDOUT,
+                            ENOTCONN, EOVERFLOW, EUCLEAN, EREMOTEIO}) {
+        SCOPED_TRACE(error);
+        const QString reason = detail::ReasonForErrno(error, detail::Access::Writing);
+        EXPECT_FALSE(reason.contains(QLatin1String("Systemfehler"))) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QString::fromLocal8Bit(std::strerror(error)))) << reason.toStdString();
+    }
+    EXPECT_EQ(detail::ReasonForErrno(EXDEV, detail::Access::Writing),
+              QStringLiteral("die Datei kann nicht zwischen zwei Datenträgern verschoben werden"));
+    EXPECT_EQ(detail::ReasonForErrno(EDOM, detail::Access::Writing), QStringLiteral("Systemfehler 33 (EDOM)"));
 }
 
 // A camera photo as the writer sees it: Exif with an orientation and a thumbnail, IPTC,
