@@ -98,6 +98,18 @@ private slots:
         Choose(bar.presetList, "Studio *");  // chosen again: as saved
         QVERIFY(page.currentPreset() == Studio());
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
+
+        Preset text = Studio();
+        text.watermark.kind = PresetWatermark::Kind::Text;
+        text.watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
+        QVERIFY(WritePreset(PresetPath("Text"), text));
+        bar.presetList->addItem("Text");
+        Choose(bar.presetList, "Text");
+        QVERIFY(page.textMark() && *page.textMark() == text.watermark.text);
+        QVERIFY(page.currentPreset() == text);
+        Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
+        QVERIFY(!page.textMark());
+        QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
     }
 
     void savedPresetIsRememberedAndABrokenOneComplains() {
