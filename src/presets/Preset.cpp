@@ -149,49 +149,6 @@ std::optional<SizeReference> SizeReferenceNamed(const QString& name) {
 }
 QString SizeReferenceNames() { return QStringLiteral("image, short-side"); }
 
-std::optional<textmark::TextAlignment> AlignmentNamed(const QString& name) {
-    if (name == QLatin1String("left"))
-        return textmark::TextAlignment::Left;
-    if (name == QLatin1String("center"))
-        return textmark::TextAlignment::Center;
-    if (name == QLatin1String("right"))
-        return textmark::TextAlignment::Right;
-    return std::nullopt;
-}
-QString AlignmentNames() { return QStringLiteral("left, center, right"); }
-QString NameOf(textmark::TextAlignment alignment) {
-    switch (alignment) {
-    case textmark::TextAlignment::Left:
-        return QStringLiteral("left");
-    case textmark::TextAlignment::Right:
-        return QStringLiteral("right");
-    case textmark::TextAlignment::Center:
-        break;
-    }
-    return QStringLiteral("center");
-}
-
-// "#RRGGBB" or "#RRGGBBAA", as the tool's --color.
-std::optional<QColor> ColourNamed(const QString& text) {
-    if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9))
-        return std::nullopt;
-    bool ok = false;
-    const uint value = text.mid(1).toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    if (text.size() == 7)
-        return QColor(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
-    return QColor(int(value >> 24) & 0xFF, int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
-}
-QString NameOf(const QColor& colour) {
-    return QStringLiteral("#%1%2%3%4")
-        .arg(colour.red(), 2, 16, QLatin1Char('0'))
-        .arg(colour.green(), 2, 16, QLatin1Char('0'))
-        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
-        .arg(colour.alpha(), 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 // One line in the file: a line break as \n, a backslash as \\.
 QString Escaped(const QString& text) {
     QString escaped = text;
