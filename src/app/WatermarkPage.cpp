@@ -232,7 +232,6 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         fitCheckBox->setChecked(preset.settings.fitToPhoto);
         outputRow->setChoices(preset.output);
     }
-    showTextMarkPanel(false);  // a preset names a watermark file
     if (!photos_.isEmpty()) startPreview(false);
 }
 
