@@ -2,14 +2,18 @@
 
 #include "app/FormLayout.h"
 #include "app/PlacedWidgets.h"
+#include "app/RememberedSettings.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
+#include "app/UserGuide.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "selection/FolderTree.h"
 #include "selection/ThumbnailGrid.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,6 +25,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace bildsiegel {
 
@@ -41,12 +47,31 @@ void ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Bildsiegel"), text);
 }
 
+bool AskQuestion(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QStringLiteral("Bildsiegel"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+// Whether `folder` is the folder one of the photographs lies in: writing there would skip
+// every photograph, since each finds itself under its own name.
+bool HoldsAPhoto(const QString& folder, const QStringList& photos) {
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    if (target.isEmpty()) return false;
+    for (const QString& photo : photos)
+        if (QFileInfo(QFileInfo(photo).absolutePath()).canonicalFilePath() == target) return true;
+    return false;
+}
+
+const QString kLastOutputFolderKey = QStringLiteral("output/lastFolder");
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), webPage_(DefaultWebPageEntry()), urlOpener_(DesktopUrlOpener()) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Bildsiegel"));
+    setMinimumSize(kMinimumSize);
+    lastOutputFolder_ = OpenSettings()->value(kLastOutputFolderKey).toString();
 
     pageStack = MakeNamed<QStackedWidget>("pageStack", this);
     selectionPage = new SelectionPage(pageStack);
@@ -67,6 +92,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(processingPage, &ProcessingPage::newFilesRequested, this, &MainWindow::backToSelection);
     connect(processingPage, &ProcessingPage::quitRequested, this, &MainWindow::close);
     connect(processingPage, &ProcessingPage::runEnded, this, &MainWindow::runEnded);
+    connect(processingPage, &ProcessingPage::openFolderRequested, this, [this](const QString& folder) {
+        if (urlOpener_) urlOpener_(QUrl::fromLocalFile(folder));
+    });
 
     // The pages are laid out while the watermark page is in front, as designed; then the
     // first page is brought forward.
@@ -79,14 +107,47 @@ MainWindow::MainWindow(QWidget* parent)
         move(r.topLeft());
     }
     pageStack->setCurrentIndex(ChoosePhotos);
+    // The settings below the preview sit at fixed places: the window must keep the
+    // rightmost of them in reach.
+    int settingsRight = 0;
+    for (const QWidget* control : watermarkPage->settingsPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        settingsRight = std::max(settingsRight, control->geometry().right() + 1);
+    setMinimumSize(std::max(kMinimumSize.width(), settingsRight + kSettingsMargin), kMinimumSize.height());
+    restoreRemembered();
+}
+
+void MainWindow::restoreRemembered() {
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    if (settings->contains(QStringLiteral("window/geometry")))
+        restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
+    const QString folder = settings->value(QStringLiteral("selection/folder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) selectionPage->folderTree->selectFolder(folder);
+    bool known = false;
+    const int thumbnailSize = settings->value(QStringLiteral("selection/thumbnailSize")).toInt(&known);
+    if (known) selectionPage->thumbnailGrid->setThumbnailSize(thumbnailSize);
+    watermarkPage->restoreRemembered(*settings);
+}
+
+void MainWindow::saveRemembered() {
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("selection/folder"), selectionPage->thumbnailGrid->folder());
+    settings->setValue(QStringLiteral("selection/thumbnailSize"), selectionPage->thumbnailGrid->thumbnailSize());
+    watermarkPage->saveRemembered(*settings);
 }
 
 void MainWindow::buildMenu() {
     menuBar()->setObjectName(QStringLiteral("menuBar"));
     fileMenu = menuBar()->addMenu(QStringLiteral("Datei"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    userGuideAction = fileMenu->addAction(QStringLiteral("Benutzerhandbuch"));
+    userGuideAction->setObjectName(QStringLiteral("userGuideAction"));
+    userGuideAction->setShortcut(QKeySequence::HelpContents);
+    connect(userGuideAction, &QAction::triggered, this, [this] { ShowUserGuide(this); });
+    // The guide is built in; the entry for an address stays for when one is configured.
     webPageAction = fileMenu->addAction(webPage_.caption);
     webPageAction->setObjectName(QStringLiteral("webPageAction"));
+    webPageAction->setVisible(webPage_.url.scheme().startsWith(QStringLiteral("http")));
     fileMenu->addSeparator();
     quitAction = fileMenu->addAction(QStringLiteral("Beenden"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
@@ -105,7 +166,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::applyLayout() {
     FormLayoutInput in;
-    in.outer = frameGeometry().size();
+    // The window's own size, not its frame: the frame is known only once the window
+    // manager has decorated the window, and a layout from it would move with that.
+    in.outer = size();
     in.zoomWidth = watermarkPage->zoomBarWidth();
     in.forwardButtonHeight = selectionPage->forwardButton->height();
     in.progressBarWidth = processingPage->progressBarWidth();
@@ -149,9 +212,34 @@ void MainWindow::startProcessing() {
     }
     processingPage->prepareRun();
 
-    // Open where the user is likely to want the results: the previous output folder, else
-    // the photographs' folder (a sub-folder is one click away), never the process's
-    // working directory.
+    // The photographs the page shows, whatever the preview has read of them so far.
+    const QStringList photos = watermarkPage->photos();
+    const std::optional<QString> folder = askOutputFolder(photos);
+    if (!folder) {
+        processingPage->showRunning(false);
+        return;
+    }
+    lastOutputFolder_ = *folder;
+    OpenSettings()->setValue(kLastOutputFolderKey, lastOutputFolder_);
+    showPage(Processing);
+
+    BatchRequest request;
+    request.files = photos;
+    request.outputFolder = lastOutputFolder_;
+    // The preview uses the first example until a watermark is chosen; so does the run.
+    request.watermarkFile = watermarkPage->effectiveWatermarkFile();
+    request.textMark = watermarkPage->textMark();
+    request.settings = watermarkPage->settingsSnapshot();
+    request.output = watermarkPage->outputChoices();
+    // One unreadable photograph must not end a run of hundreds; a folder that cannot be
+    // written still does.
+    request.continuePastBadPhoto = true;
+    processingPage->start(request);
+}
+
+std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
+    // Open where the user wrote last time, else in the photographs' folder (a sub-folder
+    // is one click away), never in the process's working directory.
     const QString startFolder = !lastOutputFolder_.isEmpty() && QFileInfo(lastOutputFolder_).isDir()
                                     ? lastOutputFolder_
                                     : selectionPage->thumbnailGrid->folder();
@@ -159,39 +247,40 @@ void MainWindow::startProcessing() {
         return AskForOutputFolder(parent, startFolder);
     });
     const std::optional<QString> folder = ask(this);
-    if (!folder) {
-        processingPage->showRunning(false);
-        return;
-    }
-    lastOutputFolder_ = *folder;
-    showPage(Processing);
+    if (!folder || !HoldsAPhoto(*folder, photos)) return folder;
 
-    BatchRequest request;
-    request.files = selectionPage->chosenFiles();
-    request.outputFolder = lastOutputFolder_;
-    // The preview uses the first example until a watermark is chosen; so does the run.
-    request.watermarkFile = watermarkPage->effectiveWatermarkFile();
-    request.textMark = watermarkPage->textMark();
-    request.settings = watermarkPage->settingsSnapshot();
-    request.output = watermarkPage->outputChoices();
-    processingPage->start(request);
+    const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
+    const QString shown = QDir::toNativeSeparators(*folder);
+    if (!question(this, QStringLiteral("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
+                                       "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
+                                       "Den Unterordner „%2“ anlegen und verwenden?")
+                            .arg(shown, kSameFolderSubfolder)))
+        return std::nullopt;
+    const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);
+    if (!QDir().mkpath(subfolder)) {
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(subfolder)));
+        return std::nullopt;
+    }
+    return subfolder;
 }
 
 void MainWindow::cancelProcessing() { processingPage->cancelRun(); }
 
-void MainWindow::runEnded(RunEnd end, const QString& message) {
+void MainWindow::runEnded(RunEnd end, const QString& message, const QString& summary) {
     const MessageDialog& inform = informationBox_ ? informationBox_ : MessageDialog(ShowInformation);
     const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
     switch (end) {
     case RunEnd::Completed:
+        if (!closeAfterRun_) inform(this, summary);
         break;
     case RunEnd::Cancelled:
         // Closing the window cancels the run too; that needs no message.
-        if (!closeAfterRun_) inform(this, message);
+        if (!closeAfterRun_) inform(this, message + QStringLiteral("\n\n") + summary);
         break;
     case RunEnd::Failed:
         // Shown even while closing: the user must learn that a photograph was not written.
-        complain(this, message);
+        complain(this, message + QStringLiteral("\n\n") + summary);
         break;
     }
     // Not from inside the runner's report: close once it has returned.
@@ -207,6 +296,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    saveRemembered();
     QMainWindow::closeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include "app/WebPage.h"
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,9 @@ class ProcessingPage;
 class SelectionPage;
 class WatermarkPage;
 
+// The sub-folder offered when the output folder chosen is the photographs' own.
+inline const QString kSameFolderSubfolder = QStringLiteral("mit Bildsiegel");
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -42,12 +46,20 @@ public:
     using FolderDialog = std::function<std::optional<QString>(QWidget* parent)>;
     // Shows a message to the user and returns once it has been read.
     using MessageDialog = std::function<void(QWidget* parent, const QString& text)>;
+    // Asks a yes/no question; true for yes.
+    using QuestionDialog = std::function<bool(QWidget* parent, const QString& text)>;
     // Tests put stand-ins here in place of the folder dialog and the message boxes.
     void setFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
     void setInformationBox(MessageDialog box) { informationBox_ = std::move(box); }
     void setErrorBox(MessageDialog box) { errorBox_ = std::move(box); }
-    // The output folder of the latest run; empty before the first.
+    void setQuestionBox(QuestionDialog box) { questionBox_ = std::move(box); }
+    // The output folder of the latest run, remembered across starts; empty before the first.
     QString lastOutputFolder() const { return lastOutputFolder_; }
+
+    // Below this every control of every page would no longer be reachable.
+    // The window may be wider still, to keep the rightmost setting in reach.
+    static constexpr QSize kMinimumSize{780, 440};
+    static constexpr int kSettingsMargin = 12;
 
     QStackedWidget* pageStack;
     SelectionPage* selectionPage;
@@ -55,7 +67,8 @@ public:
     ProcessingPage* processingPage;
     QStatusBar* statusBarWidget;
     QMenu* fileMenu;
-    QAction* webPageAction;
+    QAction* userGuideAction;
+    QAction* webPageAction;  // only while a home page is configured
     QAction* quitAction;
 
 public slots:
@@ -72,13 +85,18 @@ private:
     void buildMenu();
     void applyLayout();
     void openWebPage();
-    void runEnded(RunEnd end, const QString& message);
+    void restoreRemembered();
+    void saveRemembered();
+    void runEnded(RunEnd end, const QString& message, const QString& summary);
+    // The folder to write into; nothing when the user changed their mind.
+    std::optional<QString> askOutputFolder(const QStringList& photos);
 
     WebPageEntry webPage_;
     UrlOpener urlOpener_;
     FolderDialog folderDialog_;
     MessageDialog informationBox_;
     MessageDialog errorBox_;
+    QuestionDialog questionBox_;
     QString lastOutputFolder_;
     bool closeAfterRun_ = false;  // the window was closed during a run
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -22,9 +23,27 @@ namespace bildsiegel {
 
 namespace {
 
-QString ProgressText(int number, int count) { return QStringLiteral("%1/%2").arg(number).arg(count); }
+QString Duration(qint64 seconds) {
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
 
 }  // namespace
+
+QString ProgressText(int number, int count, int done, qint64 elapsedMs) {
+    const QString counted = QStringLiteral("%1/%2").arg(number).arg(count);
+    // The first photographs say little about the pace (files cached, workers starting).
+    constexpr int kDoneBeforeEstimate = 3;
+    if (done < kDoneBeforeEstimate || done >= count || elapsedMs <= 0) return counted;
+    const qint64 left = (elapsedMs * (count - done) / done + 999) / 1000;
+    return counted + QStringLiteral(" – noch etwa ") + Duration(left);
+}
+
+QString RunSummary(int written, int skipped, int failed) {
+    return QStringLiteral("%1 geschrieben, %2 übersprungen, %3 Fehler").arg(written).arg(skipped).arg(failed);
+}
 
 ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("processingPage"));
@@ -43,11 +62,14 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressLabel = AutoSizedLabel("progressLabel", controlPanel, {192, 36}, QString());
-    cancelButton = PlaceNamed<QPushButton>("cancelButton", controlPanel, {632, 31, 75, 25}, QStringLiteral("Abbruch"));
+    cancelButton = PlaceNamed<QPushButton>("cancelButton", controlPanel, {632, 31, 75, 25}, QStringLiteral("&Abbruch"));
     quitButton = PlaceNamed<QPushButton>("quitButton", controlPanel, {463, 31, 163, 25},
-                                         QStringLiteral("Programm beenden"));
+                                         QStringLiteral("Programm &beenden"));
     newFilesButton = PlaceNamed<QPushButton>("newFilesButton", controlPanel, {256, 31, 161, 25},
-                                             QStringLiteral("Weitere Dateien bearbeiten"));
+                                             QStringLiteral("&Weitere Dateien bearbeiten"));
+    openFolderButton = PlaceNamed<QPushButton>("openFolderButton", controlPanel, {110, 31, 140, 25},
+                                               QStringLiteral("&Zielordner öffnen"));
+    openFolderButton->hide();
     layout->addWidget(controlPanel, Dock::Bottom);
 
     resultList = MakeNamed<QTreeWidget>("resultList", this);
@@ -71,8 +93,14 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     connect(cancelButton, &QPushButton::clicked, this, &ProcessingPage::cancelRun);
     connect(quitButton, &QPushButton::clicked, this, &ProcessingPage::quitRequested);
     connect(newFilesButton, &QPushButton::clicked, this, &ProcessingPage::newFilesRequested);
+    connect(openFolderButton, &QPushButton::clicked, this, [this] { emit openFolderRequested(outputFolder_); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {
+        if (isRunning()) cancelRun();
+    });
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
 
-    ChainTabOrder({progressBar, cancelButton, quitButton, newFilesButton, processedView, resultList});
+    processedView->setAccessibleName(QStringLiteral("Verarbeitetes Foto"));
+    ChainTabOrder({progressBar, cancelButton, openFolderButton, newFilesButton, quitButton, processedView, resultList});
 }
 
 int ProcessingPage::progressBarWidth() const { return progressBar->width(); }
@@ -83,6 +111,7 @@ void ProcessingPage::applyLayout(const FormLayout& layout) {
     progressBar->move(layout.progressBarLeft, progressBar->y());
     cancelButton->move(layout.cancelButtonLeft, cancelButton->y());
     newFilesButton->move(layout.newFilesButtonLeft, newFilesButton->y());
+    openFolderButton->move(layout.newFilesButtonLeft - openFolderButton->width() - 8, openFolderButton->y());
     quitButton->move(layout.endButtonLeft, quitButton->y());
 }
 
@@ -92,7 +121,7 @@ BatchRunner* ProcessingPage::batchRunner() {
     connect(batchRunner_, &BatchRunner::fileStarted, this, &ProcessingPage::fileStarted);
     connect(batchRunner_, &BatchRunner::fileFinished, this,
             [this](int, const QString& fileName, FileStatus status, const QString& message, const QImage& composed) {
-                fileFinished(fileName, StatusText(status, message), composed);
+                fileFinished(fileName, status, message, composed);
             });
     connect(batchRunner_, &BatchRunner::finished, this, &ProcessingPage::runFinished);
     return batchRunner_;
@@ -104,6 +133,7 @@ void ProcessingPage::showRunning(bool running) {
     cancelButton->setVisible(running);
     quitButton->setVisible(!running);
     newFilesButton->setVisible(!running);
+    openFolderButton->setVisible(!running && !outputFolder_.isEmpty());
 }
 
 void ProcessingPage::prepareRun() {
@@ -127,6 +157,9 @@ void ProcessingPage::start(const BatchRequest& request) {
     progressBar->setValue(0);
     processedView->clear();
     pendingShown_ = QImage();
+    written_ = skipped_ = failed_ = 0;
+    outputFolder_ = request.outputFolder;
+    clock_.start();
     batchRunner()->start(request);
 }
 
@@ -137,10 +170,17 @@ void ProcessingPage::cancelRun() {
 void ProcessingPage::fileStarted(int index, int count) {
     progressBar->setMaximum(std::max(count, 1));
     progressBar->setValue(index + 1);
-    progressLabel->setText(ProgressText(index + 1, count));
+    progressLabel->setText(ProgressText(index + 1, count, written_ + skipped_ + failed_, clock_.elapsed()));
 }
 
-void ProcessingPage::fileFinished(const QString& fileName, const QString& status, const QImage& composed) {
+void ProcessingPage::fileFinished(const QString& fileName, FileStatus outcome, const QString& message,
+                                  const QImage& composed) {
+    switch (outcome) {
+    case FileStatus::Written: ++written_; break;
+    case FileStatus::Skipped: ++skipped_; break;
+    case FileStatus::Failed: ++failed_; break;
+    }
+    const QString status = StatusText(outcome, message);
     auto* row = new QTreeWidgetItem(QStringList{fileName, status});
     // The columns are narrow for a long file name or a failure's reason: hovering shows all.
     row->setToolTip(0, fileName);
@@ -168,8 +208,16 @@ void ProcessingPage::showProcessedPhoto(const QImage& composed) {
 }
 
 void ProcessingPage::runFinished(RunEnd end, const QString& message) {
+    const QString summary = RunSummary(written_, skipped_, failed_);
+    auto* row = new QTreeWidgetItem(QStringList{QStringLiteral("Ergebnis"), summary});
+    QFont bold = row->font(0);
+    bold.setBold(true);
+    row->setFont(0, bold);
+    row->setFont(1, bold);
+    row->setToolTip(1, summary);
+    resultList->insertTopLevelItem(0, row);
     showRunning(false);
-    emit runEnded(end, message);
+    emit runEnded(end, message, summary);
 }
 
 }  // namespace bildsiegel

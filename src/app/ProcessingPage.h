@@ -4,6 +4,7 @@
 // The runner composes and writes on its own threads; this page only starts it with a
 // snapshot and shows what it reports, so the window stays responsive for the whole run.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -17,8 +18,15 @@ namespace bildsiegel {
 class BatchRunner;
 struct BatchRequest;
 enum class RunEnd;
+enum class FileStatus;
 struct FormLayout;
 class ZoomImageView;
+
+// The caption over the bar: "12/48", and once a few photographs are done the time left at
+// their pace, "12/48 – noch etwa 0:40".
+QString ProgressText(int number, int count, int done, qint64 elapsedMs);
+// What a run did: "48 geschrieben, 2 übersprungen, 1 Fehler".
+QString RunSummary(int written, int skipped, int failed);
 
 class ProcessingPage : public QWidget {
     Q_OBJECT
@@ -48,18 +56,21 @@ public:
     QPushButton* cancelButton;
     QPushButton* quitButton;
     QPushButton* newFilesButton;
+    QPushButton* openFolderButton;  // "Zielordner öffnen", once a run has ended
     ZoomImageView* processedView;
     QTreeWidget* resultList;
 
 signals:
     void newFilesRequested();
     void quitRequested();
-    // The run has ended; `message` says why it ended early (empty when it completed).
-    void runEnded(bildsiegel::RunEnd end, const QString& message);
+    void openFolderRequested(const QString& folder);
+    // The run has ended; `message` says why it ended early (empty when it completed),
+    // `summary` what it did (RunSummary).
+    void runEnded(bildsiegel::RunEnd end, const QString& message, const QString& summary);
 
 private:
     void fileStarted(int index, int count);
-    void fileFinished(const QString& fileName, const QString& status, const QImage& composed);
+    void fileFinished(const QString& fileName, FileStatus status, const QString& message, const QImage& composed);
     void runFinished(RunEnd end, const QString& message);
     void showProcessedPhoto(const QImage& composed);
 
@@ -67,6 +78,11 @@ private:
     // The photograph shown is reduced off the UI thread; only the newest waits its turn.
     QImage pendingShown_;
     bool reducingShown_ = false;
+    QElapsedTimer clock_;
+    int written_ = 0;
+    int skipped_ = 0;
+    int failed_ = 0;
+    QString outputFolder_;
 };
 
 }  // namespace bildsiegel

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace bildsiegel {
 
@@ -24,11 +25,11 @@ SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
 
     buttonPanel = DesignPanel("buttonPanel", this, {92, 429});
     selectAllButton = PlaceNamed<QPushButton>("selectAllButton", buttonPanel, {6, 6, 83, 25},
-                                              QStringLiteral("alle wählen"));
+                                              QStringLiteral("&alle wählen"));
     selectNoneButton = PlaceNamed<QPushButton>("selectNoneButton", buttonPanel, {6, 47, 83, 25},
-                                               QStringLiteral("keinen wählen"));
+                                               QStringLiteral("&keinen wählen"));
     forwardButton = PlaceNamed<QPushButton>("forwardButton", buttonPanel, {6, 346, 75, 81},
-                                            QStringLiteral(">>Weiter"));
+                                            QStringLiteral(">>&Weiter"));
     layout->addWidget(buttonPanel, Dock::Right);
 
     folderTree = MakeNamed<selection::FolderTree>("folderTree", this);
@@ -45,6 +46,11 @@ SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
     connect(thumbnailGrid, &selection::ThumbnailGrid::gridDoubleClicked, this, &SelectionPage::goForward);
     connect(folderTree, &selection::FolderTree::folderSelected, this, &SelectionPage::openFolder);
 
+    // Enter anywhere on the page goes on, as ">>Weiter" does.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this, this, &SelectionPage::goForward);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+    }
     ChainTabOrder({selectAllButton, selectNoneButton, forwardButton, folderTree, thumbnailGrid});
 
     const QString start = selection::StartFolder();

@@ -5,6 +5,8 @@
 #include "app/OutputChoicesRow.h"
 #include "app/PresetBar.h"
 #include "app/PlacedWidgets.h"
+#include "app/RememberedSettings.h"
+#include "app/ViewMessage.h"
 #include "app/TextMarkPanel.h"
 #include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
@@ -15,40 +17,48 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace bildsiegel {
 
 namespace {
 
-// The file the window keeps what the user set in, across starts.
-std::unique_ptr<QSettings> RememberedSettings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("bildsiegel"),
-                                       QStringLiteral("bildsiegel"));
-}
+QString LoadingText() { return QStringLiteral("Wird geladen …"); }
 
-std::optional<QString> AskForOwnWatermark(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(), imaging::OpenImageDialogFilter());
+std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
+    const QString path =
+        QFileDialog::getOpenFileName(parent, QString(), startFolder, imaging::OpenImageDialogFilter());
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
 
 }  // namespace
+
+QString ZoomText(int percent) {
+    return percent <= 0 ? QStringLiteral("Einpassen") : QStringLiteral("%1 %").arg(percent);
+}
 
 WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("watermarkPage"));
@@ -56,7 +66,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new DockLayout(this);
 
     settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
-    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("Bildsiegel wählen:"));
+    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("&Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
     watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
     for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
@@ -69,6 +79,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         watermarkList->setCurrentIndex(kFirstExampleEntry);
     }
     positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, QStringLiteral("Position:"));
+    static constexpr const char* kPositionWords[9] = {"oben links",  "oben",  "oben rechts",
+                                                      "links",       "Mitte", "rechts",
+                                                      "unten links", "unten", "unten rechts"};
     static constexpr const char* kPositionNames[9] = {
         "positionTopLeft",    "positionTop",    "positionTopRight",
         "positionLeft",       "positionCentre", "positionRight",
@@ -76,43 +89,76 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 9; ++i) {
         positionButtons[size_t(i)] = PlaceNamed<QRadioButton>(kPositionNames[i], settingsPanel,
                                                               {30 + 20 * (i % 3), 96 + 20 * (i / 3), 17, 17});
+        positionButtons[size_t(i)]->setAccessibleName(QString::fromUtf8(kPositionWords[i]));
+        positionButtons[size_t(i)]->setToolTip(QString::fromUtf8(kPositionWords[i]));
         connect(positionButtons[size_t(i)], &QRadioButton::clicked, this, [this] { startPreview(false); });
     }
     positionButtons[4]->setChecked(true);
     visibilityLabel = AutoSizedLabel("visibilityLabel", settingsPanel, {134, 77},
-                                     QStringLiteral("Sichtbarkeit des Bildsiegels:"));
+                                     QStringLiteral("Sic&htbarkeit des Bildsiegels:"));
     visibilitySlider = PlaceNamed<QSlider>("visibilitySlider", settingsPanel, {126, 96, 217, 33}, Qt::Horizontal);
     visibilitySlider->setRange(0, 255);
     visibilitySlider->setValue(150);
     visibilitySlider->setTickInterval(10);
     visibilitySlider->setTickPosition(QSlider::TicksBelow);
     shadowCheckBox = PlaceNamed<QCheckBox>("shadowCheckBox", settingsPanel, {134, 135, 97, 17},
-                                           QStringLiteral("Schatten"));
+                                           QStringLiteral("&Schatten"));
     shadowCheckBox->setToolTip(QStringLiteral("Bildsiegel einen Schatten hinzufügen"));
     fitCheckBox = PlaceNamed<QCheckBox>("fitCheckBox", settingsPanel, {237, 135, 140, 17},
-                                        QStringLiteral("Größe an Bild anpassen"));
+                                        QStringLiteral("&Größe an Bild anpassen"));
     fitCheckBox->setChecked(true);
     // The stand-in for Tahoma is wider: a caption must not be cut off.
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    // Under the output row: margin, size with its reference, and tiling.
+    sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, 200, 112, 22});
+    sizeSpinBox->setRange(kMinSizePercent, kMaxSizePercent);
+    sizeSpinBox->setValue(100);
+    sizeSpinBox->setPrefix(QStringLiteral("Größe: "));
+    sizeSpinBox->setSuffix(QStringLiteral(" %"));
+    sizeSpinBox->setToolTip(QStringLiteral("Größe des Bildsiegels beim Anpassen an das Bild"));
+    sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, 200, 170, 22});
+    sizeReferenceList->addItem(QStringLiteral("vom Bild"));
+    sizeReferenceList->addItem(QStringLiteral("von der kürzeren Seite"));
+    sizeReferenceList->setToolTip(
+        QStringLiteral("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
+    marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, 200, 96, 22});
+    marginSpinBox->setLocale(QLocale(QLocale::German, QLocale::Germany));  // "0,0 %" whatever the system says
+    marginSpinBox->setDecimals(1);
+    marginSpinBox->setSingleStep(0.1);
+    marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);
+    marginSpinBox->setPrefix(QStringLiteral("Rand: "));
+    marginSpinBox->setSuffix(QStringLiteral(" %"));
+    marginSpinBox->setToolTip(
+        QStringLiteral("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
+    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, QStringLiteral("Kacheln"));
+    tileCheckBox->resize(std::max(tileCheckBox->width(), tileCheckBox->sizeHint().width()), tileCheckBox->height());
+    tileCheckBox->setToolTip(QStringLiteral("Das Bildsiegel über das ganze Bild wiederholen"));
+    // Size and reference mean something only while the watermark is fitted.
+    const auto enableSize = [this] {
+        sizeSpinBox->setEnabled(fitCheckBox->isChecked());
+        sizeReferenceList->setEnabled(fitCheckBox->isChecked());
+    };
+    connect(fitCheckBox, &QCheckBox::toggled, this, enableSize);
+    enableSize();
     presetBar = new PresetBar(settingsPanel);
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
     outputRow->move(30, 170);
-    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< zurück"));
+    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
 
     textMarkPanel = new TextMarkPanel(this);
     {
-        if (const std::optional<textmark::TextMark> last = textmark::RestoreTextMark(*RememberedSettings()))
+        if (const std::optional<textmark::TextMark> last = textmark::RestoreTextMark(*OpenSettings()))
             textMarkPanel->setTextMark(*last);
     }
     textMarkPanel->hide();
     layout->addWidget(textMarkPanel, Dock::Bottom);
     connect(textMarkPanel, &TextMarkPanel::changed, this, [this] {
-        textmark::StoreTextMark(*RememberedSettings(), textMarkPanel->textMark());
+        textmark::StoreTextMark(*OpenSettings(), textMarkPanel->textMark());
         startPreview(false);
     });
 
@@ -126,9 +172,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
     originalView = ImageView("originalView", viewPanel, {313, 266}, false);
     originalView->setToolTip(QStringLiteral("Original"));
+    originalView->setAccessibleName(QStringLiteral("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
-    zoomSlider = MakeNamed<QSlider>("zoomSlider", viewPanel, Qt::Vertical);
-    zoomSlider->resize(45, 266);
+    // The bar with its reading beneath; wide enough for "Einpassen".
+    zoomColumn = MakeNamed<QWidget>("zoomColumn", viewPanel);
+    zoomColumn->resize(56, 266);
+    auto* zoomLayout = new QVBoxLayout(zoomColumn);
+    zoomLayout->setContentsMargins(0, 0, 0, 2);
+    zoomLayout->setSpacing(2);
+    zoomSlider = MakeNamed<QSlider>("zoomSlider", zoomColumn, Qt::Vertical);
     zoomSlider->setRange(0, 300);
     zoomSlider->setValue(0);
     zoomSlider->setTickInterval(10);
@@ -136,19 +188,39 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     zoomSlider->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
     zoomSlider->setInvertedControls(true);
     zoomSlider->setToolTip(QStringLiteral("Zoom"));
-    viewLayout_->addWidget(zoomSlider, Dock::Left);
+    zoomLayout->addWidget(zoomSlider, 1, Qt::AlignHCenter);
+    zoomLabel = MakeNamed<QLabel>("zoomLabel", zoomColumn, ZoomText(0));
+    zoomLabel->setAlignment(Qt::AlignCenter);
+    zoomLayout->addWidget(zoomLabel);
+    viewLayout_->addWidget(zoomColumn, Dock::Left);
     previewView = ImageView("previewView", viewPanel, {305, 266}, false);
     previewView->setToolTip(QStringLiteral("Vorschau"));
+    previewView->setAccessibleName(QStringLiteral("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);
     layout->addWidget(viewPanel, Dock::Client);
+    originalMessage = new ViewMessage(originalView);
+    originalMessage->setObjectName(QStringLiteral("originalMessage"));
+    previewMessage = new ViewMessage(previewView);
+    previewMessage->setObjectName(QStringLiteral("previewMessage"));
 
     connect(watermarkList, &QComboBox::activated, this, &WatermarkPage::watermarkChosen);
     connect(visibilitySlider, &QSlider::valueChanged, this, [this] { startPreview(false); });
     connect(shadowCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(fitCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(sizeSpinBox, &QSpinBox::valueChanged, this, [this] { startPreview(false); });
+    connect(sizeReferenceList, &QComboBox::activated, this, [this] { startPreview(false); });
+    connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
+    connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
+    // A turn of the mouse wheel zooms one view: the bar follows it.
+    for (ZoomImageView* view : {originalView, previewView})
+        connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
+    watermarkLabel->setBuddy(watermarkList);
+    visibilityLabel->setBuddy(visibilitySlider);
+    // The caption counts the photographs and changes; Alt+V ("versehen") reaches it.
+    startButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
@@ -156,7 +228,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     const OutputChoicesRow* o = outputRow;
     ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, o->longestSideBox, o->suffixCheckBox,
+                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
+                   sizeReferenceList, tileCheckBox, o->longestSideBox, o->suffixCheckBox,
                    o->suffixEdit, o->conflictList, o->metadataList, o->formatList, backButton, startButton});
     presetBar->restoreLastUsed();
 }
@@ -183,9 +256,9 @@ void WatermarkPage::applyPreset(const Preset& preset) {
             watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
             watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
         } else if (preset.watermark.kind == PresetWatermark::Kind::File) {
-            watermarkList->setCurrentIndex(kOwnFileEntry);
-            watermarkFile_ = preset.watermark.file;
+            useOwnWatermark(preset.watermark.file);
         }  // a text mark has no place on this page yet: the watermark stays as it is
+        updateListToolTip();
         positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
         visibilitySlider->setValue(preset.settings.visibility);
         shadowCheckBox->setChecked(preset.settings.shadow);
@@ -194,6 +267,34 @@ void WatermarkPage::applyPreset(const Preset& preset) {
     }
     showTextMarkPanel(false);  // a preset names a watermark file
     if (!photos_.isEmpty()) startPreview(false);
+}
+
+void WatermarkPage::saveRemembered(QSettings& settings) const {
+    Preset preset = currentPreset();
+    const bool ownInUse = preset.watermark.kind == PresetWatermark::Kind::File;
+    // The own file is kept apart: once deleted it would make the whole preset unreadable.
+    if (ownInUse) preset.watermark = {};
+    settings.setValue(QStringLiteral("watermark/ownFile"), ownWatermarkFile_);
+    settings.setValue(QStringLiteral("watermark/ownInUse"), ownInUse);
+    settings.setValue(QStringLiteral("watermark/ownFolder"), ownWatermarkFolder_);
+    WritePreset(LastSessionPath(), preset);  // not kept is no reason to bother the user
+}
+
+void WatermarkPage::restoreRemembered(const QSettings& settings) {
+    ownWatermarkFolder_ = settings.value(QStringLiteral("watermark/ownFolder")).toString();
+    Preset preset;
+    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
+    const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
+    if (own.isEmpty() || !QFileInfo(own).isFile()) return;
+    const QString inUse = watermarkFile_;
+    const int entry = watermarkList->currentIndex();
+    useOwnWatermark(own);
+    if (!settings.value(QStringLiteral("watermark/ownInUse")).toBool()) {
+        watermarkFile_ = inUse;
+        watermarkList->setCurrentIndex(entry);
+    }
+    updateListToolTip();
+    presetBar->settingsChanged();
 }
 
 QString WatermarkPage::programDir() const {
@@ -221,6 +322,10 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
     s.shadow = shadowCheckBox->isChecked();
+    s.marginPerMille = int(std::lround(marginSpinBox->value() * 10.0));
+    s.sizePercent = sizeSpinBox->value();
+    s.sizeReference = sizeReferenceList->currentIndex() == 1 ? SizeReference::ShorterSide : SizeReference::Photo;
+    s.tile = tileCheckBox->isChecked();
     // The first checked button wins; the nine share one parent, so one always is.
     for (size_t i = 0; i < positionButtons.size(); ++i) {
         if (positionButtons[i]->isChecked()) {
@@ -231,19 +336,24 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     return s;
 }
 
-int WatermarkPage::zoomBarWidth() const { return viewLayout_->extent(zoomSlider); }
+int WatermarkPage::zoomBarWidth() const { return viewLayout_->extent(zoomColumn); }
 
 void WatermarkPage::applyLayout(const FormLayout& layout) {
     viewLayout_->setExtent(originalView, layout.previewWidth);
     viewLayout_->setExtent(previewView, layout.previewWidth);
-    originalView->fit(true);
-    previewView->fit(true);
+    fitViews();
 }
 
 void WatermarkPage::showPhotos(const QStringList& photos) {
     photos_ = photos;
-    // The count is known now; reading the first photograph may take seconds.
+    // Reading the first photograph may take seconds: until then the page must not show
+    // the photograph or count of an earlier visit.
     startButton->setText(ProcessButtonCaption(int(photos_.size())));
+    originalView->clear();
+    previewView->clear();
+    originalMessage->showMessage(LoadingText());
+    previewMessage->showMessage(LoadingText());
+    previewProgressBar->setValue(0);
     startPreview(true);
 }
 
@@ -253,25 +363,80 @@ void WatermarkPage::ensurePreviewRenderer() {
     PreviewRenderer* r = previewRenderer_;
     connect(r, &PreviewRenderer::originalReady, this, [this](const ImagePyramid& original) {
         originalView->setImage(original);
-        originalView->fit(true);
+        fitViews();
+        // An empty original is followed by the reason it could not be read.
+        if (!original.image.isNull()) originalMessage->clearMessage();
     });
     connect(r, &PreviewRenderer::previewReady, this, [this](const ImagePyramid& preview) {
         previewView->setImage(preview);
-        previewView->fit(true);
+        fitViews();
+        previewMessage->clearMessage();
     });
-    // Silent: the view shows nothing rather than an outdated watermark.
-    connect(r, &PreviewRenderer::renderFailed, this, [this] { previewView->clear(); });
+    connect(r, &PreviewRenderer::renderFailed, this, &WatermarkPage::renderFailed);
     connect(r, &PreviewRenderer::captionReady, startButton, &QPushButton::setText);
     // Never reset between renderings: the bar keeps the last value reported.
     connect(r, &PreviewRenderer::progressChanged, previewProgressBar, &QProgressBar::setValue);
     // Every rendering ends with both views fitted, undoing a zoom; the zoom bar stays.
-    connect(r, &PreviewRenderer::renderingFinished, this, [this] {
-        originalView->fit(true);
-        previewView->fit(true);
-    });
+    connect(r, &PreviewRenderer::renderingFinished, this, &WatermarkPage::fitViews);
+}
+
+// The view shows the reason instead of an outdated watermark; the bar does not stay
+// half-way as if something were still coming.
+void WatermarkPage::renderFailed(const QString& reason) {
+    previewView->clear();
+    previewMessage->showMessage(reason);
+    if (originalView->image().isNull()) originalMessage->showMessage(reason);
+    previewProgressBar->setValue(0);
+}
+
+QString WatermarkPage::ownWatermarkFolder() const {
+    if (!ownWatermarkFolder_.isEmpty() && QFileInfo(ownWatermarkFolder_).isDir()) return ownWatermarkFolder_;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
+// The list names the own file after the examples, so it can be picked again after an
+// example was tried; the full path is its tooltip.
+void WatermarkPage::useOwnWatermark(const QString& path) {
+    ownWatermarkFile_ = path;
+    ownWatermarkFolder_ = QFileInfo(path).absolutePath();
+    watermarkFile_ = path;
+    if (ownWatermarkEntry_ < 0) {
+        watermarkList->addItem(QString());
+        ownWatermarkEntry_ = watermarkList->count() - 1;
+        watermarkList->setMaxVisibleItems(watermarkList->count());
+    }
+    watermarkList->setItemText(ownWatermarkEntry_, QFileInfo(path).fileName());
+    watermarkList->setItemData(ownWatermarkEntry_, QDir::toNativeSeparators(path), Qt::ToolTipRole);
+    watermarkList->setCurrentIndex(ownWatermarkEntry_);
+}
+
+void WatermarkPage::showCurrentWatermarkInList() {
+    const QString current = effectiveWatermarkFile();
+    if (ownWatermarkEntry_ >= 0 && current == ownWatermarkFile_) {
+        watermarkList->setCurrentIndex(ownWatermarkEntry_);
+        return;
+    }
+    for (int n = 1; n <= kExampleCount; ++n) {
+        if (ExampleWatermarkPath(programDir(), n) == current) {
+            watermarkList->setCurrentIndex(kFirstExampleEntry + n - 1);
+            return;
+        }
+    }
+}
+
+void WatermarkPage::updateListToolTip() {
+    const bool own = ownWatermarkEntry_ >= 0 && watermarkList->currentIndex() == ownWatermarkEntry_;
+    watermarkList->setToolTip(own ? QDir::toNativeSeparators(ownWatermarkFile_) : QStringLiteral("Bildsiegel wählen"));
 }
 
 void WatermarkPage::watermarkChosen() {
+    const int entry = watermarkList->currentIndex();
+    if (entry >= 0 && entry == ownWatermarkEntry_) {
+        watermarkFile_ = ownWatermarkFile_;
+        updateListToolTip();
+        startPreview(false);
+        return;
+    }
     const WatermarkSourceChoice choice = ChoiceForEntry(watermarkList->currentIndex(), programDir());
     showTextMarkPanel(choice.kind == WatermarkSourceChoice::Kind::UseText);
     switch (choice.kind) {
@@ -280,13 +445,19 @@ void WatermarkPage::watermarkChosen() {
         break;
     case WatermarkSourceChoice::Kind::OpenDialog: {
         const OpenImageDialog& ask = openImageDialog_ ? openImageDialog_ : OpenImageDialog(AskForOwnWatermark);
-        // A dismissed dialog keeps the current watermark, which is rendered again.
-        if (const std::optional<QString> path = ask(window())) watermarkFile_ = *path;
+        // A dismissed dialog keeps the current watermark, which is rendered again; the list
+        // goes back to the entry that stands for it.
+        if (const std::optional<QString> path = ask(window(), ownWatermarkFolder()))
+            useOwnWatermark(*path);
+        else
+            showCurrentWatermarkInList();
+        updateListToolTip();
         startPreview(false);
         break;
     }
     case WatermarkSourceChoice::Kind::UseFile:
         watermarkFile_ = choice.path;
+        updateListToolTip();
         startPreview(false);
         break;
     case WatermarkSourceChoice::Kind::Nothing:
@@ -313,9 +484,34 @@ void WatermarkPage::startPreview(bool reload) {
 
 void WatermarkPage::applyZoom() {
     const int percent = zoomSlider->value();
-    if (percent <= 0) return;  // 0 leaves both views as they are
+    if (percent <= 0) {
+        fitViews();
+        return;
+    }
+    const QSignalBlocker blockOriginal(originalView);
+    const QSignalBlocker blockPreview(previewView);
     originalView->setZoomPercent(percent);
     previewView->setZoomPercent(percent);
+    zoomLabel->setText(ZoomText(percent));
+}
+
+void WatermarkPage::fitViews() {
+    {
+        const QSignalBlocker blockOriginal(originalView);
+        const QSignalBlocker blockPreview(previewView);
+        originalView->fit(true);
+        previewView->fit(true);
+    }
+    const QSignalBlocker blockBar(zoomSlider);
+    zoomSlider->setValue(0);
+    zoomLabel->setText(ZoomText(0));
+}
+
+void WatermarkPage::showZoom(double percent) {
+    const int shown = std::max(1, int(std::lround(percent)));
+    const QSignalBlocker blockBar(zoomSlider);
+    zoomSlider->setValue(std::min(shown, zoomSlider->maximum()));
+    zoomLabel->setText(ZoomText(shown));
 }
 
 }  // namespace bildsiegel

@@ -16,12 +16,15 @@
 #include <optional>
 
 class QCheckBox;
+class QSettings;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 
 namespace bildsiegel {
 
@@ -30,8 +33,12 @@ class OutputChoicesRow;
 class PresetBar;
 struct FormLayout;
 class PreviewRenderer;
+class ViewMessage;
 class TextMarkPanel;
 class ZoomImageView;
+
+// What the zoom bar's reading says: "Einpassen" for 0 (fitted), else "<n> %".
+QString ZoomText(int percent);
 
 class WatermarkPage : public QWidget {
     Q_OBJECT
@@ -60,8 +67,9 @@ public:
     // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
     std::optional<textmark::TextMark> textMark() const;
 
-    // Asks for the user's own watermark file; nothing when the dialog was dismissed.
-    using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent)>;
+    // Asks for the user's own watermark file, starting in `startFolder`; nothing when the
+    // dialog was dismissed.
+    using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent, const QString& startFolder)>;
     // Tests put a stand-in here in place of the file dialog.
     void setOpenImageDialog(OpenImageDialog dialog) { openImageDialog_ = std::move(dialog); }
     // The folder of the example watermarks; the program's own folder unless set.
@@ -72,6 +80,18 @@ public:
     // A preview rendering runs or waits to run.
     bool previewBusy() const;
 
+    // The own watermark file the list offers by its name; empty until one was chosen.
+    QString ownWatermarkFile() const { return ownWatermarkFile_; }
+    // Where the dialog for an own watermark opens: the folder of the last one, else the
+    // Pictures folder.
+    QString ownWatermarkFolder() const;
+    void setOwnWatermarkFolder(const QString& folder) { ownWatermarkFolder_ = folder; }
+
+    // Keeps the page's settings for the next start, and brings them back. A setting that
+    // no longer applies (a deleted own watermark) keeps its default, without a message.
+    void saveRemembered(QSettings& settings) const;
+    void restoreRemembered(const QSettings& settings);
+
     // The width the zoom bar takes between the views.
     int zoomBarWidth() const;
     // Gives both views their width for the window's size and fits them.
@@ -79,7 +99,9 @@ public:
 
     QWidget* viewPanel;
     ZoomImageView* originalView;
+    QWidget* zoomColumn;
     QSlider* zoomSlider;
+    QLabel* zoomLabel;  // "Einpassen" or the views' zoom in percent
     ZoomImageView* previewView;
     QProgressBar* previewProgressBar;
     QWidget* settingsPanel;
@@ -91,10 +113,17 @@ public:
     QSlider* visibilitySlider;
     QCheckBox* shadowCheckBox;
     QCheckBox* fitCheckBox;
+    // Size relative to the photograph (only while fitting), margin from the edges, tiling.
+    QSpinBox* sizeSpinBox;
+    QComboBox* sizeReferenceList;  // "vom Bild", "von der kürzeren Seite"
+    QDoubleSpinBox* marginSpinBox;
+    QCheckBox* tileCheckBox;
     PresetBar* presetBar;
     OutputChoicesRow* outputRow;
     QPushButton* backButton;
     QPushButton* startButton;
+    ViewMessage* originalMessage;  // over the views: loading, or why they are empty
+    ViewMessage* previewMessage;
     TextMarkPanel* textMarkPanel;  // shown above the settings while "Text …" is chosen
 
 signals:
@@ -107,6 +136,14 @@ private:
     void startPreview(bool reload);
     void showTextMarkPanel(bool shown);
     void applyZoom();
+    // Fits both views to their size; the zoom bar then reads "Einpassen".
+    void fitViews();
+    void showZoom(double percent);
+    void useOwnWatermark(const QString& path);
+    // Selects the list entry that stands for the current watermark.
+    void showCurrentWatermarkInList();
+    void updateListToolTip();
+    void renderFailed(const QString& reason);
 
     DockLayout* viewLayout_ = nullptr;
     QStringList photos_;
@@ -115,6 +152,9 @@ private:
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;
+    QString ownWatermarkFile_;
+    QString ownWatermarkFolder_;
+    int ownWatermarkEntry_ = -1;  // the list entry that names the own file, once there is one
 };
 
 }  // namespace bildsiegel

@@ -28,6 +28,10 @@ struct BatchRequest {
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.
     bool continueAfterError = false;
+    // true (the window): a photograph that cannot be read or composed gets its row and the
+    // run goes on; a failure to write still ends it, as every further photograph would
+    // fail alike (missing, read-only or full output folder).
+    bool continuePastBadPhoto = false;
 };
 
 enum class FileStatus { Written, Skipped, Failed };

@@ -65,6 +65,11 @@ int WorkerCount(int requested) {
     return std::max(1, QThread::idealThreadCount());
 }
 
+bool EndsRun(const BatchRequest& request, const PhotoOutcome& outcome) {
+    if (outcome.status != FileStatus::Failed || request.continueAfterError) return false;
+    return !request.continuePastBadPhoto || outcome.writeFailed;
+}
+
 }  // namespace
 
 BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
@@ -102,6 +107,7 @@ bool BatchRunner::start(const BatchRequest& request) {
             const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
             Image pixels;
             QString error;
+            std::string profile;
             std::unique_ptr<WatermarkCache> cache;
             std::unique_ptr<textmark::TextMarkCache> text;
             textmark::ParsedTemplate parsed;
@@ -117,8 +123,9 @@ bool BatchRunner::start(const BatchRequest& request) {
                     text = std::make_unique<textmark::TextMarkCache>(mark->style);
                 else
                     error = parsed.error;
-            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error)) {
+            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
+                cache->setColourProfile(std::move(profile));
             }
             {
                 std::lock_guard lock(run->mutex);
@@ -150,6 +157,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         const QString& folder = run->plan[static_cast<size_t>(index)].folder;
         PhotoOutcome outcome;
         if (!QDir().mkpath(folder)) {
+            outcome.writeFailed = true;
             outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
@@ -158,7 +166,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         }
         {
             std::lock_guard lock(run->mutex);
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError)
+            if (EndsRun(run->request, outcome))
                 run->failureSeen = true;
             run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
             ++run->events;
@@ -203,7 +211,7 @@ void BatchRunner::pump() {
                 slot.reset();  // the photograph leaves the run with its row
             }
             const int index = run->nextToReport;
-            if (outcome.status == FileStatus::Failed && !run->request.continueAfterError) {
+            if (EndsRun(run->request, outcome)) {
                 run->stopStarting = true;
                 if (run->failure.isEmpty())
                     run->failure = outcome.message;

@@ -17,6 +17,7 @@ struct PhotoOutcome {
     // all went well).
     QString message;
     QImage composed;  // the written image (Written only)
+    bool writeFailed = false;  // Failed while writing: the output side, not the photograph
 };
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be

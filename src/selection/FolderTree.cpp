@@ -15,6 +15,22 @@ QString StartFolder() {
     return QDir::homePath();
 }
 
+bool IsSystemFolder(const QString& path) {
+    static const QStringList kSystemFolders{QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
+                                            QStringLiteral("/run")};
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& system : kSystemFolders)
+        if (clean == system || clean.startsWith(system + QLatin1Char('/'))) return true;
+    return false;
+}
+
+bool OffersPhotos(const QFileInfo& folder) {
+    if (IsSystemFolder(folder.absoluteFilePath())) return false;
+    // A drive that is not mounted yet may not answer; it stays, as the user may mean it.
+    if (folder.isRoot()) return true;
+    return folder.isReadable() && folder.isExecutable();
+}
+
 FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
     // Without QDir::Hidden the tree leaves out hidden folders.
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -58,6 +74,10 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
     connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
     connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            if (!OffersPhotos(model_->fileInfo(model_->index(row, 0, parent)))) setRowHidden(row, parent, true);
+    });
 }
 
 void FolderTree::selectFolder(const QString& path) {

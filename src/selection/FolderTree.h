@@ -1,6 +1,7 @@
 #pragma once
 // The folder tree beside the thumbnails: folders only, the file system's roots at the top.
 
+#include <QFileInfo>
 #include <QString>
 #include <QTimer>
 #include <QTreeView>
@@ -11,6 +12,12 @@ namespace bildsiegel::selection {
 
 // The folder shown at start: the user's Pictures folder when it exists, else home.
 QString StartFolder();
+
+// The kernel's and the system's own file systems (/proc, /sys, /dev, /run): no photographs
+// live there, and listing them only clutters the tree.
+bool IsSystemFolder(const QString& path);
+// Whether the tree lists `folder`: not a system folder, and one the user can open.
+bool OffersPhotos(const QFileInfo& folder);
 
 class FolderTree : public QTreeView {
     Q_OBJECT

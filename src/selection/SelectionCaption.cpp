@@ -3,7 +3,7 @@
 namespace bildsiegel::selection {
 
 QString SelectionPrompt() {
-    return QStringLiteral("Bitte wählen Sie die Bilder die ein Bildsiegel erhalten sollen");
+    return QStringLiteral("Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen");
 }
 
 QString SelectionCaption(int chosenCount) {

@@ -94,12 +94,15 @@ void ThumbnailDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 
     const QRect textRect(cell.left() + kPad, box.bottom() + 1 + kTextMargin,
                          cell.width() - 2 * kPad, option.fontMetrics.height());
-    const QString name = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                                       Qt::ElideMiddle, textRect.width());
+    const QString name = ThumbnailCaption(option.fontMetrics, index.data(Qt::DisplayRole).toString(), textRect.width());
     p->setPen(option.palette.color(QPalette::Text));
     p->setFont(option.font);
     p->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, name);
     p->restore();
+}
+
+QString ThumbnailCaption(const QFontMetrics& metrics, const QString& name, int width) {
+    return metrics.elidedText(name, Qt::ElideLeft, width);
 }
 
 }  // namespace bildsiegel::selection

@@ -15,6 +15,10 @@ struct ThumbnailColors {
     QColor placeholder{236, 236, 236};
 };
 
+// The file name under a thumbnail, cut to `width` at its start: the end holds the number
+// that tells "IMG_4711.jpg" from "IMG_4712.jpg". The whole name is the cell's tooltip.
+QString ThumbnailCaption(const QFontMetrics& metrics, const QString& name, int width);
+
 class ThumbnailDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

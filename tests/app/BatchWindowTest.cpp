@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -38,12 +39,25 @@ QByteArray Digest(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// Rows from the top as "name|status".
+// Rows of the photographs from the top as "name|status", without the summary row that
+// ends a run.
 QStringList Rows(const QTreeWidget* list) {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(0) + '|' + list->topLevelItem(i)->text(1);
+        if (list->topLevelItem(i)->text(0) != QStringLiteral("Ergebnis"))
+            rows << list->topLevelItem(i)->text(0) + '|' + list->topLevelItem(i)->text(1);
     return rows;
+}
+
+// The summary a run's rows add up to.
+QString SummaryOf(const QStringList& rows) {
+    int written = 0, skipped = 0, failed = 0;
+    for (const QString& row : rows) {
+        written += row.endsWith("|ok");
+        skipped += row.contains("|übersprungen");
+        failed += row.endsWith("|error") || row.contains("|Fehler: ");
+    }
+    return RunSummary(written, skipped, failed);
 }
 
 // A window on the watermark page with every photograph of `inFolder` chosen, an own
@@ -54,6 +68,8 @@ struct Fixture {
     int folderAsked = 0;
     QStringList informations;
     QStringList errors;
+    QStringList questions;
+    bool questionAnswer = true;
 
     explicit Fixture(const QString& inFolder) {
         form->setFolderDialog([this](QWidget*) {
@@ -62,6 +78,10 @@ struct Fixture {
         });
         form->setInformationBox([this](QWidget*, const QString& text) { informations << text; });
         form->setErrorBox([this](QWidget*, const QString& text) { errors << text; });
+        form->setQuestionBox([this](QWidget*, const QString& text) {
+            questions << text;
+            return questionAnswer;
+        });
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
         QImage mark(6, 4, QImage::Format_ARGB32);
@@ -74,7 +94,7 @@ struct Fixture {
     }
     void chooseAll() {
         form->selectionPage->thumbnailGrid->SelectAll();
-        form->pageStack->setCurrentIndex(1);
+        form->goToWatermarkPage();
     }
     bool buttonsEnded() const {
         return form->processingPage->cancelButton->isHidden() && !form->processingPage->quitButton->isHidden() && !form->processingPage->newFilesButton->isHidden();
@@ -117,9 +137,13 @@ private slots:
         QTest::newRow("cancel during the last file")
             << abc << QStringList{} << "empty" << 2 << QStringList{"c.jpg|ok", "b.png|ok", "a.jpg|ok"} << ""
             << "3/3";
-        QTest::newRow("unreadable photograph ends the run")
+        QTest::newRow("unreadable last photograph gets its row")
             << QStringList{"a.jpg", "b.png", "c_kaputt.jpg"} << QStringList{} << "empty" << -1
-            << QStringList{"c_kaputt.jpg|error", "b.png|ok", "a.jpg|ok"} << "error:c_kaputt.jpg"
+            << QStringList{"c_kaputt.jpg|error", "b.png|ok", "a.jpg|ok"} << ""
+            << "3/3";
+        QTest::newRow("unreadable first photograph, the run goes on")
+            << QStringList{"a_kaputt.jpg", "b.png", "c.jpg"} << QStringList{"b.png"} << "empty" << -1
+            << QStringList{"c.jpg|ok", "b.png|übersprungen, Datei vorhanden", "a_kaputt.jpg|error"} << ""
             << "3/3";
         // Found before any photograph is read: no row, the message names the folder.
         QTest::newRow("output folder missing")
@@ -187,14 +211,20 @@ private slots:
             if (row.contains("|Fehler: ")) row = row.section('|', 0, 0) + "|error";
         QCOMPARE(shown, rows);
 
+        // The run ends with a row and a message that add it up.
+        const QString summary = SummaryOf(shown);
+        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(1), summary);
         if (message == "cancel") {
-            QCOMPARE(fx.informations, QStringList{"Verarbeitung abgebrochen"});
+            QCOMPARE(fx.informations, QStringList{"Verarbeitung abgebrochen\n\n" + summary});
+        } else if (message.isEmpty()) {
+            QCOMPARE(fx.informations, QStringList{summary});
         } else {
             QVERIFY(fx.informations.isEmpty());
         }
         if (message.startsWith("error:")) {
             QCOMPARE(fx.errors.size(), 1);
             QVERIFY2(fx.errors[0].contains(message.mid(6)), qPrintable(fx.errors[0]));
+            QVERIFY(fx.errors[0].endsWith(summary));
             // The reason is cut off in its narrow column; hovering the row shows all of it.
             for (int i = 0; i < f.processingPage->resultList->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem* item = f.processingPage->resultList->topLevelItem(i);
@@ -246,7 +276,7 @@ private slots:
         QVERIFY(finished.wait(30000));
         disconnect(cancelLate);
         QCOMPARE(Rows(f.processingPage->resultList).size(), 2);
-        QVERIFY(fx.informations.isEmpty());
+        QCOMPARE(fx.informations, QStringList{RunSummary(2, 0, 0)});
 
         f.processingPage->newFilesButton->click();
         QCOMPARE(f.pageStack->currentIndex(), 0);
@@ -260,7 +290,7 @@ private slots:
         f.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
         QCOMPARE(Rows(f.processingPage->resultList), (QStringList{"b.jpg|ok", "a.jpg|ok"}));
-        QVERIFY(fx.informations.isEmpty());
+        QCOMPARE(fx.informations.size(), 2);
 
         f.processingPage->newFilesButton->click();
         fx.chooseAll();
@@ -272,8 +302,107 @@ private slots:
         QCOMPARE(f.lastOutputFolder(), second);
         QVERIFY(!f.processingPage->isRunning());
         QVERIFY(fx.buttonsEnded());
-        QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
+        QVERIFY(fx.informations.size() == 2 && fx.errors.isEmpty());
         QCOMPARE(finished.size(), 2);
+    }
+
+    // After a run, "Zielordner öffnen" opens the folder written to.
+    void openFolderAfterRun() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg"});
+        QDir().mkpath(out);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        QList<QUrl> opened;
+        f.setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        fx.folderAnswer = out;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(f.processingPage->openFolderButton->isHidden());
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!f.processingPage->openFolderButton->isHidden());
+        f.processingPage->openFolderButton->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+    }
+
+    void progressText_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first") << 1 << 48 << 0 << qint64(0) << "1/48";
+        QTest::newRow("too few done") << 3 << 48 << 2 << qint64(2000) << "3/48";
+        QTest::newRow("12 of 48") << 12 << 48 << 11 << qint64(11000) << "12/48 – noch etwa 0:37";
+        QTest::newRow("rounded up") << 4 << 10 << 3 << qint64(1000) << "4/10 – noch etwa 0:03";
+        QTest::newRow("hours") << 101 << 1000 << 100 << qint64(600000) << "101/1000 – noch etwa 1:30:00";
+        QTest::newRow("all done") << 3 << 3 << 3 << qint64(3000) << "3/3";
+    }
+    void progressText() {
+        QFETCH(int, number);
+        QFETCH(int, count);
+        QFETCH(int, done);
+        QFETCH(qint64, elapsed);
+        QFETCH(QString, text);
+        QCOMPARE(ProgressText(number, count, done, elapsed), text);
+    }
+
+    // The output folder chosen is the photographs' own: every photograph would be skipped.
+    // The window says so first and offers a sub-folder; declining starts nothing.
+    void sameFolderOffersASubfolder_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("sub-folder accepted") << true;
+        QTest::newRow("declined") << false;
+    }
+    void sameFolderOffersASubfolder() {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        test::MakeFolder(in, {"a.jpg", "b.png"});
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        fx.folderAnswer = in;
+        fx.questionAnswer = accept;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QCOMPARE(fx.questions.size(), 1);
+        QVERIFY2(fx.questions[0].contains(QDir::toNativeSeparators(in)), qPrintable(fx.questions[0]));
+        QVERIFY(fx.questions[0].contains(QStringLiteral("„mit Bildsiegel“")));
+        const QString sub = QDir(in).filePath(kSameFolderSubfolder);
+        if (!accept) {
+            QCOMPARE(f.pageStack->currentIndex(), 1);
+            QVERIFY(!f.processingPage->isRunning());
+            QVERIFY(!QFileInfo::exists(sub));
+            QVERIFY(fx.buttonsEnded());
+            return;
+        }
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(f.lastOutputFolder(), sub);
+        QCOMPARE(Rows(f.processingPage->resultList), (QStringList{"b.png|ok", "a.jpg|ok"}));
+        QCOMPARE(QDir(sub).entryList(QDir::Files), (QStringList{"a.jpg", "b.png"}));
+    }
+
+    // The folder dialog opens where the last run wrote, also after a new start.
+    void outputFolderIsRememberedAcrossStarts() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg"});
+        QDir().mkpath(out);
+        {
+            Fixture fx(in);
+            fx.folderAnswer = out;
+            QSignalSpy finished(fx.form->processingPage->batchRunner(), &BatchRunner::finished);
+            fx.form->watermarkPage->startButton->click();
+            QVERIFY(finished.wait(30000));
+        }
+        MainWindow later;
+        QCOMPARE(later.lastOutputFolder(), out);
     }
 
     // Closing while photographs are under way: no second run can start meanwhile, the

@@ -5,6 +5,8 @@
 #include "app/GuardedApplication.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "app/RememberedSettings.h"
+#include "preview/WatermarkSource.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/WatermarkPage.h"
@@ -17,6 +19,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTextBrowser>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -95,13 +99,15 @@ private slots:
                                  "cancelButton", "quitButton", "newFilesButton", "processedView", "resultList",
                                  "statusBar"})
             QVERIFY2(f->findChild<QWidget*>(QString::fromLatin1(name)), name);
-        // Datei: the web page, a separator, Beenden; no accelerators.
+        // Datei: the built-in guide, the web page while an address is configured, a
+        // separator, Beenden.
         const QList<QAction*> entries = f->fileMenu->actions();
-        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.size(), 4);
         QCOMPARE(f->fileMenu->title(), QStringLiteral("Datei"));
-        QCOMPARE(entries[0]->text(), QStringLiteral("Benutzerhandbuch (README.md)"));
-        QVERIFY(entries[1]->isSeparator());
-        QCOMPARE(entries[2]->text(), QStringLiteral("Beenden"));
+        QCOMPARE(entries[0]->text(), QStringLiteral("Benutzerhandbuch"));
+        QVERIFY(!entries[1]->isVisible());  // no home page in this build
+        QVERIFY(entries[2]->isSeparator());
+        QCOMPARE(entries[3]->text(), QStringLiteral("Beenden"));
     }
 
     void roundHalfToEven_data() {
@@ -155,21 +161,108 @@ private slots:
     void resizingAppliesTheLayout() {
         auto f = shownForm();
         f->pageStack->setCurrentIndex(1);  // a hidden page is laid out when it shows
+        const int zoom = f->watermarkPage->zoomBarWidth();
         for (QSize size : {QSize(900, 600), QSize(1201, 700), QSize(300, 200)}) {
             f->resize(size);
             QCoreApplication::processEvents();
-            const QSize outer = f->frameGeometry().size();
-            const FormLayout l = ComputeFormLayout({outer, 45, 81, 401, 163});
+            const QSize outer = f->size();
+            const FormLayout l = ComputeFormLayout({outer, zoom, 81, 401, 163});
             QCOMPARE(f->selectionPage->forwardButton->y(), outer.height() - 211);
             QCOMPARE(f->processingPage->progressBar->x(), l.progressBarLeft);
             QCOMPARE(f->processingPage->quitButton->x() + f->processingPage->quitButton->width(), f->processingPage->progressBar->x() + 401);
             QCOMPARE(f->watermarkPage->viewPanel->width(), f->width());
-            if (l.previewWidth * 2 + 45 <= f->watermarkPage->viewPanel->width()) {
+            if (l.previewWidth * 2 + zoom <= f->watermarkPage->viewPanel->width()) {
                 QCOMPARE(f->watermarkPage->originalView->width(), l.previewWidth);
                 QCOMPARE(f->watermarkPage->previewView->width(), l.previewWidth);
-                QCOMPARE(f->watermarkPage->previewView->x(), l.previewWidth + 45);
+                QCOMPARE(f->watermarkPage->previewView->x(), l.previewWidth + zoom);
             }
         }
+    }
+
+    // At the smallest size the window allows, every control of every page lies inside
+    // its page; shrinking and restoring puts ">>Weiter" back where it was.
+    void minimumSizeKeepsEveryControlReachable() {
+        auto f = shownForm();
+        const QSize designed = f->size();
+        const int forwardTop = f->selectionPage->forwardButton->y();
+        f->resize(420, 320);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->size(), f->minimumSize());
+        QVERIFY(f->minimumWidth() >= MainWindow::kMinimumSize.width());
+        for (int page = 0; page < f->pageStack->count(); ++page) {
+            f->pageStack->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QWidget* shown = f->pageStack->currentWidget();
+            for (QWidget* control : shown->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(shown) || control->focusPolicy() == Qt::NoFocus) continue;
+                const QRect at(control->mapTo(shown, QPoint(0, 0)), control->size());
+                QVERIFY2(shown->rect().contains(at), qPrintable(control->objectName()));
+            }
+        }
+        f->resize(designed);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->selectionPage->forwardButton->y(), forwardTop);
+    }
+
+    // Screen readers name the nine positions; every button has its Alt letter.
+    void keyboardAndScreenReaders() {
+        auto f = shownForm();
+        QCOMPARE(f->watermarkPage->positionButtons[0]->accessibleName(), QStringLiteral("oben links"));
+        QCOMPARE(f->watermarkPage->positionButtons[4]->accessibleName(), QStringLiteral("Mitte"));
+        QCOMPARE(f->watermarkPage->positionButtons[8]->accessibleName(), QStringLiteral("unten rechts"));
+        QVERIFY(!f->watermarkPage->startButton->shortcut().isEmpty());
+        for (QPushButton* button : {f->selectionPage->selectAllButton, f->selectionPage->selectNoneButton,
+                                    f->selectionPage->forwardButton, f->watermarkPage->backButton,
+                                    f->processingPage->cancelButton, f->processingPage->quitButton,
+                                    f->processingPage->newFilesButton, f->processingPage->openFolderButton})
+            QVERIFY2(button->text().contains('&'), qPrintable(button->objectName()));
+    }
+
+    // What the user set comes back at the next start; a deleted own watermark falls back
+    // to the first example without a message, keeping the other settings.
+    void settingsAreRememberedAcrossStarts() {
+        const QString folder = newFolder(sevenImages());
+        const QString own = QDir(folder).filePath("a3.png");
+        {
+            auto f = shownForm();
+            openFolder(*f, folder);
+            f->selectionPage->thumbnailGrid->setThumbnailSize(100);
+            WatermarkPage& page = *f->watermarkPage;
+            page.visibilitySlider->setValue(90);
+            page.shadowCheckBox->setChecked(true);
+            page.fitCheckBox->setChecked(false);
+            page.positionButtons[2]->setChecked(true);
+            page.setOpenImageDialog([&](QWidget*, const QString&) { return std::optional<QString>(own); });
+            page.watermarkList->setCurrentIndex(0);
+            emit page.watermarkList->activated(0);
+            f->resize(1000, 620);
+            QVERIFY(f->close());
+        }
+        {
+            auto f = shownForm();
+            const WatermarkPage& page = *f->watermarkPage;
+            QCOMPARE(f->selectionPage->thumbnailGrid->folder(), folder);
+            QCOMPARE(f->selectionPage->thumbnailGrid->thumbnailSize(), 100);
+            QCOMPARE(page.visibilitySlider->value(), 90);
+            QVERIFY(page.shadowCheckBox->isChecked());
+            QVERIFY(!page.fitCheckBox->isChecked());
+            QVERIFY(page.positionButtons[2]->isChecked());
+            QCOMPARE(page.effectiveWatermarkFile(), own);
+            QCOMPARE(page.watermarkList->currentText(), QStringLiteral("a3.png"));
+            QCOMPARE(f->size(), QSize(1000, 620));
+            QVERIFY(f->close());
+        }
+        QVERIFY(QFile::remove(own));
+        {
+            auto f = shownForm();
+            const WatermarkPage& page = *f->watermarkPage;
+            QCOMPARE(page.effectiveWatermarkFile(), DefaultWatermarkPath(page.programDir()));
+            QCOMPARE(page.visibilitySlider->value(), 90);
+            QVERIFY(QApplication::activeModalWidget() == nullptr);
+        }
+        // Later tests start from the defaults again.
+        OpenSettings()->clear();
+        QFile::remove(LastSessionPath());
     }
 
     void refitsTheViewsOnResize() {
@@ -302,6 +395,21 @@ private slots:
         QCOMPARE(!e.url.isEmpty(), opensSomething);
         if (opensSomething && homePage.startsWith("https")) QCOMPARE(e.url, QUrl(homePage));
         if (opensSomething && !homePage.startsWith("https")) QCOMPARE(e.url, QUrl::fromLocalFile(guide));
+    }
+
+    // The German guide opens inside the program, with its screenshots.
+    void userGuideIsShownInside() {
+        auto f = shownForm();
+        f->userGuideAction->trigger();
+        auto* guide = f->findChild<QDialog*>(QStringLiteral("userGuide"));
+        QVERIFY(guide && guide->isVisible());
+        auto* text = guide->findChild<QTextBrowser*>(QStringLiteral("guideText"));
+        QVERIFY(text);
+        QVERIFY(text->toPlainText().contains(QStringLiteral("Fotos wählen")));
+        QVERIFY(text->toPlainText().contains(QStringLiteral("nie überschrieben")));
+        const QVariant shot = text->document()->resource(QTextDocument::ImageResource, QUrl("selection-page.png"));
+        QVERIFY(!shot.isNull());
+        guide->close();
     }
 
     void webPageMenuUsesTheOpenerAndSaysNothing() {

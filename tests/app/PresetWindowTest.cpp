@@ -151,11 +151,12 @@ private slots:
 
         MainWindow form;
         form.setFolderDialog([&](QWidget*) { return std::optional<QString>(fromWindow); });
+        form.setInformationBox([](QWidget*, const QString&) {});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.selectionPage->thumbnailGrid->setFolder(in);
         form.selectionPage->thumbnailGrid->SelectAll();
-        form.pageStack->setCurrentIndex(1);
+        form.goToWatermarkPage();
         Choose(form.watermarkPage->presetBar->presetList, "Studio");
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
         form.watermarkPage->startButton->click();

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
+#include "app/ViewMessage.h"
 #include "app/WatermarkPage.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/ImageReader.h"
@@ -19,13 +20,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
+
+#include <cmath>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,12 +123,18 @@ private slots:
             forward(*f, {0, 1});
         // The count is shown at once, before the photograph has been read.
         QCOMPARE(f->watermarkPage->startButton->text(), ProcessButtonCaption(count));
+        QVERIFY(f->watermarkPage->originalMessage->isVisible());
+        QCOMPARE(f->watermarkPage->previewMessage->text(), QStringLiteral("Wird geladen …"));
         QCOMPARE(f->watermarkPage->watermarkFile(), DefaultWatermarkPath(QCoreApplication::applicationDirPath()));
         QVERIFY(f->watermarkPage->watermarkFile().endsWith("/Bildsiegel1.png"));
         waitIdle(*f);
 
         QCOMPARE(f->watermarkPage->watermarkList->currentText(), QStringLiteral("Beispiel 1"));
-        QCOMPARE(f->watermarkPage->startButton->text(), QString::number(count) + " Dateien mit Bildsiegel versehen");
+        QCOMPARE(f->watermarkPage->startButton->text(),
+                 count == 1 ? QStringLiteral("1 Datei mit Bildsiegel versehen")
+                            : QStringLiteral("2 Dateien mit Bildsiegel versehen"));
+        QVERIFY(!f->watermarkPage->originalMessage->isVisible());
+        QVERIFY(!f->watermarkPage->previewMessage->isVisible());
         QCOMPARE(Rgb(f->watermarkPage->originalView->image()), Rgb(QImage(photo("a.png"))));
         QCOMPARE(Rgb(f->watermarkPage->previewView->image()), BatchOutput(photo("a.png"), f->watermarkPage->watermarkFile(), WatermarkSettings{}));
         QVERIFY(Rgb(f->watermarkPage->previewView->image()) != Rgb(f->watermarkPage->originalView->image()));
@@ -137,10 +149,18 @@ private slots:
         QTest::addColumn<int>("visibility");
         QTest::addColumn<bool>("shadow");
         QTest::addColumn<bool>("fit");
-        QTest::newRow("example 1, centre") << 1 << 4 << 200 << false << true;
-        QTest::newRow("example 3, top left, shadow") << 3 << 0 << 255 << true << true;
-        QTest::newRow("example 7, bottom right, unscaled") << 7 << 8 << 90 << false << false;
-        QTest::newRow("example 10, shadow, unscaled") << 10 << 5 << 160 << true << false;
+        QTest::addColumn<double>("margin");  // percent, as the spin box shows it
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("shorterSide");
+        QTest::addColumn<bool>("tile");
+        QTest::newRow("example 1, centre") << 1 << 4 << 200 << false << true << 0.0 << 100 << false << false;
+        QTest::newRow("example 3, top left, shadow") << 3 << 0 << 255 << true << true << 0.0 << 100 << false << false;
+        QTest::newRow("example 7, bottom right, unscaled") << 7 << 8 << 90 << false << false << 0.0 << 100 << false << false;
+        QTest::newRow("example 10, shadow, unscaled") << 10 << 5 << 160 << true << false << 0.0 << 100 << false << false;
+        QTest::newRow("example 2, inset, sized by the shorter side, tiled")
+            << 2 << 2 << 220 << false << true << 2.5 << 30 << true << true;
+        QTest::newRow("example 5, inset bottom left with shadow, half size")
+            << 5 << 6 << 255 << true << true << 4.2 << 50 << false << false;
     }
     void quickChangesEndWithTheBatchRunsPixels() {
         QFETCH(int, example);
@@ -148,6 +168,10 @@ private slots:
         QFETCH(int, visibility);
         QFETCH(bool, shadow);
         QFETCH(bool, fit);
+        QFETCH(double, margin);
+        QFETCH(int, size);
+        QFETCH(bool, shorterSide);
+        QFETCH(bool, tile);
         auto f = shownForm();
         forward(*f, {1});
         QSignalSpy started(f->watermarkPage->previewRenderer(), &PreviewRenderer::renderingStarted);
@@ -155,7 +179,14 @@ private slots:
         pick(*f, example);
         f->watermarkPage->positionButtons[size_t(anchor)]->click();
         setChecked(f->watermarkPage->shadowCheckBox, shadow);
+        WatermarkPage& page = *f->watermarkPage;
+        page.marginSpinBox->setValue(margin);
+        page.sizeSpinBox->setValue(size);
+        page.sizeReferenceList->setCurrentIndex(shorterSide ? 1 : 0);
+        setChecked(page.tileCheckBox, tile);
         setChecked(f->watermarkPage->fitCheckBox, fit);
+        QCOMPARE(page.sizeSpinBox->isEnabled(), fit);  // size means something only while fitting
+        QCOMPARE(page.sizeReferenceList->isEnabled(), fit);
         f->watermarkPage->visibilitySlider->setValue(30);
         f->watermarkPage->visibilitySlider->setValue(visibility);
         QVERIFY(f->watermarkPage->previewBusy());
@@ -163,7 +194,11 @@ private slots:
 
         QCOMPARE(started.size(), 1);  // the waiting requests were folded into one
         QVERIFY(f->watermarkPage->watermarkFile().endsWith(QStringLiteral("/Bildsiegel%1.png").arg(example)));
-        const WatermarkSettings settings{visibility, fit, WatermarkAnchor(anchor), shadow};
+        WatermarkSettings settings{visibility, fit, WatermarkAnchor(anchor), shadow};
+        settings.marginPerMille = int(std::lround(margin * 10));
+        settings.sizePercent = size;
+        settings.sizeReference = shorterSide ? SizeReference::ShorterSide : SizeReference::Photo;
+        settings.tile = tile;
         QCOMPARE(f->watermarkPage->settingsSnapshot(), settings);
         const QImage expected = BatchOutput(photo("b.png"), f->watermarkPage->watermarkFile(), settings);
         QVERIFY(!expected.isNull());
@@ -174,7 +209,15 @@ private slots:
     // page ends with the newer photograph and count, not the earlier ones.
     void backAndForwardWhileRendering() {
         auto f = shownForm();
+        forward(*f, {2});
+        waitIdle(*f);
+        f->watermarkPage->backButton->click();
         forward(*f, {0});
+        // Until the new photograph is read, the page says so instead of showing the old one.
+        QVERIFY(f->watermarkPage->originalView->image().isNull());
+        QVERIFY(f->watermarkPage->previewView->image().isNull());
+        QVERIFY(f->watermarkPage->originalMessage->isVisible());
+        QCOMPARE(f->watermarkPage->startButton->text(), ProcessButtonCaption(1));
         f->watermarkPage->backButton->click();
         QCOMPARE(f->pageStack->currentIndex(), 0);
         QVERIFY(f->watermarkPage->previewBusy());
@@ -205,6 +248,12 @@ private slots:
         waitIdle(*f);
         QCOMPARE(failed.size(), 1);
         QVERIFY(f->watermarkPage->previewView->image().isNull());
+        // The view says which file is missing, and the bar does not stay half-way.
+        QVERIFY(f->watermarkPage->previewMessage->isVisible());
+        QVERIFY2(f->watermarkPage->previewMessage->text().contains("Bildsiegel4.png"),
+                 qPrintable(f->watermarkPage->previewMessage->text()));
+        QVERIFY(!f->watermarkPage->originalMessage->isVisible());
+        QCOMPARE(f->watermarkPage->previewProgressBar->value(), 0);
         QCOMPARE(Rgb(f->watermarkPage->originalView->image()), Rgb(QImage(photo("a.png"))));
         QVERIFY(!QApplication::activeModalWidget());
 
@@ -217,6 +266,7 @@ private slots:
         QCOMPARE(failed.size(), 2);
         QCOMPARE(previews.size(), 1);
         QVERIFY(!f->watermarkPage->previewView->image().isNull());
+        QVERIFY(!f->watermarkPage->previewMessage->isVisible());
     }
 
     // The own-file entry: a confirmed file becomes the watermark; a dismissed dialog keeps
@@ -233,8 +283,10 @@ private slots:
         QVERIFY(!own.isEmpty());
         auto f = shownForm();
         int asked = 0;
-        f->watermarkPage->setOpenImageDialog([&](QWidget* parent) -> std::optional<QString> {
+        QStringList startFolders;
+        f->watermarkPage->setOpenImageDialog([&](QWidget* parent, const QString& startFolder) -> std::optional<QString> {
             ++asked;
+            startFolders << startFolder;
             if (parent != f.get()) return std::nullopt;
             return confirmed ? std::optional<QString>(own) : std::nullopt;
         });
@@ -248,12 +300,41 @@ private slots:
         QCOMPARE(f->watermarkPage->watermarkFile(), confirmed ? own : before);
         QCOMPARE(started.size(), 1);
         waitIdle(*f);
-        QCOMPARE(f->watermarkPage->watermarkList->currentText(), QStringLiteral("Auswahl einer eigenen Datei..."));
+        QCOMPARE(startFolders, QStringList{picturesFolder()});
+        // The list names the watermark in use: the own file by its name, else the example.
+        QCOMPARE(f->watermarkPage->watermarkList->currentText(),
+                 confirmed ? QStringLiteral("eigenes.jpg") : QStringLiteral("Beispiel 1"));
+        if (confirmed) QCOMPARE(f->watermarkPage->watermarkList->toolTip(), QDir::toNativeSeparators(own));
         QCOMPARE(Rgb(f->watermarkPage->previewView->image()), BatchOutput(photo("a.png"), f->watermarkPage->watermarkFile(), WatermarkSettings{}));
+        if (!confirmed) return;
+
+        // An example tried in between; the own file is one pick away, and the next dialog
+        // opens where it lies.
+        pick(*f, 2);
+        QVERIFY(f->watermarkPage->watermarkFile().endsWith("/Bildsiegel2.png"));
+        pick(*f, f->watermarkPage->watermarkList->findText("eigenes.jpg"));
+        QCOMPARE(f->watermarkPage->watermarkFile(), own);
+        waitIdle(*f);
+        pick(*f, kOwnFileEntry);
+        QCOMPARE(startFolders.last(), dir.path());
+        QCOMPARE(f->watermarkPage->watermarkList->count(), 12);
+        waitIdle(*f);
     }
 
-    // The zoom bar: 100 shows actual pixels in both views, 0 leaves them; the next
-    // rendering fits both again while the bar stays where it is.
+    // A first photograph that cannot be read: both views say so, naming the file.
+    void unreadablePhotoIsNamedInTheViews() {
+        auto f = shownForm();
+        forward(*f, {3});
+        waitIdle(*f);
+        for (const ViewMessage* message : {f->watermarkPage->originalMessage, f->watermarkPage->previewMessage}) {
+            QVERIFY(message->isVisible());
+            QVERIFY2(message->text().contains("d_kaputt.png"), qPrintable(message->text()));
+        }
+        QCOMPARE(f->watermarkPage->previewProgressBar->value(), 0);
+    }
+
+    // The zoom bar and its reading agree with the views: 100 shows actual pixels in both,
+    // 0 ("Einpassen") fits them, as every rendering does.
     void zoomBar() {
         auto f = shownForm();
         forward(*f, {1});
@@ -262,19 +343,31 @@ private slots:
         QVERIFY(fitted > 100);  // a photograph smaller than the view is enlarged
         QCOMPARE(f->watermarkPage->previewView->zoomPercent(), fitted);
 
+        QCOMPARE(f->watermarkPage->zoomSlider->value(), 0);
+        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("Einpassen"));
+
         f->watermarkPage->zoomSlider->setValue(100);
         QCOMPARE(f->watermarkPage->originalView->zoomPercent(), 100.0);
         QCOMPARE(f->watermarkPage->previewView->zoomPercent(), 100.0);
+        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("100 %"));
+        // 0 is "Einpassen": both views are fitted again.
         f->watermarkPage->zoomSlider->setValue(0);
-        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), 100.0);
-        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), 100.0);
+        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), fitted);
+        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("Einpassen"));
 
+        // A rendering fits both views again, and the bar says so rather than keep 100.
         f->watermarkPage->zoomSlider->setValue(100);
         f->watermarkPage->shadowCheckBox->click();
         waitIdle(*f);
         QCOMPARE(f->watermarkPage->originalView->zoomPercent(), fitted);
         QCOMPARE(f->watermarkPage->previewView->zoomPercent(), fitted);
-        QCOMPARE(f->watermarkPage->zoomSlider->value(), 100);
+        QCOMPARE(f->watermarkPage->zoomSlider->value(), 0);
+        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("Einpassen"));
+
+        // The wheel zooms one view; the bar and its reading follow.
+        f->watermarkPage->previewView->setZoomPercent(250);
+        QCOMPARE(f->watermarkPage->zoomSlider->value(), 250);
+        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("250 %"));
     }
 
     // Closing the window while a large photograph is being read and composed: the
@@ -306,6 +399,7 @@ int main(int argc, char** argv) {
                                            std::tuple{"c.png", 80, 120, 3}})
         if (test::Save(QDir(picturesFolder()), QString::fromLatin1(name), test::MakePhoto(w, h, seed)).isEmpty())
             qFatal("cannot write %s", name);
+    test::WriteGarbage(QDir(picturesFolder()).filePath("d_kaputt.png"));
     QApplication app(argc, argv);
     PreviewWindowTest t;
     return QTest::qExec(&t, argc, argv);

@@ -2,17 +2,23 @@
 // thumbnails are made.
 #include "TestFixtures.h"
 #include "selection/FolderListing.h"
+#include "selection/FileCount.h"
 #include "selection/FolderTree.h"
 #include "selection/SelectionCaption.h"
+#include "selection/ThumbnailDelegate.h"
 #include "selection/ThumbnailGrid.h"
 #include "selection/ThumbnailModel.h"
 
+#include <QApplication>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <unistd.h>
 
 using namespace bildsiegel;
 using namespace bildsiegel::selection;
@@ -87,11 +93,63 @@ private slots:
     }
 
     void caption() {
-        QCOMPARE(SelectionPrompt(), QStringLiteral("Bitte wählen Sie die Bilder die ein Bildsiegel erhalten sollen"));
+        QCOMPARE(SelectionPrompt(), QStringLiteral("Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen"));
         QCOMPARE(SelectionCaption(3),
-                 QStringLiteral("Bitte wählen Sie die Bilder die ein Bildsiegel erhalten sollen (3 gewählt)"));
+                 QStringLiteral("Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen (3 gewählt)"));
         QCOMPARE(SelectionCaption(0),
-                 QStringLiteral("Bitte wählen Sie die Bilder die ein Bildsiegel erhalten sollen (0 gewählt)"));
+                 QStringLiteral("Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen (0 gewählt)"));
+    }
+
+    void fileCount_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "0 Dateien";
+        QTest::newRow("one") << 1 << "1 Datei";
+        QTest::newRow("two") << 2 << "2 Dateien";
+        QTest::newRow("eleven") << 11 << "11 Dateien";
+    }
+    void fileCount() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(FileCount(count), text);
+    }
+
+    // Names cut at their start keep the number that tells photographs apart.
+    void thumbnailCaptionKeepsTheEnd() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString name = QStringLiteral("IMG_20240612_184512_0815.jpg");
+        const QString cut = ThumbnailCaption(metrics, name, metrics.horizontalAdvance(name) / 2);
+        QVERIFY2(cut.endsWith(QStringLiteral("0815.jpg")), qPrintable(cut));
+        QVERIFY(cut.startsWith(QChar(0x2026)));
+        QCOMPARE(ThumbnailCaption(metrics, name, metrics.horizontalAdvance(name) + 4), name);
+    }
+
+    void systemFoldersAreLeftOut_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("/proc") << "/proc" << true;
+        QTest::newRow("/proc/1") << "/proc/1" << true;
+        QTest::newRow("/sys") << "/sys" << true;
+        QTest::newRow("/dev") << "/dev" << true;
+        QTest::newRow("/run/user") << "/run/user/1000" << true;
+        QTest::newRow("/devices is not /dev") << "/devices" << false;
+        QTest::newRow("/running") << "/running" << false;
+        QTest::newRow("/home") << "/home/anna/Bilder" << false;
+        QTest::newRow("/media") << "/media/anna/KARTE" << false;
+    }
+    void systemFoldersAreLeftOut() {
+        QFETCH(QString, path);
+        QFETCH(bool, system);
+        QCOMPARE(IsSystemFolder(path), system);
+    }
+
+    void unreadableFolderIsLeftOut() {
+        if (geteuid() == 0) QSKIP("root opens every folder");
+        const QString folder = newFolder({"a.jpg"});
+        QVERIFY(OffersPhotos(QFileInfo(folder)));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
+        QVERIFY(!OffersPhotos(QFileInfo(folder)));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     // The tree keeps the start folder in sight while folders load, until the user scrolls it.

@@ -3,6 +3,7 @@
 // and style remembered for the next start.
 
 #include "app/TextMarkPanel.h"
+#include "app/RememberedSettings.h"
 #include "app/WatermarkPage.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/ImageReader.h"
@@ -42,8 +43,7 @@ class TextMarkWindowTest : public QObject {
 private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("bildsiegel"), QStringLiteral("bildsiegel"))
-            .clear();
+        OpenSettings()->clear();
         QImage photo(240, 160, QImage::Format_RGB32);
         photo.fill(QColor(40, 90, 140));
         photo_ = dir_.filePath(QStringLiteral("Hafen.png"));

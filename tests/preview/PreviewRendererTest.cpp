@@ -352,9 +352,10 @@ private slots:
     void caption_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("one, no singular") << 1 << "1 Dateien mit Bildsiegel versehen";
+        QTest::newRow("one, singular") << 1 << "1 Datei mit Bildsiegel versehen";
         QTest::newRow("two") << 2 << "2 Dateien mit Bildsiegel versehen";
         QTest::newRow("twelve") << 12 << "12 Dateien mit Bildsiegel versehen";
+        QTest::newRow("none") << 0 << "0 Dateien mit Bildsiegel versehen";
     }
     void caption() {
         QFETCH(int, count);
