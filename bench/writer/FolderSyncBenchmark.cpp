@@ -5,8 +5,8 @@
 // folder sync (create, write, fsync, rename without replacing), done with the same calls
 // in the same folder; the real writer on a small photograph gives the cost in context.
 //
-//   build/bin/bench_folder_sync --benchmark_min_time=3000x   (in a folder on the disk to
-//   measure: BENCH_FOLDER=/path; default: a fresh folder under the current one)
+//   BENCH_FOLDER=/path/on/the/disk build/bin/bench_folder_sync   (3000 files a case, as
+//   in a large run; default folder: a fresh one under the current folder)
 //
 // fsync is waiting for the disk, not CPU: the real time is the figure that matters here.
 
@@ -63,7 +63,7 @@ void BM_WriteFile(benchmark::State& state) {
         WriteAndMove(folder, index++, state.range(0) != 0);
     state.SetItemsProcessed(index);
 }
-BENCHMARK(BM_WriteFile)->ArgName("syncFolder")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteFile)->ArgName("syncFolder")->Arg(0)->Arg(1)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The writer itself (encode a 160 x 120 JPEG, temporary file, move, folder sync).
 void BM_WriterSmallPhoto(benchmark::State& state) {
@@ -79,7 +79,7 @@ void BM_WriterSmallPhoto(benchmark::State& state) {
     }
     state.SetItemsProcessed(index);
 }
-BENCHMARK(BM_WriterSmallPhoto)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriterSmallPhoto)->Iterations(3000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

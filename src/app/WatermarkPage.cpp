@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLocale>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -33,6 +35,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +111,37 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    // Under the output row: margin, size with its reference, and tiling.
+    sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, 200, 112, 22});
+    sizeSpinBox->setRange(kMinSizePercent, kMaxSizePercent);
+    sizeSpinBox->setValue(100);
+    sizeSpinBox->setPrefix(QStringLiteral("Größe: "));
+    sizeSpinBox->setSuffix(QStringLiteral(" %"));
+    sizeSpinBox->setToolTip(QStringLiteral("Größe des Bildsiegels beim Anpassen an das Bild"));
+    sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, 200, 170, 22});
+    sizeReferenceList->addItem(QStringLiteral("vom Bild"));
+    sizeReferenceList->addItem(QStringLiteral("von der kürzeren Seite"));
+    sizeReferenceList->setToolTip(
+        QStringLiteral("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
+    marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, 200, 96, 22});
+    marginSpinBox->setLocale(QLocale(QLocale::German, QLocale::Germany));  // "0,0 %" whatever the system says
+    marginSpinBox->setDecimals(1);
+    marginSpinBox->setSingleStep(0.1);
+    marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);
+    marginSpinBox->setPrefix(QStringLiteral("Rand: "));
+    marginSpinBox->setSuffix(QStringLiteral(" %"));
+    marginSpinBox->setToolTip(
+        QStringLiteral("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
+    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, QStringLiteral("Kacheln"));
+    tileCheckBox->resize(std::max(tileCheckBox->width(), tileCheckBox->sizeHint().width()), tileCheckBox->height());
+    tileCheckBox->setToolTip(QStringLiteral("Das Bildsiegel über das ganze Bild wiederholen"));
+    // Size and reference mean something only while the watermark is fitted.
+    const auto enableSize = [this] {
+        sizeSpinBox->setEnabled(fitCheckBox->isChecked());
+        sizeReferenceList->setEnabled(fitCheckBox->isChecked());
+    };
+    connect(fitCheckBox, &QCheckBox::toggled, this, enableSize);
+    enableSize();
     presetBar = new PresetBar(settingsPanel);
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
@@ -173,6 +207,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(visibilitySlider, &QSlider::valueChanged, this, [this] { startPreview(false); });
     connect(shadowCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(fitCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(sizeSpinBox, &QSpinBox::valueChanged, this, [this] { startPreview(false); });
+    connect(sizeReferenceList, &QComboBox::activated, this, [this] { startPreview(false); });
+    connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
+    connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
     // A turn of the mouse wheel zooms one view: the bar follows it.
     for (ZoomImageView* view : {originalView, previewView})
@@ -190,7 +228,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     const OutputChoicesRow* o = outputRow;
     ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, o->longestSideBox, o->suffixCheckBox,
+                   p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
+                   sizeReferenceList, tileCheckBox, o->longestSideBox, o->suffixCheckBox,
                    o->suffixEdit, o->conflictList, o->metadataList, o->formatList, backButton, startButton});
     presetBar->restoreLastUsed();
 }
@@ -283,6 +322,10 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
     s.shadow = shadowCheckBox->isChecked();
+    s.marginPerMille = int(std::lround(marginSpinBox->value() * 10.0));
+    s.sizePercent = sizeSpinBox->value();
+    s.sizeReference = sizeReferenceList->currentIndex() == 1 ? SizeReference::ShorterSide : SizeReference::Photo;
+    s.tile = tileCheckBox->isChecked();
     // The first checked button wins; the nine share one parent, so one always is.
     for (size_t i = 0; i < positionButtons.size(); ++i) {
         if (positionButtons[i]->isChecked()) {

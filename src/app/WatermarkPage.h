@@ -18,11 +18,13 @@
 class QCheckBox;
 class QSettings;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QSpinBox;
 
 namespace bildsiegel {
 
@@ -111,6 +113,11 @@ public:
     QSlider* visibilitySlider;
     QCheckBox* shadowCheckBox;
     QCheckBox* fitCheckBox;
+    // Size relative to the photograph (only while fitting), margin from the edges, tiling.
+    QSpinBox* sizeSpinBox;
+    QComboBox* sizeReferenceList;  // "vom Bild", "von der kürzeren Seite"
+    QDoubleSpinBox* marginSpinBox;
+    QCheckBox* tileCheckBox;
     PresetBar* presetBar;
     OutputChoicesRow* outputRow;
     QPushButton* backButton;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <optional>
 
 namespace bildsiegel::cli {
@@ -33,6 +34,20 @@ std::optional<textmark::TextAlignment> AlignmentNamed(const QString& name) {
     if (name == QLatin1String("right"))
         return textmark::TextAlignment::Right;
     return std::nullopt;
+}
+
+// "2,5" and "2.5" alike, whatever the locale: tenths of a percent, or nothing when the
+// value is not a multiple of 0.1 from 0 to 25.
+std::optional<int> MarginPerMille(QString text) {
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,3}(\\.[0-9]+)?$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    const double tenths = text.toDouble() * 10.0;
+    const double whole = std::round(tenths);
+    if (std::abs(tenths - whole) > 1e-6 || whole > kMaxMarginPerMille)
+        return std::nullopt;
+    return static_cast<int>(whole);
 }
 
 const QCommandLineOption* OptionNamed(const QList<QCommandLineOption>& options, const QString& name) {
@@ -100,6 +115,21 @@ QList<QCommandLineOption> Options() {
         {QStringLiteral("fit"), CommandLine::tr("Größe an Bild anpassen (Vorgabe)")},
         {QStringLiteral("no-fit"), CommandLine::tr("Größe behalten; nur ein zu großes Bildsiegel wird verkleinert")},
         {QStringLiteral("shadow"), CommandLine::tr("weicher Schatten um das Bildsiegel")},
+        {QStringLiteral("size"),
+         CommandLine::tr("Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of;\n"
+                         "nur beim Anpassen an das Bild (Vorgabe: 100)"),
+         QStringLiteral("P")},
+        {QStringLiteral("size-of"),
+         CommandLine::tr("image: Breite und Höhe des Bildes (Vorgabe); short-side: die\n"
+                         "kürzere Seite, so wird das Bildsiegel auf Hoch- und Querformat\n"
+                         "gleich groß"),
+         QStringLiteral("image|short-side")},
+        {QStringLiteral("margin"),
+         CommandLine::tr("Abstand vom Rand in Prozent der kürzeren Seite, 0 bis 25 in\n"
+                         "Schritten von 0,1 (Punkt oder Komma); zugleich der Abstand\n"
+                         "zwischen den Kacheln (Vorgabe: 0)"),
+         QStringLiteral("M")},
+        {QStringLiteral("tile"), CommandLine::tr("das Bildsiegel über das ganze Bild wiederholen (Kacheln)")},
         {QStringLiteral("text"),
          CommandLine::tr("statt eines Bildsiegels dieser Text; \\n trennt Zeilen. Felder\n"
                          "aus den Daten jedes Fotos: {Jahr} {Datum} {Uhrzeit} {Fotograf}\n"
@@ -273,6 +303,36 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         preset.settings.fitToPhoto = fit;
     if (given("shadow"))
         preset.settings.shadow = true;
+    if ((given("size") || given("size-of")) && noFit)
+        fail(CommandLine::tr("--size und --size-of gelten nur beim Anpassen an das Bild, nicht mit --no-fit."));
+    if (given("size")) {
+        bool ok = false;
+        const int percent = value("size").toInt(&ok);
+        if (ok && percent >= kMinSizePercent && percent <= kMaxSizePercent)
+            preset.settings.sizePercent = percent;
+        else
+            fail(CommandLine::tr("--size braucht eine ganze Zahl von %1 bis %2, nicht „%3“.")
+                     .arg(kMinSizePercent)
+                     .arg(kMaxSizePercent)
+                     .arg(value("size")));
+    }
+    if (given("size-of")) {
+        if (value("size-of") == QLatin1String("image"))
+            preset.settings.sizeReference = SizeReference::Photo;
+        else if (value("size-of") == QLatin1String("short-side"))
+            preset.settings.sizeReference = SizeReference::ShorterSide;
+        else
+            fail(CommandLine::tr("--size-of kennt „%1“ nicht; möglich: image, short-side.").arg(value("size-of")));
+    }
+    if (given("margin")) {
+        if (const auto perMille = MarginPerMille(value("margin")))
+            preset.settings.marginPerMille = *perMille;
+        else
+            fail(CommandLine::tr("--margin braucht eine Zahl von 0 bis 25 in Schritten von 0,1, nicht „%1“.")
+                     .arg(value("margin")));
+    }
+    if (given("tile"))
+        preset.settings.tile = true;
 
     if (given("max-size")) {
         bool ok = false;

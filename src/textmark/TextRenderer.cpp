@@ -1,5 +1,7 @@
 #include "textmark/TextRenderer.h"
 
+#include "watermark/Placement.h"
+
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
@@ -110,12 +112,13 @@ Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings&
     if (text.empty() || photo.width <= 0 || photo.height <= 0)
         return {};
     const double w = text.ink.width(), h = text.ink.height();
+    const Size inner = InnerArea(photo, MarginPixels(photo, settings.marginPerMille));
     if (settings.fitToPhoto)
-        return FitInto(w, h, photo);
+        return FitInto(w, h, SizeBox(inner, settings.sizePercent, settings.sizeReference));
     const double scale = double(std::clamp(fontPixelSize, kMinFontPixelSize, kMaxFontPixelSize)) / kDesignPixelSize;
     const Size natural{RoundEven(w * scale), RoundEven(h * scale)};
-    if (natural.width > photo.width || natural.height > photo.height)
-        return FitInto(w, h, photo);
+    if (natural.width > inner.width || natural.height > inner.height)
+        return FitInto(w, h, inner);
     return natural;
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QFile>
 #include <QProgressBar>
@@ -27,7 +28,10 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
+
+#include <cmath>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,10 +149,18 @@ private slots:
         QTest::addColumn<int>("visibility");
         QTest::addColumn<bool>("shadow");
         QTest::addColumn<bool>("fit");
-        QTest::newRow("example 1, centre") << 1 << 4 << 200 << false << true;
-        QTest::newRow("example 3, top left, shadow") << 3 << 0 << 255 << true << true;
-        QTest::newRow("example 7, bottom right, unscaled") << 7 << 8 << 90 << false << false;
-        QTest::newRow("example 10, shadow, unscaled") << 10 << 5 << 160 << true << false;
+        QTest::addColumn<double>("margin");  // percent, as the spin box shows it
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("shorterSide");
+        QTest::addColumn<bool>("tile");
+        QTest::newRow("example 1, centre") << 1 << 4 << 200 << false << true << 0.0 << 100 << false << false;
+        QTest::newRow("example 3, top left, shadow") << 3 << 0 << 255 << true << true << 0.0 << 100 << false << false;
+        QTest::newRow("example 7, bottom right, unscaled") << 7 << 8 << 90 << false << false << 0.0 << 100 << false << false;
+        QTest::newRow("example 10, shadow, unscaled") << 10 << 5 << 160 << true << false << 0.0 << 100 << false << false;
+        QTest::newRow("example 2, inset, sized by the shorter side, tiled")
+            << 2 << 2 << 220 << false << true << 2.5 << 30 << true << true;
+        QTest::newRow("example 5, inset bottom left with shadow, half size")
+            << 5 << 6 << 255 << true << true << 4.2 << 50 << false << false;
     }
     void quickChangesEndWithTheBatchRunsPixels() {
         QFETCH(int, example);
@@ -156,6 +168,10 @@ private slots:
         QFETCH(int, visibility);
         QFETCH(bool, shadow);
         QFETCH(bool, fit);
+        QFETCH(double, margin);
+        QFETCH(int, size);
+        QFETCH(bool, shorterSide);
+        QFETCH(bool, tile);
         auto f = shownForm();
         forward(*f, {1});
         QSignalSpy started(f->watermarkPage->previewRenderer(), &PreviewRenderer::renderingStarted);
@@ -163,7 +179,14 @@ private slots:
         pick(*f, example);
         f->watermarkPage->positionButtons[size_t(anchor)]->click();
         setChecked(f->watermarkPage->shadowCheckBox, shadow);
+        WatermarkPage& page = *f->watermarkPage;
+        page.marginSpinBox->setValue(margin);
+        page.sizeSpinBox->setValue(size);
+        page.sizeReferenceList->setCurrentIndex(shorterSide ? 1 : 0);
+        setChecked(page.tileCheckBox, tile);
         setChecked(f->watermarkPage->fitCheckBox, fit);
+        QCOMPARE(page.sizeSpinBox->isEnabled(), fit);  // size means something only while fitting
+        QCOMPARE(page.sizeReferenceList->isEnabled(), fit);
         f->watermarkPage->visibilitySlider->setValue(30);
         f->watermarkPage->visibilitySlider->setValue(visibility);
         QVERIFY(f->watermarkPage->previewBusy());
@@ -171,7 +194,11 @@ private slots:
 
         QCOMPARE(started.size(), 1);  // the waiting requests were folded into one
         QVERIFY(f->watermarkPage->watermarkFile().endsWith(QStringLiteral("/Bildsiegel%1.png").arg(example)));
-        const WatermarkSettings settings{visibility, fit, WatermarkAnchor(anchor), shadow};
+        WatermarkSettings settings{visibility, fit, WatermarkAnchor(anchor), shadow};
+        settings.marginPerMille = int(std::lround(margin * 10));
+        settings.sizePercent = size;
+        settings.sizeReference = shorterSide ? SizeReference::ShorterSide : SizeReference::Photo;
+        settings.tile = tile;
         QCOMPARE(f->watermarkPage->settingsSnapshot(), settings);
         const QImage expected = BatchOutput(photo("b.png"), f->watermarkPage->watermarkFile(), settings);
         QVERIFY(!expected.isNull());

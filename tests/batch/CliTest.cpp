@@ -158,6 +158,24 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("text usage: ") + arguments.join(QLatin1Char(' '))))
                 << QStringList{"a.png"} << text + arguments + QStringList{"a.png"} << 2 << QString() << QStringList{}
                 << QString::fromUtf8(named);
+        QTest::newRow("size, margin with a comma and tiling")
+            << QStringList{"a.png"}
+            << wm + QStringList{"--size", "20", "--size-of", "short-side", "--margin", "2,5", "--tile", "a.png"} << 0
+            << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
+        QTest::newRow("margin with a point") << QStringList{"a.png"} << wm + QStringList{"--margin=0.3", "a.png"} << 0
+                                             << QStringLiteral("a.png\tok\n") << QStringList{"a.png"} << QString();
+        QTest::newRow("size out of range") << QStringList{"a.png"} << wm + QStringList{"--size", "0", "a.png"} << 2
+                                           << QString() << QStringList{} << QStringLiteral("--size braucht eine ganze Zahl von 1 bis 100");
+        QTest::newRow("margin beyond 25") << QStringList{"a.png"} << wm + QStringList{"--margin", "25.1", "a.png"} << 2
+                                          << QString() << QStringList{} << QStringLiteral("--margin braucht eine Zahl von 0 bis 25");
+        QTest::newRow("margin finer than 0.1") << QStringList{"a.png"} << wm + QStringList{"--margin", "1,25", "a.png"}
+                                               << 2 << QString() << QStringList{} << QStringLiteral("--margin");
+        QTest::newRow("unknown size reference")
+            << QStringList{"a.png"} << wm + QStringList{"--size-of", "width", "a.png"} << 2 << QString() << QStringList{}
+            << QStringLiteral("--size-of kennt „width“ nicht");
+        QTest::newRow("size without fitting")
+            << QStringList{"a.png"} << wm + QStringList{"--no-fit", "--size", "50", "a.png"} << 2 << QString()
+            << QStringList{} << QStringLiteral("--no-fit");
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
                                         << QStringList{} << QStringLiteral("„--fast“");
     }
@@ -382,7 +400,8 @@ private slots:
         if (arguments.contains(QLatin1String("--version")))
             QCOMPARE(outcome.out, start);
         else  // every option has its line
-            for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "-h, --help", "--version"})
+            for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "--size P",
+                                       "--size-of image|short-side", "--margin M", "--tile", "-h, --help", "--version"})
                 QVERIFY2(outcome.out.contains(QLatin1String(option)), option);
     }
 

@@ -62,6 +62,20 @@ TEST(TextRenderer, InkFillsTheBoxAndTouchesItsEdges) {
     }
 }
 
+TEST(TextRenderer, FollowsTheSizeBoxAndMargin) {
+    TextMarkStyle style;
+    const TextOutline text = LayOutText(kTwoLines, style);
+    WatermarkSettings settings;
+    settings.sizePercent = 30;
+    settings.sizeReference = SizeReference::ShorterSide;
+    settings.marginPerMille = 20;  // 2 % of 4000: 80 px, inner 5840 x 3840
+    const Size landscape = TextLayerSize(text, {6000, 4000}, settings, 64);
+    EXPECT_EQ(landscape, TextLayerSize(text, {4000, 6000}, settings, 64));
+    EXPECT_EQ(landscape.width, 1152);  // 30 % of 3840; the two lines are wider than high
+    settings.fitToPhoto = false;
+    EXPECT_EQ(TextLayerSize(text, {400, 300}, settings, 500).width, 400 - 2 * 6);
+}
+
 TEST(TextRenderer, KeepsItsFontSizeUnlessTooLarge) {
     TextMarkStyle style;
     const TextOutline text = LayOutText({QStringLiteral("H")}, style);
