@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
   libexiv2-dev libjpeg62-turbo-dev libtiff-dev
+  libheif-dev libheif1 libde265-0 libx265-199 libaom3 libdav1d6 liblcms2-dev
   fonts-dejavu-core fonts-dejavu-extra
   xdg-utils qemu-user
   dpkg-dev file lintian desktop-file-utils appstream man-db
@@ -17,7 +18,7 @@ packages=(
 # screenshots under a virtual X server.
 for extra in "$@"; do
   case "$extra" in
-    bench) packages+=(imagemagick libjpeg-turbo-progs mate-backgrounds lomiri-wallpapers-16.04 time) ;;
+    bench) packages+=(imagemagick libjpeg-turbo-progs mate-backgrounds lomiri-wallpapers-16.04 time libheif-examples) ;;
     gui)   packages+=(xvfb xauth xdotool x11-apps imagemagick) ;;
     *) echo "unknown extra set: $extra" >&2; exit 2 ;;
   esac

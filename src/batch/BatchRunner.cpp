@@ -107,6 +107,7 @@ bool BatchRunner::start(const BatchRequest& request) {
             const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
             Image pixels;
             QString error;
+            std::string profile;
             std::unique_ptr<WatermarkCache> cache;
             std::unique_ptr<textmark::TextMarkCache> text;
             textmark::ParsedTemplate parsed;
@@ -122,8 +123,9 @@ bool BatchRunner::start(const BatchRequest& request) {
                     text = std::make_unique<textmark::TextMarkCache>(mark->style);
                 else
                     error = parsed.error;
-            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error)) {
+            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
+                cache->setColourProfile(std::move(profile));
             }
             {
                 std::lock_guard lock(run->mutex);

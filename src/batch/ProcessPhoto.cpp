@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/MarkColours.h"
 #include "watermark/LanczosResample.h"
 
 #include <QColorSpace>
@@ -93,8 +94,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
     QString note;
     {
+        // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
+        const auto colours = imaging::MarkConversionFor(image.colorSpace(), mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        note = mark.compose(view, photoPath, settings).note;
+        note = mark.compose(view, photoPath, settings, colours.get()).note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)

@@ -1,5 +1,7 @@
 #include "imaging/ImageFormats.h"
 
+#include "imaging/HeifCodec.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -11,7 +13,7 @@ namespace {
 // The photographic formats worth offering, in the order the dialog lists them. GIF is
 // not among them: Qt 6.4 reads it but cannot write it, and a photograph that can be
 // read but not written would leave the user with nothing.
-constexpr const char* kCandidateExtensions[] = {"jpg", "jpeg", "png", "tif", "tiff", "webp", "bmp"};
+constexpr const char* kCandidateExtensions[] = {"jpg", "jpeg", "png", "tif", "tiff", "webp", "bmp", "heic", "heif", "avif"};
 
 QStringList ComputeSupportedExtensions() {
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();
@@ -19,7 +21,8 @@ QStringList ComputeSupportedExtensions() {
     QStringList extensions;
     for (const char* extension : kCandidateExtensions) {
         const QByteArray format = FormatForFileName(QStringLiteral("x.") + QLatin1String(extension));
-        if (readable.contains(format) && writable.contains(format))
+        if (detail::IsHeifFormat(format) ? detail::HeifCanRead(format) && detail::HeifCanWrite(format)
+                                         : readable.contains(format) && writable.contains(format))
             extensions << QLatin1String(extension);
     }
     return extensions;
@@ -35,6 +38,8 @@ QByteArray FormatForFileName(const QString& fileName) {
         return QByteArrayLiteral("jpeg");
     if (suffix == QLatin1String("tif"))
         return QByteArrayLiteral("tiff");
+    if (suffix == QLatin1String("heic") || suffix == QLatin1String("hif"))
+        return QByteArrayLiteral("heif");
     return suffix.toLatin1();
 }
 

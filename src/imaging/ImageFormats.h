@@ -16,7 +16,8 @@ bool IsSupportedImageName(const QString& fileName);
 // A file-dialog filter, e.g. "Bilddateien (*.jpg *.jpeg *.png ...)".
 QString OpenImageDialogFilter();
 
-// The Qt image format ("jpeg", "png", "tiff", ...) that a file name's extension names,
+// The image format ("jpeg", "png", "tiff", ..., "heif" for .heic/.heif, "avif") that a
+// file name's extension names,
 // case-insensitive; empty when there is no extension. Any other extension comes back as
 // it is, so callers check it against the plug-ins present (see SupportedExtensions()).
 QByteArray FormatForFileName(const QString& fileName);

@@ -3,6 +3,7 @@
 #include "imaging/BmpStructure.h"
 #include "imaging/Exiv2Support.h"
 #include "imaging/GifStructure.h"
+#include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegStructure.h"
@@ -341,9 +342,57 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
     return out;
 }
 
+// HEIC and AVIF through libheif. The whole file is read: libheif parses from memory.
+DecodeResult DecodeHeifFile(QFile& file, const QString& path, const QByteArray& format, const DecodeOptions& options) {
+    DecodeResult out;
+    out.format = format;
+    const QString shown = ForDisplay(path);
+    if (!detail::HeifCanRead(format)) {
+        out.result = Failure(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: für das Format %2 fehlt auf "
+                                            "diesem Rechner der Decoder.")
+                                 .arg(shown, format == "avif" ? QStringLiteral("AVIF") : QStringLiteral("HEIC")));
+        return out;
+    }
+    file.seek(0);
+    if (file.size() > (qint64(1) << 30)) {
+        out.result = Failure(QStringLiteral("Die Datei „%1“ ist zu groß (über 1 GB).").arg(shown));
+        return out;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) {
+        out.result = Failure(QStringLiteral("Die Datei „%1“ kann nicht vollständig gelesen werden.").arg(shown));
+        return out;
+    }
+    detail::HeifDecodeResult decoded = detail::DecodeHeif(bytes, {kMaxPixels, options.scaleToFit});
+    out.sizeInFile = decoded.sizeInFile;
+    switch (decoded.status) {
+    case detail::HeifDecodeStatus::Decoded:
+        out.image = std::move(decoded.image);
+        out.attempt = Attempt::Decoded;  // upright already: libheif applies the file's rotation and mirroring
+        return out;
+    case detail::HeifDecodeStatus::NotHeif:
+        out.attempt = Attempt::NotThisFormat;
+        return out;
+    case detail::HeifDecodeStatus::TooLarge:
+        out.result = TooLarge(path, decoded.sizeInFile);
+        return out;
+    case detail::HeifDecodeStatus::OutOfMemory:
+        out.result = Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.").arg(shown));
+        return out;
+    case detail::HeifDecodeStatus::Damaged:
+        break;
+    }
+    out.result = Damaged(path);
+    return out;
+}
+
 // By the extension's format first; when the file is not of that format (or the
-// extension names none), by its content.
+// extension names none), by its content. HEIC and AVIF are told by their container
+// alone, whatever the name says (phones export HEIC files named .jpg).
 DecodeResult DecodeFile(QFile& file, const QString& path, const DecodeOptions& options) {
+    file.seek(0);
+    if (const QByteArray heif = detail::HeifFormatOfContent(file.peek(64)); !heif.isEmpty())
+        return DecodeHeifFile(file, path, heif, options);
     const QByteArray byName = FormatForFileName(path);
     DecodeResult first;
     static const QList<QByteArray> readable = QImageReader::supportedImageFormats();

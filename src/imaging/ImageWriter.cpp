@@ -1,6 +1,7 @@
 #include "imaging/ImageWriter.h"
 
 #include "imaging/Exiv2Support.h"
+#include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/SystemErrors.h"
@@ -59,12 +60,39 @@ struct SourceMetadata {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     QByteArray icc;  // only an RGB profile; others never reach the output
+    std::optional<detail::HeifNclx> nclx;  // a HEIF source's colour description without ICC
 
     bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
 };
 
+// exiv2 0.27 cannot read HEIF files; libheif hands over their blocks, which exiv2 parses.
+std::optional<SourceMetadata> ReadHeifSourceMetadata(const QString& source) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly) || detail::HeifFormatOfContent(file.peek(64)).isEmpty())
+        return std::nullopt;
+    if (file.size() > (qint64(1) << 30))
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    const std::optional<detail::HeifMetadata> heif = detail::ReadHeifMetadata(file.readAll());
+    if (!heif)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    detail::EnsureExiv2Ready();
+    SourceMetadata metadata;
+    if (!heif->exif.isEmpty())
+        Exiv2::ExifParser::decode(metadata.exif, reinterpret_cast<const Exiv2::byte*>(heif->exif.constData()),
+                                  uint32_t(heif->exif.size()));
+    if (!heif->xmp.isEmpty() && Exiv2::XmpParser::decode(metadata.xmp, heif->xmp.toStdString()) != 0)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    if (detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(heif->icc.constData()), long(heif->icc.size())))
+        metadata.icc = heif->icc;
+    else if (heif->icc.isEmpty())
+        metadata.nclx = heif->nclx;
+    return metadata;
+}
+
 // Throws Exiv2::AnyError.
 SourceMetadata ReadSourceMetadata(const QString& source) {
+    if (std::optional<SourceMetadata> heif = ReadHeifSourceMetadata(source))
+        return std::move(*heif);
     auto input = detail::OpenExiv2File(source);
     input->readMetadata();
     SourceMetadata metadata{input->exifData(), input->iptcData(), input->xmpData(), {}};
@@ -109,7 +137,7 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
 }
 
 bool CarriesMetadata(const QByteArray& format) {
-    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp";
+    return format == "jpeg" || format == "png" || format == "tiff" || format == "webp" || detail::IsHeifFormat(format);
 }
 
 void SetIfPresent(Exiv2::ExifData& exif, const char* key, uint32_t value) {
@@ -172,17 +200,21 @@ void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::Ip
     }
 }
 
-// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
-QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
-                        MetadataChoice choice) {
-    detail::EnsureExiv2Ready();
-    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
-    output->readMetadata();  // keeps the profile the encoder wrote
+// The source's tags as the output carries them: as much as `choice` keeps, orientation 1
+// (the pixels are upright), the new pixel dimensions, no thumbnail (it would show the
+// photograph without the watermark). WebP and HEIF have no place for IPTC: its fields go
+// in as their XMP equivalents, without replacing what the XMP already says.
+struct OutputTags {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
 
-    Exiv2::ExifData exif = source.exif;
-    Exiv2::IptcData iptc = source.iptc;
-    Exiv2::XmpData xmp = source.xmp;
-    ApplyMetadataChoice(choice, exif, iptc, xmp);
+OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format, QSize size, MetadataChoice choice) {
+    OutputTags tags{source.exif, source.iptc, source.xmp};
+    Exiv2::ExifData& exif = tags.exif;
+    Exiv2::XmpData& xmp = tags.xmp;
+    ApplyMetadataChoice(choice, exif, tags.iptc, xmp);
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
         exif["Exif.Image.Orientation"] = uint16_t(1);
@@ -208,15 +240,23 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
     }
 
-    // WebP has no place for IPTC: carry its fields as their XMP equivalents, without
-    // replacing what the XMP already says.
-    if (format == "webp" && !iptc.empty()) {
+    if ((format == "webp" || detail::IsHeifFormat(format)) && !tags.iptc.empty()) {
         Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(iptc, fromIptc);
+        Exiv2::copyIptcToXmp(tags.iptc, fromIptc);
         for (const Exiv2::Xmpdatum& datum : fromIptc)
             if (xmp.findKey(Exiv2::XmpKey(datum.key())) == xmp.end())
                 xmp.add(datum);
     }
+    return tags;
+}
+
+// Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
+QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
+                        MetadataChoice choice) {
+    detail::EnsureExiv2Ready();
+    auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
+    output->readMetadata();  // keeps the profile the encoder wrote
+    const OutputTags tags = TagsForOutput(source, format, size, choice);
 
     // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
     if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
@@ -224,9 +264,9 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
         output->setIccProfile(icc, true);
     }
 
-    output->setExifData(exif);
-    output->setIptcData(iptc);
-    output->setXmpData(xmp);
+    output->setExifData(tags.exif);
+    output->setIptcData(tags.iptc);
+    output->setXmpData(tags.xmp);
     output->writeMetadata();
 
     Exiv2::BasicIo& io = output->io();
@@ -237,6 +277,36 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     if (written.size_ <= 0)
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+}
+
+// exiv2 cannot write HEIF files: the tags go in through libheif as the encoder writes
+// the file. The profile is the source's ICC, else its nclx description, else the image's
+// own RGB colour space. Throws Exiv2::AnyError when the tags cannot be serialised.
+std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& format, const SourceMetadata& source,
+                                     MetadataChoice choice) {
+    QByteArray exifBlock;
+    QByteArray xmpPacket;
+    if (source.carriesTags()) {
+        detail::EnsureExiv2Ready();
+        const OutputTags tags = TagsForOutput(source, format, image.size(), choice);
+        if (!tags.exif.empty()) {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, tags.exif);
+            exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+        }
+        if (!tags.xmp.empty()) {
+            std::string packet;
+            if (Exiv2::XmpParser::encode(packet, tags.xmp) != 0)
+                throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+            xmpPacket = QByteArray::fromStdString(packet);
+        }
+    }
+    QByteArray icc = source.icc;
+    const QColorSpace& own = image.colorSpace();
+    if (icc.isEmpty() && !source.nclx && own.isValid() && IsRgbColorSpace(own) && own != QColorSpace(QColorSpace::SRgb))
+        icc = own.iccProfile();
+    return detail::EncodeHeif(image, format, format == "avif" ? kAvifQuality : kHeifQuality, exifBlock, xmpPacket, icc,
+                              source.nclx);
 }
 
 bool IsUnknownFileType(const Exiv2::AnyError& error) {
@@ -572,7 +642,7 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 
     const QByteArray format = FormatForFileName(targetPath);
     static const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
-    if (format.isEmpty() || !writable.contains(format))
+    if (format.isEmpty() || !(writable.contains(format) || detail::HeifCanWrite(format)))
         return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: das Format „%2“ wird zum Schreiben "
                                      "nicht unterstützt.")
                           .arg(shown, QFileInfo(targetPath).suffix().isEmpty()
@@ -613,12 +683,26 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         bare.setDotsPerMeterX(image.dotsPerMeterX());
         bare.setDotsPerMeterY(image.dotsPerMeterY());
     }
-    std::optional<QByteArray> encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray());
+    std::optional<QByteArray> encoded;
+    if (detail::IsHeifFormat(format)) {
+        try {
+            encoded = EncodeHeif(image, format, source ? *source : SourceMetadata{}, options.metadata);
+        } catch (const Exiv2::AnyError&) {
+            // Tags that cannot be serialised: the pixels matter more than the tags.
+            warning = metadataProblem;
+            SourceMetadata profileOnly;
+            profileOnly.icc = source->icc;
+            profileOnly.nclx = source->nclx;
+            encoded = EncodeHeif(image, format, profileOnly, options.metadata);
+        }
+    } else {
+        encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray());
+    }
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
 
-    if (source && source->carriesTags()) {
+    if (source && source->carriesTags() && !detail::IsHeifFormat(format)) {
         try {
             *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata);
         } catch (...) {

@@ -10,6 +10,10 @@ namespace bildsiegel::imaging {
 
 // Photographs are published: Qt's default of 75 visibly degrades them.
 inline constexpr int kJpegQuality = 92;
+// libheif's lossy quality for HEIC (x265) and AVIF (aom) output, measured on photographs
+// for size and faithfulness against the decoded source (see the README).
+inline constexpr int kHeifQuality = 80;
+inline constexpr int kAvifQuality = 80;
 
 enum class WriteOutcome {
     Written,        // the file now exists under its name, complete
@@ -74,8 +78,8 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // name is still free. The file's data and then the folder entry are flushed to the disk
 // before it counts as written, so a power cut cannot lose a file reported "ok".
 //
-// Metadata (JPEG, PNG, TIFF and WebP output): the source's Exif, IPTC and XMP (as much
-// of them as `options.metadata` keeps), with the
+// Metadata (JPEG, PNG, TIFF, WebP, HEIC and AVIF output): the source's Exif, IPTC and XMP
+// (as much of them as `options.metadata` keeps), with the
 // orientation set to 1 (the pixels are upright) and the pixel dimensions of `image`; no
 // embedded thumbnail (it would show the photograph without the watermark). The colour
 // profile is `image`'s colour space, else the source's profile; a profile that is not

@@ -2,12 +2,13 @@
 
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
+#include "imaging/MarkColours.h"
 
 #include <QDir>
 
 namespace bildsiegel::imaging {
 
-bool LoadWatermark(const QString& path, Image& watermark, QString& error) {
+bool LoadWatermark(const QString& path, Image& watermark, QString& error, std::string* colourProfile) {
     LoadedImage loaded = ReadImage(path);
     if (!loaded.result || !ViewableAsEngineImage(loaded.image)) {
         const QString reason = loaded.result ? QStringLiteral("Das Bild kann nicht gelesen werden.") : loaded.result.message;
@@ -15,6 +16,8 @@ bool LoadWatermark(const QString& path, Image& watermark, QString& error) {
                     .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
+    if (colourProfile)
+        *colourProfile = WatermarkProfileOf(loaded.image.colorSpace());
     watermark = Image::copyOf(ViewOf(loaded.image));
     if (watermark.empty()) {
         error = QStringLiteral("Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.").arg(QDir::toNativeSeparators(path));

@@ -6,9 +6,12 @@
 
 #include <QString>
 
+#include <string>
+
 namespace bildsiegel::imaging {
 
-// On failure `error` gets a German message naming the file.
-bool LoadWatermark(const QString& path, Image& watermark, QString& error);
+// On failure `error` gets a German message naming the file. `colourProfile`, when given,
+// gets the file's ICC profile (empty for none or sRGB) for WatermarkCache::setColourProfile.
+bool LoadWatermark(const QString& path, Image& watermark, QString& error, std::string* colourProfile = nullptr);
 
 }  // namespace bildsiegel::imaging

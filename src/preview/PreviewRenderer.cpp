@@ -2,6 +2,7 @@
 
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
+#include "imaging/MarkColours.h"
 #include "imaging/WatermarkFile.h"
 #include "preview/ProcessButtonCaption.h"
 #include "textmark/PhotoMark.h"
@@ -271,11 +272,13 @@ void PreviewRenderer::render(const Job& job) {
                 state.watermark.reset();
                 Image mark;
                 QString error;
-                if (!imaging::LoadWatermark(request.watermarkPath, mark, error)) {
+                std::string profile;
+                if (!imaging::LoadWatermark(request.watermarkPath, mark, error, &profile)) {
                     fail(error);
                     return;
                 }
                 state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
+                state.watermark->setColourProfile(std::move(profile));
                 state.watermarkPath = request.watermarkPath;
                 state.watermarkModified = modified;
                 state.watermarkBytes = bytes;
@@ -309,7 +312,8 @@ void PreviewRenderer::render(const Job& job) {
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
         const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
-        const auto placed = mark.compose(view, state.photoPath, request.settings).placed;
+        const auto colours = imaging::MarkConversionFor(state.photo.front().colorSpace(), mark.colourProfile());
+        const auto placed = mark.compose(view, state.photoPath, request.settings, colours.get()).placed;
         QRect changed;
         if (placed) {
             const LayerBounds bounds = PlacedBounds(*placed);

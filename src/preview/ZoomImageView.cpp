@@ -1,5 +1,6 @@
 #include "preview/ZoomImageView.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -23,6 +24,42 @@ constexpr qint64 kMaxCachedPixels = 8'000'000;
 // size lands a hair above the view's size (373.00000000000006), which must not count as
 // one more pixel and bring up a scroll bar.
 int CoveredPixels(double extent) { return int(std::ceil(extent - 1e-6)); }
+
+// The screen is taken to show sRGB: a photograph in another colour space (Adobe RGB,
+// Display P3) would look dull or garish drawn with its own numbers.
+bool NeedsDisplayConversion(const QColorSpace& space) {
+    return space.isValid() && space != QColorSpace(QColorSpace::SRgb);
+}
+
+// A converted copy for the screen; `image` (perhaps a reduced level, which does not carry
+// the colour space) keeps its numbers.
+QImage InDisplaySpace(const QImage& image, const QColorSpace& space) {
+    QImage shown = image.copy();
+    shown.setColorSpace(space);
+    shown.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    return shown;
+}
+
+// Draws `image` stretched over `target`, converting only the part the viewport shows, so
+// the cost follows the screen, not the photograph.
+void DrawConvertedVisiblePart(QPainter& p, const QRectF& target, const QImage& image, const QColorSpace& space,
+                              const QRect& viewport) {
+    const double scaleX = target.width() / image.width();
+    const double scaleY = target.height() / image.height();
+    const QRectF visible = target & QRectF(viewport);
+    if (visible.isEmpty())
+        return;
+    const int left = std::max(0, int(std::floor((visible.left() - target.left()) / scaleX)));
+    const int top = std::max(0, int(std::floor((visible.top() - target.top()) / scaleY)));
+    const int right = std::min(image.width(), int(std::ceil((visible.right() - target.left()) / scaleX)) + 1);
+    const int bottom = std::min(image.height(), int(std::ceil((visible.bottom() - target.top()) / scaleY)) + 1);
+    if (right <= left || bottom <= top)
+        return;
+    const QRect part(left, top, right - left, bottom - top);
+    const QRectF drawn(target.left() + left * scaleX, target.top() + top * scaleY, part.width() * scaleX,
+                       part.height() * scaleY);
+    p.drawImage(drawn, InDisplaySpace(image.copy(part), space));
+}
 
 }  // namespace
 
@@ -116,6 +153,8 @@ const QImage& ZoomImageView::scaledForDisplay(QSize target) {
         scaled_ = level.size() == target
                       ? level
                       : level.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (NeedsDisplayConversion(pyramid_.image.colorSpace()))
+            scaled_ = InDisplaySpace(scaled_, pyramid_.image.colorSpace());
         scaledFrom_ = &level;
     }
     return scaled_;
@@ -128,10 +167,15 @@ void ZoomImageView::paintEvent(QPaintEvent* event) {
         return;
     const QRectF rect = imageRect();
     const QImage& full = pyramid_.levels.front();
+    const QColorSpace& space = pyramid_.image.colorSpace();
+    const bool convert = NeedsDisplayConversion(space);
     if (zoom_ >= 1.0) {
         // Enlarged or actual pixels: only the visible part is sampled.
         p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1.0);
-        p.drawImage(rect, full);
+        if (convert)
+            DrawConvertedVisiblePart(p, rect, full, space, viewport()->rect());
+        else
+            p.drawImage(rect, full);
         return;
     }
     const QSize target(std::max(1, int(std::lround(rect.width()))), std::max(1, int(std::lround(rect.height()))));
@@ -140,7 +184,11 @@ void ZoomImageView::paintEvent(QPaintEvent* event) {
         return;
     }
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(rect, pyramid_.levelFor(rect.width(), rect.height()));
+    const QImage& level = pyramid_.levelFor(rect.width(), rect.height());
+    if (convert)
+        DrawConvertedVisiblePart(p, rect, level, space, viewport()->rect());
+    else
+        p.drawImage(rect, level);
 }
 
 void ZoomImageView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // A zoomable, scrollable view of one image, used for the before/after preview and for
-// the processing page. Display only: it never changes the image it shows.
+// the processing page. Display only: it never changes the image it shows. An image in
+// another colour space than sRGB is shown converted to sRGB; its pixels stay as they are.
 //
 // Large images shown small are drawn from a reduced copy (see ImagePyramid), scaled
 // once per zoom and view size, so repainting a 24 MP photograph fitted into a few

@@ -19,11 +19,16 @@ QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
     return textmark::FillTemplate(*parsed_, metadata);
 }
 
-PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath,
-                                       const WatermarkSettings& settings) const {
+const std::string& PhotoMark::colourProfile() const {
+    static const std::string none;
+    return image_ ? image_->colourProfile() : none;
+}
+
+PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
+                                       const ColourConversion* colours) const {
     Composed composed;
     if (image_) {
-        composed.placed = ComposeWatermark(photo, *image_, settings);
+        composed.placed = ComposeWatermark(photo, *image_, settings, kDefaultBackground, colours);
         return composed;
     }
     if (!text_) {

@@ -27,7 +27,11 @@ public:
 
     // The recipe for one photograph: flattens it and lays the mark on. Throws
     // std::bad_alloc when the mark's layer cannot be had.
-    Composed compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings) const;
+    // `colours` (may be null) brings an image mark into a tagged photograph's colour space.
+    Composed compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
+                     const ColourConversion* colours = nullptr) const;
+    // The image mark's own ICC profile (empty: none, or a text mark).
+    const std::string& colourProfile() const;
 
     // The lines a text mark draws on this photograph (empty for an image mark), with the
     // note when its metadata could not be read.

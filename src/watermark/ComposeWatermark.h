@@ -25,9 +25,12 @@ namespace bildsiegel {
 // watermark leaves the photograph as it is (apart from the flattening).
 // Returns the placed layer, so a caller that keeps the photograph can tell which pixels
 // changed (PlacedBounds); null when nothing was blended.
+// `colours` (may be null) brings the watermark into a tagged photograph's colour space
+// before the blend, whose rule stays the same; null composes exactly as for sRGB.
 // Throws std::bad_alloc when the watermark layer for this size cannot be prepared.
 std::shared_ptr<const PreparedWatermark> ComposeWatermark(ImageView& photo, WatermarkCache& watermark,
                                                           const WatermarkSettings& settings,
-                                                          Bgr background = kDefaultBackground);
+                                                          Bgr background = kDefaultBackground,
+                                                          const ColourConversion* colours = nullptr);
 
 }  // namespace bildsiegel

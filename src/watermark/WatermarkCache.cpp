@@ -9,8 +9,15 @@ namespace bildsiegel {
 WatermarkCache::WatermarkCache(Image watermark, std::size_t capacity, std::size_t byteBudget)
     : watermark_(std::move(watermark)), capacity_(std::max<std::size_t>(capacity, 1)), byteBudget_(byteBudget) {}
 
-std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const WatermarkSettings& settings) {
-    const Key key{PlacedWatermarkSize(watermark_.size(), photo, settings), settings.shadow};
+namespace {
+// Profiles whose converted watermark is kept; a batch meets one or two.
+constexpr std::size_t kConvertedWatermarks = 4;
+}  // namespace
+
+std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const WatermarkSettings& settings,
+                                                            const ColourConversion* colours) {
+    const Key key{PlacedWatermarkSize(watermark_.size(), photo, settings), settings.shadow,
+                  colours ? colours->key() : std::string()};
     std::promise<std::shared_ptr<const WatermarkLayer>> promise;
     std::shared_ptr<const Result> result;
     bool prepareHere = false;
@@ -30,7 +37,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const Wa
     }
     if (prepareHere) {
         try {
-            promise.set_value(prepare(key));
+            promise.set_value(prepare(key, colours));
         } catch (...) {
             promise.set_exception(std::current_exception());
             std::lock_guard lock(mutex_);
@@ -40,14 +47,36 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const Wa
     return result->get();
 }
 
-std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key) {
+std::shared_ptr<const Image> WatermarkCache::convertedWatermark(const ColourConversion& colours) {
+    std::lock_guard lock(convertedMutex_);
+    for (auto it = converted_.begin(); it != converted_.end(); ++it) {
+        if (it->colours == colours.key()) {
+            std::rotate(it, it + 1, converted_.end());
+            return converted_.back().pixels;
+        }
+    }
+    auto pixels = std::make_shared<Image>(Image::copyOf(watermark_.view()));
+    if (pixels->empty())
+        throw std::bad_alloc();
+    colours.convert(pixels->view());
+    if (converted_.size() >= kConvertedWatermarks)
+        converted_.erase(converted_.begin());
+    converted_.push_back({colours.key(), pixels});
+    return pixels;
+}
+
+std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, const ColourConversion* colours) {
+    // Held for the whole preparation: the layers below only read it.
+    const std::shared_ptr<const Image> convertedSource =
+        colours && !watermark_.empty() ? convertedWatermark(*colours) : nullptr;
+    const ImageView source = convertedSource ? convertedSource->view() : watermark_.view();
     if (!key.shadow)
-        return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(watermark_.view(), key.fitted));
+        return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(source, key.fitted));
 
     std::shared_ptr<const Result> cachedFitted;
     {
         std::lock_guard lock(mutex_);
-        const Key fittedKey{key.fitted, false};
+        const Key fittedKey{key.fitted, false, key.colours};
         const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == fittedKey; });
         if (found != entries_.end())
             cachedFitted = found->result;
@@ -64,7 +93,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key) {
         return std::make_shared<const WatermarkLayer>(AddShadowToLayer(*fitted));
     // Not cached: the fitted pixels live only until the shadow is made from them.
     return std::make_shared<const WatermarkLayer>(
-        AddShadowToLayer(PrepareFittedLayer(watermark_.view(), key.fitted)));
+        AddShadowToLayer(PrepareFittedLayer(source, key.fitted)));
 }
 
 void WatermarkCache::evictBeyondBounds() {
@@ -77,8 +106,10 @@ void WatermarkCache::evictBeyondBounds() {
     }
 }
 
-std::shared_ptr<const PreparedWatermark> WatermarkCache::prepared(Size photo, const WatermarkSettings& settings) {
-    return std::make_shared<const PreparedWatermark>(PlaceWatermark(SharedLayer(layer(photo, settings)), photo, settings));
+std::shared_ptr<const PreparedWatermark> WatermarkCache::prepared(Size photo, const WatermarkSettings& settings,
+                                                                  const ColourConversion* colours) {
+    return std::make_shared<const PreparedWatermark>(
+        PlaceWatermark(SharedLayer(layer(photo, settings, colours)), photo, settings));
 }
 
 std::size_t WatermarkCache::heldLayers() const {

@@ -1,3 +1,4 @@
+#include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@ TEST(FormatsTest, OffersOnlyWhatCanBeReadAndWritten) {
     EXPECT_FALSE(offered.contains("gif"));
     for (const QString& extension : offered) {
         const QByteArray format = FormatForFileName("x." + extension);
+        if (detail::IsHeifFormat(format)) {  // through libheif, not Qt
+            EXPECT_TRUE(detail::HeifCanRead(format) && detail::HeifCanWrite(format)) << extension.toStdString();
+            continue;
+        }
         EXPECT_TRUE(QImageReader::supportedImageFormats().contains(format)) << extension.toStdString();
         EXPECT_TRUE(QImageWriter::supportedImageFormats().contains(format)) << extension.toStdString();
     }

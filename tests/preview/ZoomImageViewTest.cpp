@@ -4,6 +4,7 @@
 #include "preview/ZoomImageView.h"
 
 #include <QApplication>
+#include <QColorSpace>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -114,6 +115,46 @@ private slots:
         view.verticalScrollBar()->setValue(200);
         const QSize vp = view.viewport()->size();
         QCOMPARE(Shown(view), big.copy(QRect(QPoint(300, 200), vp)));
+    }
+
+    // A wide-gamut photograph is shown in sRGB, at every zoom path, while the image the
+    // view holds (the composed pixels) keeps its numbers and its colour space.
+    void showsTaggedPhotosConvertedToSrgb_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::newRow("actual pixels") << 100.0 << QSize(300, 200);
+        QTest::newRow("enlarged") << 250.0 << QSize(300, 200);
+        QTest::newRow("reduced, cached") << 25.0 << QSize(1200, 800);
+        QTest::newRow("reduced, drawn from a level") << 60.0 << QSize(4000, 3000);
+    }
+    void showsTaggedPhotosConvertedToSrgb() {
+        QFETCH(double, zoom);
+        QFETCH(QSize, imageSize);
+        const QColorSpace adobe(QColorSpace::AdobeRgb);
+        QImage photo(imageSize, QImage::Format_RGB32);
+        photo.fill(qRgb(200, 40, 30));
+        photo.setColorSpace(adobe);
+        const QImage untouched = photo.copy();
+        QImage one(1, 1, QImage::Format_RGB32);
+        one.fill(qRgb(200, 40, 30));
+        one.setColorSpace(adobe);
+        const QRgb expected = one.convertedToColorSpace(QColorSpace(QColorSpace::SRgb)).pixel(0, 0);
+        QVERIFY(expected != qRgb(200, 40, 30));
+
+        ZoomImageView view;
+        view.resize(400, 300);
+        view.setImage(photo);
+        view.setZoomPercent(zoom);
+        const QImage shown = Shown(view);
+        const QPoint middle = view.imageRect().center().toPoint();
+        const QPoint at(std::clamp(middle.x(), 5, shown.width() - 5), std::clamp(middle.y(), 5, shown.height() - 5));
+        const QRgb pixel = shown.pixel(at);
+        QVERIFY2(std::abs(qRed(pixel) - qRed(expected)) <= 1 && std::abs(qGreen(pixel) - qGreen(expected)) <= 1 &&
+                     std::abs(qBlue(pixel) - qBlue(expected)) <= 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(pixel, 0, 16).arg(expected, 0, 16)));
+        QCOMPARE(view.image(), untouched);
+        QCOMPARE(view.image().colorSpace(), adobe);
+        QCOMPARE(photo, untouched);
     }
 
     // The image point under the mouse stays under it while the wheel zooms.

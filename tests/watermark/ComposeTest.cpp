@@ -108,6 +108,40 @@ TEST(WatermarkCache, ReusesTheLayerPerSizeAndIgnoresVisibility) {
     EXPECT_NE(cache.prepared({400, 300}, Settings(true, A::Center, true, 150))->layer.get(), first->layer.get());
 }
 
+// Swaps blue and red, and counts the pixels it was given.
+class SwapBlueRed : public ColourConversion {
+public:
+    explicit SwapBlueRed(std::string key) : key_(std::move(key)) {}
+    const std::string& key() const override { return key_; }
+    void convert(const ImageView& pixels) const override {
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                std::swap(pixels.row(y)[4 * x], pixels.row(y)[4 * x + 2]);
+        converted += std::int64_t(pixels.width) * pixels.height;
+    }
+    mutable std::int64_t converted = 0;
+
+private:
+    std::string key_;
+};
+
+// The watermark is converted once per profile, whatever the sizes and shadows asked for;
+// its layers are kept apart from the unconverted ones, which stay as they were.
+TEST(WatermarkCache, ConvertsTheWatermarkOncePerProfile) {
+    const Image logo = Filled(8, 4, false, Bgra{10, 20, 200, 255});
+    WatermarkCache cache(Image::copyOf(logo.view()));
+    SwapBlueRed wide("wide"), other("other");
+    const auto plain = cache.prepared({80, 40}, Settings(false, A::TopLeft, false, 255));
+    const auto converted = cache.prepared({80, 40}, Settings(false, A::TopLeft, false, 255), &wide);
+    cache.prepared({60, 60}, Settings(true, A::TopLeft, true, 255), &wide);
+    EXPECT_EQ(wide.converted, 8 * 4);
+    EXPECT_NE(converted->layer.get(), plain->layer.get());
+    EXPECT_EQ(PixelAt(plain->layer.view(), 0, 0), (Bgra{10, 20, 200, 255}));
+    EXPECT_EQ(PixelAt(converted->layer.view(), 0, 0), (Bgra{200, 20, 10, 255}));
+    cache.prepared({80, 40}, Settings(false, A::TopLeft, false, 255), &other);
+    EXPECT_EQ(other.converted, 8 * 4);
+}
+
 // Every anchor shares one layer per (size, fit, shadow) and is placed as a layer prepared
 // on its own for that anchor would be.
 TEST(WatermarkCache, AnchorsShareTheLayerAndArePlacedEach) {

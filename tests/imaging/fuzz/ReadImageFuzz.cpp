@@ -6,11 +6,12 @@
 //   cmake --build build-fuzz --target bs_imaging
 //   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -fPIC -Isrc $(pkg-config --cflags Qt6Gui) \
 //         tests/imaging/fuzz/ReadImageFuzz.cpp build-fuzz/lib/libbs_imaging.a build-fuzz/lib/libbs_watermark.a \
-//         $(pkg-config --libs Qt6Gui exiv2 libtiff-4) -ljpeg -o read-image-fuzz
+//         $(pkg-config --libs Qt6Gui exiv2 libtiff-4 libheif) -ljpeg -o read-image-fuzz
 //   QT_QPA_PLATFORM=offscreen ./read-image-fuzz -max_len=200000 -rss_limit_mb=4096 CORPUS_DIR SEED_DIR
 //
 // The first input byte picks the file name's extension, so each format is also tried
-// under a name that lies about it.
+// under a name that lies about it. HEIC and AVIF need no name of their own: the reader
+// tells them by their content whatever the name says.
 
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"

@@ -1,0 +1,118 @@
+// Colour-managed marks through the whole batch path: a tagged photograph gets the mark in
+// its own colour space, an untagged or sRGB one the same bytes as without colour
+// management.
+
+#include "batch/ProcessPhoto.h"
+#include "imaging/MarkColours.h"
+
+#include <lcms2.h>
+
+#include <QColorSpace>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace bildsiegel;
+
+namespace {
+
+// Little CMS's own answer for one sRGB colour in `target`, relative colorimetric with
+// black point compensation.
+QRgb LcmsFromSrgb(QRgb colour, const QByteArray& target) {
+    cmsHPROFILE from = cmsCreate_sRGBProfile();
+    cmsHPROFILE to = cmsOpenProfileFromMem(target.constData(), cmsUInt32Number(target.size()));
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const uchar in[3] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour))};
+    uchar out[3] = {};
+    cmsDoTransform(transform, in, out, 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(to);
+    cmsCloseProfile(from);
+    return qRgb(out[0], out[1], out[2]);
+}
+
+bool Within(QRgb a, QRgb b, int levels) {
+    return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
+           std::abs(qBlue(a) - qBlue(b)) <= levels;
+}
+
+}  // namespace
+
+class MarkColoursTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void markTakesThePhotosColourSpace_data() {
+        QTest::addColumn<QColorSpace>("photoSpace");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("untagged") << QColorSpace() << false;
+        QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << false;
+        QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb) << true;
+        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3) << true;
+    }
+
+    void markTakesThePhotosColourSpace() {
+        QFETCH(QColorSpace, photoSpace);
+        QFETCH(bool, converted);
+        QTemporaryDir dir;
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(qRgb(128, 128, 128));
+        if (photoSpace.isValid())
+            photo.setColorSpace(photoSpace);
+        QVERIFY(photo.save(dir.filePath("photo.png")));
+
+        Image mark = Image::allocate(16, 16, false);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uchar* p = mark.view().row(y) + 4 * x;
+                p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;  // pure sRGB red
+            }
+        WatermarkCache cache(std::move(mark));
+        WatermarkSettings settings;
+        settings.fitToPhoto = false;
+        settings.visibility = 255;
+        QDir(dir.path()).mkdir("out");
+        const PhotoOutcome outcome = ProcessPhoto(dir.filePath("photo.png"), dir.filePath("out"), cache, settings);
+        QCOMPARE(outcome.status, FileStatus::Written);
+
+        QImage written(dir.filePath("out/photo.png"));
+        QVERIFY(!written.isNull());
+        QCOMPARE(written.colorSpace().isValid(), photoSpace.isValid());  // the profile is kept
+        const QRgb expected = converted ? LcmsFromSrgb(qRgb(255, 0, 0), photoSpace.iccProfile()) : qRgb(255, 0, 0);
+        if (converted)
+            QVERIFY(qRed(expected) < 250 || qGreen(expected) > 5);  // the conversion is visible at all
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool underMark = x >= 24 && x < 40 && y >= 16 && y < 32;
+                const QRgb pixel = written.pixel(x, y);
+                if (!underMark)
+                    QCOMPARE(pixel, qRgb(128, 128, 128));
+                else if (converted)
+                    QVERIFY2(Within(pixel, expected, 1), qPrintable(QString::number(pixel, 16)));
+                else
+                    QCOMPARE(pixel, expected);  // bit-identical to composing without colour management
+            }
+    }
+
+    void conversionsAreSharedAndUnparsableProfilesCountAsNone() {
+        const QColorSpace adobe(QColorSpace::AdobeRgb);
+        const auto first = imaging::MarkConversionFor(adobe, {});
+        QVERIFY(first);
+        QCOMPARE(imaging::MarkConversionFor(adobe, {}).get(), first.get());
+        QVERIFY(imaging::MarkConversionFor(QColorSpace(QColorSpace::SRgb), {}) == nullptr);
+        QVERIFY(imaging::MarkConversionFor(QColorSpace(), {}) == nullptr);
+        // A watermark profile Little CMS cannot parse counts as none, that is sRGB.
+        const auto unparsable = imaging::MarkConversionFor(adobe, std::string("not an ICC profile at all"));
+        QVERIFY(unparsable);
+        uchar red[4] = {0, 0, 255, 200}, same[4] = {0, 0, 255, 200};
+        unparsable->convert(ImageView{red, 1, 1, 4, true});
+        first->convert(ImageView{same, 1, 1, 4, true});
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(red), 4), QByteArray(reinterpret_cast<char*>(same), 4));
+        QCOMPARE(red[3], uchar(200));  // alpha untouched
+        // The same profile on both sides needs no conversion.
+        QVERIFY(imaging::MarkConversionFor(adobe, adobe.iccProfile().toStdString()) == nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(MarkColoursTest)
+#include "MarkColoursTest.moc"
