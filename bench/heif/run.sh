@@ -81,4 +81,4 @@ awk -F'\t' '
              $1, $2, cpu, $5 / $2, $6 / 1024, cpu / floor }' "$RESULTS" | tee "$OUT/table.txt"
 echo "Load average: at start $LOAD_START; at end $(cut -d' ' -f1-3 /proc/loadavg). Target: CPU/floor <= 1.15x."
 echo
-"$BUILD_DIR/bin/bench_heif_quality" --qualities 60,70,80,90 "${ALL[@]:0:2}" | tee "$OUT/quality.txt"
+"$BUILD_DIR/bin/bench_heif_quality" --qualities ${QUALITIES:-60,70,80,90} "${ALL[@]:0:2}" | tee "$OUT/quality.txt"

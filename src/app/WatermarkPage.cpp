@@ -145,7 +145,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar = new PresetBar(settingsPanel);
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
-    outputRow->move(30, 170);
+    outputRow->move(30, 160);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
@@ -243,6 +243,8 @@ Preset WatermarkPage::currentPreset() const {
     for (int n = 1; n <= kExampleCount; ++n)
         if (QDir::cleanPath(file) == QDir::cleanPath(ExampleWatermarkPath(programDir(), n)))
             preset.watermark = {PresetWatermark::Kind::Example, n, {}};
+    if (const std::optional<textmark::TextMark> text = textMark())
+        preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
     preset.settings = settingsSnapshot();
     preset.output = outputChoices();
     return preset;
@@ -257,7 +259,11 @@ void WatermarkPage::applyPreset(const Preset& preset) {
             watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
         } else if (preset.watermark.kind == PresetWatermark::Kind::File) {
             useOwnWatermark(preset.watermark.file);
-        }  // a text mark has no place on this page yet: the watermark stays as it is
+        } else {
+            watermarkList->setCurrentIndex(kTextEntry);
+            textMarkPanel->setTextMark(preset.watermark.text);
+        }
+        showTextMarkPanel(preset.watermark.kind == PresetWatermark::Kind::Text);
         updateListToolTip();
         positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
         visibilitySlider->setValue(preset.settings.visibility);
@@ -265,7 +271,6 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         fitCheckBox->setChecked(preset.settings.fitToPhoto);
         outputRow->setChoices(preset.output);
     }
-    showTextMarkPanel(false);  // a preset names a watermark file
     if (!photos_.isEmpty()) startPreview(false);
 }
 

@@ -15,27 +15,6 @@ namespace bildsiegel::cli {
 
 namespace {
 
-// "#RRGGBB" or "#RRGGBBAA"; QColor reads eight digits as #AARRGGBB, so they are taken apart here.
-std::optional<QColor> ColourNamed(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^#([0-9A-Fa-f]{6})([0-9A-Fa-f]{2})?$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const uint rgb = m.captured(1).toUInt(nullptr, 16);
-    const int alpha = m.captured(2).isEmpty() ? 255 : m.captured(2).toInt(nullptr, 16);
-    return QColor(int(rgb >> 16), int((rgb >> 8) & 0xff), int(rgb & 0xff), alpha);
-}
-
-std::optional<textmark::TextAlignment> AlignmentNamed(const QString& name) {
-    if (name == QLatin1String("left"))
-        return textmark::TextAlignment::Left;
-    if (name == QLatin1String("center"))
-        return textmark::TextAlignment::Center;
-    if (name == QLatin1String("right"))
-        return textmark::TextAlignment::Right;
-    return std::nullopt;
-}
-
 // "2,5" and "2.5" alike, whatever the locale: tenths of a percent, or nothing when the
 // value is not a multiple of 0.1 from 0 to 25.
 std::optional<int> MarginPerMille(QString text) {
@@ -432,6 +411,8 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         }
         request.textMark = mark;
     }
+    if (request.textMark)  // --text overrides a preset's watermark, and is what --save-preset keeps
+        preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *request.textMark};
 
     request.settings = preset.settings;
     request.output = preset.output;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 
 namespace bildsiegel {
 
@@ -139,48 +140,14 @@ std::optional<PresetWatermark::Kind> SourceNamed(const QString& name) {
 }
 QString SourceNames() { return QStringLiteral("example, file, text"); }
 
-std::optional<textmark::TextAlignment> AlignmentNamed(const QString& name) {
-    if (name == QLatin1String("left"))
-        return textmark::TextAlignment::Left;
-    if (name == QLatin1String("center"))
-        return textmark::TextAlignment::Center;
-    if (name == QLatin1String("right"))
-        return textmark::TextAlignment::Right;
+std::optional<SizeReference> SizeReferenceNamed(const QString& name) {
+    if (name == QLatin1String("image"))
+        return SizeReference::Photo;
+    if (name == QLatin1String("short-side"))
+        return SizeReference::ShorterSide;
     return std::nullopt;
 }
-QString AlignmentNames() { return QStringLiteral("left, center, right"); }
-QString NameOf(textmark::TextAlignment alignment) {
-    switch (alignment) {
-    case textmark::TextAlignment::Left:
-        return QStringLiteral("left");
-    case textmark::TextAlignment::Right:
-        return QStringLiteral("right");
-    case textmark::TextAlignment::Center:
-        break;
-    }
-    return QStringLiteral("center");
-}
-
-// "#RRGGBB" or "#RRGGBBAA", as the tool's --color.
-std::optional<QColor> ColourNamed(const QString& text) {
-    if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9))
-        return std::nullopt;
-    bool ok = false;
-    const uint value = text.mid(1).toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    if (text.size() == 7)
-        return QColor(int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
-    return QColor(int(value >> 24) & 0xFF, int(value >> 16) & 0xFF, int(value >> 8) & 0xFF, int(value) & 0xFF);
-}
-QString NameOf(const QColor& colour) {
-    return QStringLiteral("#%1%2%3%4")
-        .arg(colour.red(), 2, 16, QLatin1Char('0'))
-        .arg(colour.green(), 2, 16, QLatin1Char('0'))
-        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
-        .arg(colour.alpha(), 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
+QString SizeReferenceNames() { return QStringLiteral("image, short-side"); }
 
 // One line in the file: a line break as \n, a backslash as \\.
 QString Escaped(const QString& text) {
@@ -262,6 +229,19 @@ Result ReadPreset(const QString& path, Preset& preset) {
     reader.integer("watermark/visibility", 0, 255, read.settings.visibility);
     reader.boolean("watermark/fit", read.settings.fitToPhoto);
     reader.boolean("watermark/shadow", read.settings.shadow);
+    reader.integer("watermark/size", kMinSizePercent, kMaxSizePercent, read.settings.sizePercent);
+    reader.word("watermark/size-of", &SizeReferenceNamed, &SizeReferenceNames, read.settings.sizeReference);
+    if (const QString* margin = reader.value("watermark/margin")) {
+        // "2.5" or "2,5", at most one decimal, in tenths of a percent like the page's spin box
+        bool ok = false;
+        const double percent = QString(*margin).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const int perMille = int(std::lround(percent * 10));
+        if (ok && perMille >= 0 && perMille <= kMaxMarginPerMille && std::abs(percent * 10 - perMille) < 1e-6)
+            read.settings.marginPerMille = perMille;
+        else
+            reader.wrong("watermark/margin", QStringLiteral("0,0 bis 25,0 in Schritten von 0,1"));
+    }
+    reader.boolean("watermark/tile", read.settings.tile);
 
     reader.integer("output/max-size", 0, kMaxLongestSide, read.output.maxLongestSide);
     if (const QString* suffix = reader.value("output/suffix"))
@@ -320,6 +300,12 @@ Result WritePreset(const QString& path, const Preset& preset) {
     text += QStringLiteral("visibility = %1\n").arg(preset.settings.visibility);
     text += QStringLiteral("fit = %1\n").arg(boolean(preset.settings.fitToPhoto));
     text += QStringLiteral("shadow = %1\n").arg(boolean(preset.settings.shadow));
+    text += QStringLiteral("size = %1\n").arg(preset.settings.sizePercent);
+    text += QStringLiteral("size-of = %1\n")
+                .arg(preset.settings.sizeReference == SizeReference::ShorterSide ? QStringLiteral("short-side")
+                                                                                 : QStringLiteral("image"));
+    text += QStringLiteral("margin = %1.%2\n").arg(preset.settings.marginPerMille / 10).arg(preset.settings.marginPerMille % 10);
+    text += QStringLiteral("tile = %1\n").arg(boolean(preset.settings.tile));
     text += QStringLiteral("\n[output]\n");
     text += QStringLiteral("max-size = %1\n").arg(preset.output.maxLongestSide);
     text += QStringLiteral("suffix = %1\n").arg(Quoted(preset.output.nameSuffix));

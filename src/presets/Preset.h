@@ -21,6 +21,10 @@
 //     visibility = 150          # 0 to 255
 //     fit = true                # true | false
 //     shadow = false            # true | false
+//     size = 100                # 1 to 100 percent of the reference, when fitted
+//     size-of = image           # image | short-side
+//     margin = 0.0              # 0.0 to 25.0 percent of the shorter side
+//     tile = false              # true | false
 //
 //     [output]
 //     max-size = 0              # longest side in pixels; 0 = original size

@@ -98,6 +98,20 @@ private slots:
         Choose(bar.presetList, "Studio *");  // chosen again: as saved
         QVERIFY(page.currentPreset() == Studio());
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
+
+        Preset text = Studio();
+        text.watermark.kind = PresetWatermark::Kind::Text;
+        text.watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
+        QVERIFY(WritePreset(PresetPath("Text"), text));
+        bar.presetList->addItem("Text");
+        Choose(bar.presetList, "Text");
+        QVERIFY(page.textMark());
+        // The panel shows the style as the installed fonts give it; the text is the preset's.
+        QCOMPARE(page.textMark()->templateText, text.watermark.text.templateText);
+        QCOMPARE(page.currentPreset().watermark.kind, PresetWatermark::Kind::Text);
+        Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
+        QVERIFY(!page.textMark());
+        QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
     }
 
     void savedPresetIsRememberedAndABrokenOneComplains() {

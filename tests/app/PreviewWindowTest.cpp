@@ -317,7 +317,7 @@ private slots:
         waitIdle(*f);
         pick(*f, kOwnFileEntry);
         QCOMPARE(startFolders.last(), dir.path());
-        QCOMPARE(f->watermarkPage->watermarkList->count(), 12);
+        QCOMPARE(f->watermarkPage->watermarkList->findText("eigenes.jpg"), f->watermarkPage->watermarkList->count() - 1);
         waitIdle(*f);
     }
 

@@ -30,7 +30,7 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     const QString mark = Write(QStringLiteral("Logo #2 = ä, \"final\".png"), "png");
     Preset preset;
     preset.watermark = {PresetWatermark::Kind::File, 1, mark};
-    preset.settings = {77, false, WatermarkAnchor::BottomRight, true};
+    preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true};
     preset.output.maxLongestSide = 2048;
     preset.output.nameSuffix = QStringLiteral(" web ©");  // spaces at its start and end
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -71,7 +71,8 @@ TEST_F(PresetTest, MissingKeysDefaultAndUnknownOnesAreIgnored) {
                                "# written by hand\n"
                                "[watermark]\n"
                                "  visibility =  200  \n"
-                               "tile = true\n"            // a later program's key
+                               "margin = 2,5\n"
+                               "glow = true\n"            // a later program's key
                                "; comment\n"
                                "[colour]\n"
                                "profile = sRGB\n"          // a later program's section
@@ -82,6 +83,7 @@ TEST_F(PresetTest, MissingKeysDefaultAndUnknownOnesAreIgnored) {
     ASSERT_TRUE(read) << read.message.toStdString();
     Preset expected;
     expected.settings.visibility = 200;
+    expected.settings.marginPerMille = 25;
     expected.output.format = OutputFormat::Png;
     EXPECT_EQ(preset, expected);
 
@@ -114,6 +116,11 @@ TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
         {"[watermark]\noutline = 30\n", "„outline“"},
         {"[watermark]\noutline = 1,#12\n", "„outline“"},
         {"[watermark]\nalign = justify\n", "„align“"},
+        {"[watermark]\nsize = 0\n", "„size“"},
+        {"[watermark]\nsize-of = width\n", "„size-of“"},
+        {"[watermark]\nmargin = 25.1\n", "„margin“"},
+        {"[watermark]\nmargin = 1.25\n", "„margin“"},
+        {"[watermark]\ntile = 2\n", "„tile“"},
         {"[watermark]\nfont-size = 1\n", "„font-size“"},
     };
     for (const auto& c : cases) {
