@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Batch benchmark: bildsiegel-cli against the decode+encode floor and ImageMagick, on
-# camera-size JPEGs, all measured in the same run (the machine is shared: compare ratios,
-# not bare wall times).
+# Batch benchmark: bildsiegel-cli against the decode+encode floor (djpeg | cjpeg) and,
+# optionally, ImageMagick, on camera-size JPEGs, all measured in the same run (the machine
+# is shared: compare ratios, not bare times). Every case runs twice: as the machine is, and
+# with a second CPU-heavy process (a floor loop) running beside it.
 #
-#   bash bench/batch/run.sh            # BUILD_DIR=build, 20 + 20 photos, ImageMagick on 4 of each
-#   BUILD_DIR=build-batch PHOTOS=10 MAGICK_PHOTOS=2 bash bench/batch/run.sh
+#   bash bench/batch/run.sh            # BUILD_DIR=build, 8 photos per size
+#   PHOTOS=4 SIZES="6000x4000" MAGICK_PHOTOS=2 bash bench/batch/run.sh
+#
+# Per case: CPU seconds per photo (user + system), its ratio to the floor of the same size
+# and load, minor page faults per photo, peak memory, output size over input size, and,
+# outside the mark (decoded without fancy upsampling, as djpeg -nosmooth), the PSNR, the
+# share of 8 x 8 blocks that changed at all and the largest difference outside the MCUs
+# the mark reaches (0: bit-identical there).
 #
 # The corpus (bench/corpus/, git-ignored) is built once and reused: real photographs from
 # the Debian packages mate-backgrounds and lomiri-wallpapers-16.04, enlarged to size with a
@@ -14,18 +21,20 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD_DIR=${BUILD_DIR:-build}
 case $BUILD_DIR in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
-PHOTOS=${PHOTOS:-20}
-MAGICK_PHOTOS=${MAGICK_PHOTOS:-4}   # ImageMagick takes 1-6 s a photo; a few give its rate
+PHOTOS=${PHOTOS:-8}
+MAGICK_PHOTOS=${MAGICK_PHOTOS:-0}   # ImageMagick takes 1-6 s a photo; a few give its rate
+COMPARED=${COMPARED:-2}             # photos per case checked outside the mark
 CORPUS=$ROOT/bench/corpus
 OUT=$ROOT/bench/out/batch
 CLI=$BUILD_DIR/bin/bildsiegel-cli
-SIZES=(6000x4000 4000x3000)
+OUTSIDE=$BUILD_DIR/bin/bench_jpeg_outside
+read -r -a SIZES <<< "${SIZES:-6000x4000 4000x3000 8000x6000}"
 
 for tool in convert identify djpeg cjpeg /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
-if [[ ! -x $CLI ]]; then
-    cmake --build "$BUILD_DIR" --target bildsiegel-cli -j2
+if [[ ! -x $CLI || ! -x $OUTSIDE ]]; then
+    cmake --build "$BUILD_DIR" --target bildsiegel-cli bench_jpeg_outside -j2
 fi
 
 # Debian's ImageMagick policy caps the pixel cache at 256 MiB, too little for 24 MP.
@@ -72,80 +81,113 @@ if [[ ! -s $WATERMARK ]]; then
 fi
 
 # --- measurements -------------------------------------------------------------------
-# measure NAME SIZE COUNT JOBS COMMAND...: runs COMMAND once, records user+sys, wall and
-# peak RSS (of the largest process) per photograph.
+# measure NAME SIZE LOAD COMMAND...: runs COMMAND with the photos appended, once with the
+# first photo alone and once with all; records user, sys, wall, peak RSS (of the largest
+# process), the minor faults per photo in steady state (the difference between the two
+# runs over the photos beyond the first) and the output's size over the input's.
 LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 RESULTS=$OUT/results.tsv
 : > "$RESULTS"
 measure() {
-    local name=$1 size=$2 count=$3 jobs=$4; shift 4
-    local timing=$OUT/time.txt
-    /usr/bin/time -o "$timing" -f '%U %S %e %M' "$@" > "$OUT/last.log" 2>&1 || {
+    local name=$1 size=$2 load=$3; shift 3
+    local timing=$OUT/time.txt count=${#ALL[@]}
+    fresh
+    /usr/bin/time -o "$timing" -f '%U %S %e %M %R' "$@" "${ALL[0]}" > "$OUT/last.log" 2>&1 || {
         echo "failed: $name $size" >&2; tail -5 "$OUT/last.log" >&2; exit 1; }
-    read -r user sys wall rss < <(tail -1 "$timing")
-    echo -e "$size\t$name\t$count\t$jobs\t$user\t$sys\t$wall\t$rss" >> "$RESULTS"
+    read -r _ _ _ _ faults_one < <(tail -1 "$timing")
+    fresh
+    /usr/bin/time -o "$timing" -f '%U %S %e %M %R' "$@" "${ALL[@]}" > "$OUT/last.log" 2>&1 || {
+        echo "failed: $name $size" >&2; tail -5 "$OUT/last.log" >&2; exit 1; }
+    read -r user sys wall rss faults < <(tail -1 "$timing")
+    local in_bytes out_bytes steady
+    in_bytes=$(du -cb "${ALL[@]}" | tail -1 | cut -f1)
+    out_bytes=$(du -cb "$OUT"/w/*.jpg | tail -1 | cut -f1)
+    steady=$(( count > 1 ? (faults - faults_one) / (count - 1) : faults ))
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s' "$size" "$load" "$name" "$count" "$user" "$sys" "$wall" "$rss" \
+        "$steady" "$(awk -v a="$out_bytes" -v b="$in_bytes" 'BEGIN { printf "%.4f", a / b }')" >> "$RESULTS"
+}
+
+# outside ANCHOR FIT SHADOW: PSNR, changed blocks and the largest difference outside the
+# mark, for the first COMPARED photos of the last run.
+outside() {
+    local pairs=() f
+    for f in "${ALL[@]:0:$COMPARED}"; do pairs+=("$f" "$OUT/w/$(basename "$f")"); done
+    "$OUTSIDE" "$WATERMARK" "$@" "${pairs[@]}" | awk -F'\t' '$1 == "mean" { printf "\t%s\t%s\t%s\n", $2, $3, $4 }' >> "$RESULTS"
 }
 
 fresh() { rm -rf "$OUT/w"; mkdir -p "$OUT/w"; }
+
+# A second CPU-heavy process: the floor itself, over and over, on another copy.
+LOAD_PID=
+start_load() {
+    local f=${ALL[0]}
+    bash -c 'while :; do djpeg "$1" | cjpeg -quality 92 > /dev/null; done' _ "$f" &
+    LOAD_PID=$!
+}
+stop_load() { [[ -n $LOAD_PID ]] && kill "$LOAD_PID" 2>/dev/null; wait "$LOAD_PID" 2>/dev/null || true; LOAD_PID=; }
+trap stop_load EXIT
 
 for size in "${SIZES[@]}"; do
     mapfile -t ALL < <(ls "$CORPUS/$size"/photo*.jpg | head -n "$PHOTOS")
     FEW=("${ALL[@]:0:$MAGICK_PHOTOS}")
     W=${size%x*}; H=${size#*x}
 
-    fresh
-    measure floor "$size" "${#ALL[@]}" 1 bash -c \
-        'for f in "$@"; do djpeg "$f" | cjpeg -quality 92 > "'"$OUT/w"'/$(basename "$f")"; done' _ "${ALL[@]}"
+    for load in idle loaded; do
+        [[ $load == loaded ]] && start_load
 
-    for jobs in 1 2; do
-        for shadow in "" --shadow; do
-            fresh
-            measure "bildsiegel fit${shadow:+ +shadow}" "$size" "${#ALL[@]}" "$jobs" \
-                "$CLI" --output "$OUT/w" --watermark "$WATERMARK" --position center --visibility 150 --fit \
-                $shadow --jobs "$jobs" -- "${ALL[@]}"
+        measure floor "$size" "$load" bash -c \
+            'for f in "$@"; do djpeg "$f" | cjpeg -quality 92 > "'"$OUT/w"'/$(basename "$f")"; done' _
+        outside 4 1 0
+
+        # name | anchor for the CLI | anchor number | fit | shadow
+        for spec in "corner, no fit|bottom-right|8|0|0" "fit|center|4|1|0" "fit + shadow|center|4|1|1"; do
+            IFS='|' read -r name position anchor fit shadow <<< "$spec"
+            measure "$name" "$size" "$load" \
+                "$CLI" --output "$OUT/w" --watermark "$WATERMARK" --position "$position" --visibility 150 \
+                $([[ $fit == 1 ]] && echo --fit || echo --no-fit) $([[ $shadow == 1 ]] && echo --shadow) \
+                --jobs 1 --
             if grep -qv $'\tok$' "$OUT/last.log"; then
                 echo "bildsiegel-cli reported a failure:" >&2; cat "$OUT/last.log" >&2; exit 1
             fi
+            outside "$anchor" "$fit" "$shadow"
         done
+        stop_load
     done
 
-    # ImageMagick doing the same job on one thread: watermark fitted with Lanczos, centred,
-    # its alpha scaled to 150/255 = 59 %, composited, quality 92; then with a blurred shadow.
-    fresh
-    measure "ImageMagick fit" "$size" "${#FEW[@]}" 1 bash -c '
-        for f in "$@"; do
-            convert -limit thread 1 "$f" \( "'"$WATERMARK"'" -filter Lanczos -resize '"$W"'x'"$H"' \
-                -channel A -evaluate multiply 0.59 +channel \) \
-                -gravity center -compose over -composite -quality 92 "'"$OUT/w"'/$(basename "$f")"
-        done' _ "${FEW[@]}"
-    fresh
-    measure "ImageMagick fit +shadow" "$size" "${#FEW[@]}" 1 bash -c '
-        for f in "$@"; do
-            convert -limit thread 1 "$f" \( "'"$WATERMARK"'" -filter Lanczos -resize '"$W"'x'"$H"' \
-                -channel A -evaluate multiply 0.59 +channel \
-                \( +clone -background black -shadow 60x10+0+0 \) +swap -background none -layers merge +repage \) \
-                -gravity center -compose over -composite -quality 92 "'"$OUT/w"'/$(basename "$f")"
-        done' _ "${FEW[@]}"
+    # ImageMagick doing the fitted job on one thread (as the machine is), for comparison.
+    if (( MAGICK_PHOTOS > 0 )); then
+        ALL_SAVED=("${ALL[@]}"); ALL=("${FEW[@]}")
+        measure "ImageMagick fit" "$size" idle bash -c '
+            for f in "$@"; do
+                convert -limit thread 1 "$f" \( "'"$WATERMARK"'" -filter Lanczos -resize '"$W"'x'"$H"' \
+                    -channel A -evaluate multiply 0.59 +channel \) \
+                    -gravity center -compose over -composite -quality 92 "'"$OUT/w"'/$(basename "$f")"
+            done' _
+        outside 4 1 0
+        ALL=("${ALL_SAVED[@]}")
+    fi
 done
 rm -rf "$OUT/w"
 
 # --- table ----------------------------------------------------------------------------
 awk -F'\t' '
-    { key = $1 SUBSEP $2; cpu = ($5 + $6) / $3; wall = $7 / $3
-      size[NR] = $1; name[NR] = $2; jobs[NR] = $4; c[NR] = cpu; w[NR] = wall; rss[NR] = $8 / 1024
-      if ($2 == "floor") fc[$1] = cpu }
+    { cpu = ($5 + $6) / $4; n[NR] = $0; c[NR] = cpu
+      if ($3 == "floor") fc[$1 SUBSEP $2] = cpu }
     END {
-      printf "%-9s  %-25s %4s  %9s  %9s  %8s  %9s  %9s  %11s\n", "size", "run", "jobs", "CPU s/ph", "wall s/ph",
-             "peak MB", "CPU/floor", "wall/floor", "MB/worker"
+      printf "| %-9s | %-6s | %-15s | %8s | %9s | %10s | %7s | %8s | %12s | %13s | %11s |\n", "size", "load", "run",
+             "CPU s/ph", "CPU/floor", "faults/ph*", "peak MB", "out/in", "PSNR outside", "changed 8x8", "max diff out"
+      print "|---|---|---|--:|--:|--:|--:|--:|--:|--:|--:|"
       for (i = 1; i <= NR; i++) {
-        split(size[i], d, "x"); decoded = d[1] * d[2] * 4 / 1048576
-        printf "%-9s  %-25s %4d  %9.3f  %9.3f  %8.0f  %8.2fx  %8.2fx  %5.0f (%.1fx)\n", size[i], name[i], jobs[i], c[i], w[i],
-               rss[i], c[i] / fc[size[i]], w[i] / fc[size[i]], rss[i] / jobs[i], rss[i] / jobs[i] / decoded
+        split(n[i], f, "\t")
+        printf "| %-9s | %-6s | %-15s | %8.3f | %8.2fx | %10.0f | %7.0f | %8.4f | %9.2f dB | %12.2f%% | %11d |\n",
+               f[1], f[2], f[3], c[i], c[i] / fc[f[1] SUBSEP f[2]], f[9], f[8] / 1024, f[10], f[11], 100 * f[12], f[13]
       }
     }' "$RESULTS" | tee "$OUT/table.txt"
 echo
-echo "wall/floor: wall time per photo over the floor's CPU time per photo, i.e. the floor on one core"
-echo "(djpeg | cjpeg overlap in two processes, so the floor's own wall time is not single-core)."
-echo "Load average: at start $LOAD_START; at end $(cut -d' ' -f1-3 /proc/loadavg) (wall times need an idle machine)."
-echo "Targets: one worker CPU/floor <= 1.3x (fit and fit+shadow); two workers wall/floor <= 0.7x;"
-echo "peak memory per worker <= 3x the decoded photo (last column, in multiples of it)."
+echo "* minor page faults per photo in steady state: (faults of all photos - faults of the first alone) / (photos - 1)."
+echo "One worker (--jobs 1). \"loaded\": a floor loop (djpeg | cjpeg) ran beside it the whole time."
+echo "Outside the mark: decoded without fancy upsampling; PSNR and changed blocks over the blocks"
+echo "wholly outside the mark's rectangle, max diff outside the 16 x 16 MCUs it reaches."
+echo "Load average: at start $LOAD_START; at end $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "Targets: fit and fit + shadow <= 1.1x the floor's CPU, corner <= 1.0x, loaded too;"
+echo "<= 1,000 minor faults per 24 MP photo in steady state."

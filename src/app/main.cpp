@@ -3,6 +3,7 @@
 #include "app/GuardedApplication.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "batch/MemoryReuse.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,6 +11,7 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    bildsiegel::KeepFreedMemoryForReuse();  // before any thread exists
     bildsiegel::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bildsiegel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Bildsiegel"));

@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/JpegKeepingBlocks.h"
 #include "imaging/MarkColours.h"
 #include "watermark/LanczosResample.h"
 
@@ -58,6 +59,21 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     return outcome;
 }
 
+PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
+                        const QString& note = {}) {
+    switch (report.outcome) {
+    case imaging::WriteOutcome::Written:
+        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+    case imaging::WriteOutcome::AlreadyExists:
+        return {FileStatus::Skipped, {}, {}};
+    case imaging::WriteOutcome::Failed:
+        break;
+    }
+    PhotoOutcome failed = Failure(report.result.message, target);
+    failed.writeFailed = true;
+    return failed;
+}
+
 // The photograph with its longer side reduced to `maxLongestSide` by the engine's
 // Lanczos-3, or `image` itself when it is small enough. Throws std::bad_alloc.
 QImage Reduced(QImage image, int maxLongestSide) {
@@ -79,10 +95,20 @@ QImage Reduced(QImage image, int maxLongestSide) {
 }
 
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                                   const WatermarkSettings& settings, const OutputChoices& output) {
+                                   const WatermarkSettings& settings, const OutputChoices& output,
+                                   std::optional<int> jpegQuality) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
+
+    // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
+    // (A text mark takes the full path.)
+    if (!jpegQuality && mark.imageCache()) {
+        imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
+            photoPath, target, *mark.imageCache(), settings, output.maxLongestSide, {output.metadata, output.onConflict});
+        if (kept.applied)
+            return FromReport(kept.report, std::move(kept.display), target);
+    }
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath);
     if (!loaded.result)
@@ -103,30 +129,21 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report =
-        imaging::WriteImageNoOverwrite(image, target, photoPath, {output.metadata, output.onConflict});
-    switch (report.outcome) {
-    case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(image)};
-    case imaging::WriteOutcome::AlreadyExists:
-        return {FileStatus::Skipped, {}, {}};
-    case imaging::WriteOutcome::Failed:
-        break;
-    }
-    PhotoOutcome failed = Failure(report.result.message, target);
-    failed.writeFailed = true;
-    return failed;
+    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
+        image, target, photoPath, {output.metadata, output.onConflict, jpegQuality});
+    return FromReport(report, std::move(image), target, note);
 }
 
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output) {
+                          const WatermarkSettings& settings, const OutputChoices& output,
+                          std::optional<int> jpegQuality) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output, jpegQuality);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),

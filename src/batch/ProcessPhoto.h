@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace bildsiegel {
 
 struct PhotoOutcome {
@@ -16,14 +18,18 @@ struct PhotoOutcome {
     // metadata could not all be carried over or not be read for a text mark (empty when
     // all went well).
     QString message;
-    QImage composed;  // the written image (Written only)
+    // The written image (Written only); reduced in size when a JPEG kept its blocks and
+    // was never decoded whole. For display.
+    QImage composed;
     bool writeFailed = false;  // Failed while writing: the output side, not the photograph
 };
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
 // chosen); the writer's atomic no-overwrite still has the final word for a name taken
-// meanwhile. `output` is assumed checked (OutputChoicesProblem).
+// meanwhile. `output` is assumed checked (OutputChoicesProblem). `jpegQuality` as in
+// BatchRequest.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output = {});
+                          const WatermarkSettings& settings, const OutputChoices& output = {},
+                          std::optional<int> jpegQuality = std::nullopt);
 
 }  // namespace bildsiegel

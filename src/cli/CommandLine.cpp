@@ -94,6 +94,11 @@ QList<QCommandLineOption> Options() {
         {QStringLiteral("fit"), CommandLine::tr("Größe an Bild anpassen (Vorgabe)")},
         {QStringLiteral("no-fit"), CommandLine::tr("Größe behalten; nur ein zu großes Bildsiegel wird verkleinert")},
         {QStringLiteral("shadow"), CommandLine::tr("weicher Schatten um das Bildsiegel")},
+        {QStringLiteral("quality"),
+         CommandLine::tr("JPEG-Qualität: source (Vorgabe) übernimmt die des Originals und\n"
+                         "lässt alles außerhalb des Bildsiegels unverändert; 1 bis 100\n"
+                         "kodiert das ganze Foto mit dieser Qualität neu"),
+         QStringLiteral("Q")},
         {QStringLiteral("size"),
          CommandLine::tr("Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of;\n"
                          "nur beim Anpassen an das Bild (Vorgabe: 100)"),
@@ -265,6 +270,17 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         else
             fail(CommandLine::tr("Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.")
                      .arg(value("visibility")));
+    }
+    if (given("quality")) {
+        bool ok = false;
+        const int quality = value("quality").toInt(&ok);
+        if (value("quality") == QLatin1String("source"))
+            request.jpegQuality.reset();
+        else if (ok && quality >= 1 && quality <= 100)
+            request.jpegQuality = quality;
+        else
+            fail(CommandLine::tr("--quality braucht „source“ oder eine ganze Zahl von 1 bis 100, nicht „%1“.")
+                     .arg(value("quality")));
     }
     if (given("jobs")) {
         bool ok = false;

@@ -4,6 +4,7 @@
 // processed then), 130 / 143 when SIGINT / SIGTERM cancelled the run.
 
 #include "batch/BatchRunner.h"
+#include "batch/MemoryReuse.h"
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
@@ -161,6 +162,7 @@ int UsageError(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    KeepFreedMemoryForReuse();  // before any thread exists
     // Lives as long as the process: its thread may take a signal until the very end.
     static SignalCancel* const signalCancel = new SignalCancel;
     // A reader that went away (`| head`) is a write error to handle, not a reason to die

@@ -9,6 +9,7 @@
 #include "imaging/JpegStructure.h"
 #include "imaging/SystemErrors.h"
 #include "imaging/TiffStructure.h"
+#include "imaging/Upright.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -30,6 +31,7 @@ namespace bildsiegel::imaging {
 
 using detail::Access;
 using detail::ForDisplay;
+using detail::MakeUpright;
 using detail::ReasonForErrno;
 
 namespace {
@@ -146,23 +148,6 @@ QImageIOHandler::Transformations OrientationOf(QImageReader& reader, const QStri
     if (format == "png" || format == "webp")
         return ExifOrientationViaExiv2(path);
     return fromQt;
-}
-
-// Turns the pixels upright. Qt's own auto-transform loses the colour space when it
-// rotates (orientations 5 to 8), so the rotation is done here and the colour space put
-// back. Mirror and flip come first, then the quarter turn clockwise, as in Exif.
-void MakeUpright(QImage& image, QImageIOHandler::Transformations orientation) {
-    if (orientation == QImageIOHandler::TransformationNone || image.isNull())
-        return;
-    const QColorSpace colorSpace = image.colorSpace();
-    const bool mirror = orientation & QImageIOHandler::TransformationMirror;
-    const bool flip = orientation & QImageIOHandler::TransformationFlip;
-    if (mirror || flip)
-        image = std::move(image).mirrored(mirror, flip);
-    if (orientation & QImageIOHandler::TransformationRotate90)
-        image = image.transformed(QTransform().rotate(90));
-    if (!image.isNull() && image.colorSpace() != colorSpace)
-        image.setColorSpace(colorSpace);
 }
 
 // 8 bits per channel, B,G,R,A in memory; converts 16-bit, grey, palette and CMYK data.

@@ -109,7 +109,8 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
 // without the required name and WebP profiles under a wrong chunk name). The encoder
 // writes the image's colour space; a picture that lost it on the way (made from the
 // engine's buffer) gets the source's profile.
-std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc) {
+std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc,
+                                 const detail::JpegEncoding& jpegEncoding) {
     QImage toEncode = image;
     if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
         // A CMYK or grey profile on RGB pixels would shift every colour.
@@ -123,13 +124,15 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
 
     // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
     if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
-        return detail::EncodeJpeg(toEncode, kJpegQuality);
+        return detail::EncodeJpeg(toEncode, jpegEncoding);
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (format == "jpeg" || format == "webp")
+    if (format == "jpeg")
+        writer.setQuality(jpegEncoding.quality);
+    else if (format == "webp")
         writer.setQuality(kJpegQuality);
     if (!writer.write(toEncode) || bytes.isEmpty())
         return std::nullopt;
@@ -204,20 +207,24 @@ void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::Ip
 // (the pixels are upright), the new pixel dimensions, no thumbnail (it would show the
 // photograph without the watermark). WebP and HEIF have no place for IPTC: its fields go
 // in as their XMP equivalents, without replacing what the XMP already says.
+enum class Orientation { Upright, AsSource };
+
 struct OutputTags {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
 };
 
-OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format, QSize size, MetadataChoice choice) {
+OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format, QSize size, MetadataChoice choice,
+                         Orientation orientation = Orientation::Upright) {
     OutputTags tags{source.exif, source.iptc, source.xmp};
     Exiv2::ExifData& exif = tags.exif;
     Exiv2::XmpData& xmp = tags.xmp;
     ApplyMetadataChoice(choice, exif, tags.iptc, xmp);
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
-        exif["Exif.Image.Orientation"] = uint16_t(1);
+        if (orientation == Orientation::Upright)
+            exif["Exif.Image.Orientation"] = uint16_t(1);
         exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
         exif["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
         if (format != "tiff") {  // in a TIFF these describe the file's own image data
@@ -232,7 +239,8 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
             if (it != xmp.end())
                 it->setValue(value);
         };
-        setIfPresent("Xmp.tiff.Orientation", "1");
+        if (orientation == Orientation::Upright)
+            setIfPresent("Xmp.tiff.Orientation", "1");
         setIfPresent("Xmp.exif.PixelXDimension", std::to_string(size.width()));
         setIfPresent("Xmp.exif.PixelYDimension", std::to_string(size.height()));
         setIfPresent("Xmp.tiff.ImageWidth", std::to_string(size.width()));
@@ -252,11 +260,11 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
 
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
 QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
-                        MetadataChoice choice) {
+                        MetadataChoice choice, Orientation orientation = Orientation::Upright) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
     output->readMetadata();  // keeps the profile the encoder wrote
-    const OutputTags tags = TagsForOutput(source, format, size, choice);
+    const OutputTags tags = TagsForOutput(source, format, size, choice, orientation);
 
     // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
     if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
@@ -631,6 +639,18 @@ QString NumberedName(const QString& path, int number) {
     return path.left(path.size() - name.size()) + numbered;
 }
 
+namespace {
+
+detail::JpegEncoding JpegEncodingFor(const QByteArray& format, const QString& source, std::optional<int> jpegQuality) {
+    detail::JpegEncoding encoding;
+    encoding.quality = jpegQuality.value_or(kJpegQuality);
+    if (format == "jpeg" && !jpegQuality && !source.isEmpty())
+        encoding.source = detail::ReadJpegSourceEncoding(source);
+    return encoding;
+}
+
+}  // namespace
+
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath, const QString& metadataSource,
                                   const WriteOptions& options) {
     const QString shown = ForDisplay(targetPath);
@@ -696,7 +716,8 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
             encoded = EncodeHeif(image, format, profileOnly, options.metadata);
         }
     } else {
-        encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray());
+        encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray(),
+                         JpegEncodingFor(format, metadataSource, options.jpegQuality));
     }
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
@@ -712,6 +733,44 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
     }
 
     WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, *encoded);
+    if (report.outcome == WriteOutcome::Written)
+        report.metadataWarning = warning;
+    return report;
+}
+
+WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
+                                        const QString& metadataSource, const WriteOptions& options,
+                                        bool needsOrientation) {
+    if (targetPath.isEmpty() || QFileInfo(targetPath).fileName().isEmpty())
+        return Failed(QStringLiteral("Es wurde kein Dateiname zum Speichern angegeben."));
+    if (options.onConflict == NameConflict::Skip && NameTaken(targetPath))
+        return Exists();
+    const QByteArray format = FormatForFileName(targetPath);
+    if (format != "jpeg" || !QFileInfo(QFileInfo(targetPath).absolutePath()).isDir())
+        return {};  // the full path gives such a target its message
+    const QString metadataProblem = QStringLiteral("Die Metadaten von „%1“ konnten nicht nach „%2“ übernommen werden.")
+                                        .arg(ForDisplay(metadataSource), ForDisplay(targetPath));
+    QString warning;
+    std::optional<SourceMetadata> source;
+    try {
+        source = ReadSourceMetadata(metadataSource);
+    } catch (...) {
+        warning = metadataProblem;
+    }
+    QByteArray tagged = jpeg;
+    if (needsOrientation &&
+        (!source || source->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) == source->exif.end()))
+        return {};
+    if (source && source->carriesTags()) {
+        try {
+            tagged = WithMetadata(jpeg, format, *source, storedSize, options.metadata, Orientation::AsSource);
+        } catch (...) {
+            if (needsOrientation)
+                return {};
+            warning = metadataProblem;
+        }
+    }
+    WriteReport report = WriteBytesNoOverwrite(targetPath, options.onConflict, tagged);
     if (report.outcome == WriteOutcome::Written)
         report.metadataWarning = warning;
     return report;

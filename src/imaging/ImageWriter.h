@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace bildsiegel::imaging {
 
-// Photographs are published: Qt's default of 75 visibly degrades them.
+// Photographs are published: Qt's default of 75 visibly degrades them. JPEG output from
+// a JPEG source keeps the source's own quality unless a fixed one is asked for.
 inline constexpr int kJpegQuality = 92;
 // libheif's lossy quality for HEIC (x265) and AVIF (aom) output, measured on photographs
 // for size and faithfulness against the decoded source (see the README).
@@ -39,6 +42,10 @@ enum class NameConflict {
 struct WriteOptions {
     MetadataChoice metadata = MetadataChoice::All;
     NameConflict onConflict = NameConflict::Skip;
+    // JPEG output: 1-100 encodes at that quality (4:2:0, baseline); nothing encodes with
+    // a JPEG source's own quantisation tables, chroma subsampling and progressive mode,
+    // and at kJpegQuality from any other source.
+    std::optional<int> jpegQuality;
 };
 
 struct WriteReport {
@@ -91,6 +98,15 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // itself (never checked first and taken later).
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath,
                                   const QString& metadataSource = {}, const WriteOptions& options = {});
+
+// Writes a JPEG that was encoded elsewhere (from the source's own coefficients) by the
+// rules above, except that the orientation tag is kept, since `jpeg` is stored as the
+// source is; `storedSize` is its size as stored. With `needsOrientation` (the source is
+// stored turned or mirrored) a file whose tags cannot be carried over would show the
+// wrong way round: nothing is written then, and the report is Failed without a message.
+WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize, const QString& targetPath,
+                                        const QString& metadataSource, const WriteOptions& options = {},
+                                        bool needsOrientation = false);
 
 // "NAME (n).EXT" for "NAME.EXT" (n >= 2), in the same folder.
 QString NumberedName(const QString& path, int number);

@@ -183,24 +183,6 @@ void CountWarning(ErrorManager& error, const char* text) {
         std::snprintf(error.message, sizeof error.message, "%s", text);
 }
 
-// A progressive file cut off between two scans (and given an end marker) decodes
-// without a single warning, at reduced detail. The scan scripts encoders use send every
-// coefficient down to its last bit, so a coefficient still waiting for a refinement
-// pass, or a component without its DC scan, means scans are missing. (A hand-made
-// script that stops refining early is legal JPEG; such a rare file is refused too.)
-bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
-    if (!info.progressive_mode || !info.coef_bits)
-        return false;
-    for (int c = 0; c < info.num_components; ++c) {
-        if (info.coef_bits[c][0] < 0)
-            return true;
-        for (int k = 0; k < DCTSIZE2; ++k)
-            if (info.coef_bits[c][k] > 0)
-                return true;
-    }
-    return false;
-}
-
 bool ReadPixels(Session& s, unsigned char* bits, qsizetype bytesPerLine) {
     if (setjmp(s.error.jump))
         return false;
@@ -273,6 +255,24 @@ void CopyTextsAndDensity(const jpeg_decompress_struct& info, QImage& image) {
 }
 
 }  // namespace
+
+// A progressive file cut off between two scans (and given an end marker) decodes
+// without a single warning, at reduced detail. The scan scripts encoders use send every
+// coefficient down to its last bit, so a coefficient still waiting for a refinement
+// pass, or a component without its DC scan, means scans are missing. (A hand-made
+// script that stops refining early is legal JPEG; such a rare file is refused too.)
+bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
+    if (!info.progressive_mode || !info.coef_bits)
+        return false;
+    for (int c = 0; c < info.num_components; ++c) {
+        if (info.coef_bits[c][0] < 0)
+            return true;
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] > 0)
+                return true;
+    }
+    return false;
+}
 
 JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request) {
     JpegDecodeResult out;

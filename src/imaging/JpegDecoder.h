@@ -13,6 +13,7 @@
 #include <QString>
 
 class QIODevice;
+struct jpeg_decompress_struct;
 
 namespace bildsiegel::imaging::detail {
 
@@ -49,6 +50,10 @@ struct JpegDecodeResult {
     int warnings = 0;
     QString libjpegMessage;  // the error or the first counted warning, in libjpeg's English
 };
+
+// Whether a progressive file lacks scans: libjpeg decodes such a file without a warning.
+// Valid while the decompressor still holds its progression state (before finishing).
+bool ProgressionIncomplete(const jpeg_decompress_struct& info);
 
 // Decodes the JPEG in `device` from its start. Never throws, never exits.
 JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request);

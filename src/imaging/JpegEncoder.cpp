@@ -1,6 +1,7 @@
 #include "imaging/JpegEncoder.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ struct Plan {
     JDIMENSION width;
     JDIMENSION height;
     int quality;
+    const JpegSourceEncoding* source;  // null: `quality`, 4:2:0, baseline
     UINT8 densityUnit;
     UINT16 densityX;
     UINT16 densityY;
@@ -92,6 +94,32 @@ bool Create(Session& s) {
     return true;
 }
 
+// The source's tables and sampling where they fit the YCbCr output, else its estimated
+// quality; progressive as the source was. Called under Compress's setjmp.
+void UseSourceEncoding(jpeg_compress_struct& info, const JpegSourceEncoding& source) {
+    jpeg_set_quality(&info, source.estimatedQuality, TRUE);
+    if (source.ycbcr) {
+        for (int c = 0; c < 3; ++c) {
+            const int slot = source.tableSlot[size_t(c)];
+            unsigned int table[DCTSIZE2];
+            for (int k = 0; k < DCTSIZE2; ++k)
+                table[k] = source.tables[size_t(slot)][size_t(k)];
+            jpeg_add_quant_table(&info, slot, table, 100, FALSE);
+            info.comp_info[c].quant_tbl_no = slot;
+            info.comp_info[c].h_samp_factor = source.horizontalSampling[size_t(c)];
+            info.comp_info[c].v_samp_factor = source.verticalSampling[size_t(c)];
+        }
+    } else if (source.luminanceSlot >= 0) {
+        // A grey source's one table still serves the luminance of the colour output.
+        unsigned int table[DCTSIZE2];
+        for (int k = 0; k < DCTSIZE2; ++k)
+            table[k] = source.tables[size_t(source.luminanceSlot)][size_t(k)];
+        jpeg_add_quant_table(&info, 0, table, 100, FALSE);
+    }
+    if (source.progressive)
+        jpeg_simple_progression(&info);
+}
+
 bool Compress(Session& s, const Plan& plan) {
     if (setjmp(s.error.jump))
         return false;
@@ -104,7 +132,10 @@ bool Compress(Session& s, const Plan& plan) {
     s.info.density_unit = plan.densityUnit;
     s.info.X_density = plan.densityX;
     s.info.Y_density = plan.densityY;
-    jpeg_set_quality(&s.info, plan.quality, TRUE);
+    if (plan.source)
+        UseSourceEncoding(s.info, *plan.source);
+    else
+        jpeg_set_quality(&s.info, plan.quality, TRUE);
     jpeg_start_compress(&s.info, TRUE);
     for (qsizetype i = 0; i < plan.commentCount; ++i)
         jpeg_write_marker(&s.info, JPEG_COM, plan.comments[i].data, plan.comments[i].length);
@@ -159,13 +190,101 @@ QList<QByteArray> CommentsOf(const QImage& image) {
     return comments;
 }
 
+// libjpeg's luminance table scaled to `quality`, as jpeg_set_quality makes it.
+int ScaledStandardLuminance(int k, int quality) {
+    static constexpr int kStandard[DCTSIZE2] = {
+        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    const int scale = jpeg_quality_scaling(quality);
+    return std::clamp((kStandard[k] * scale + 50) / 100, 1, 255);
+}
+
+int EstimateQuality(const std::array<std::uint16_t, 64>& table) {
+    int best = 92;
+    long bestError = -1;
+    for (int quality = 1; quality <= 100; ++quality) {
+        long error = 0;
+        for (int k = 0; k < DCTSIZE2; ++k)
+            error += std::abs(ScaledStandardLuminance(k, quality) - int(table[size_t(k)]));
+        if (bestError < 0 || error <= bestError) {
+            bestError = error;
+            best = quality;
+        }
+    }
+    return best;
+}
+
+struct HeaderSession {
+    jpeg_decompress_struct info{};
+    ErrorManager error{};
+    bool created = false;
+};
+
+bool ReadHeader(HeaderSession& s, FILE* file) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_create_decompress(&s.info);
+    s.created = true;
+    jpeg_stdio_src(&s.info, file);
+    return jpeg_read_header(&s.info, TRUE) == JPEG_HEADER_OK;
+}
+
 }  // namespace
+
+std::optional<JpegSourceEncoding> ReadJpegSourceEncoding(const QString& path) {
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!file)
+        return std::nullopt;
+    auto session = std::make_unique<HeaderSession>();
+    HeaderSession& s = *session;
+    s.info.err = jpeg_std_error(&s.error.base);
+    s.error.base.error_exit = OnError;
+    s.error.base.emit_message = OnMessage;
+    s.error.base.output_message = OnOutput;
+    std::optional<JpegSourceEncoding> out;
+    if (ReadHeader(s, file) && s.info.data_precision == 8) {
+        JpegSourceEncoding encoding;
+        for (int slot = 0; slot < NUM_QUANT_TBLS; ++slot) {
+            const JQUANT_TBL* table = s.info.quant_tbl_ptrs[slot];
+            if (!table)
+                continue;
+            encoding.tableDefined[size_t(slot)] = true;
+            for (int k = 0; k < DCTSIZE2; ++k)
+                encoding.tables[size_t(slot)][size_t(k)] = table->quantval[k];
+        }
+        const int firstSlot = s.info.comp_info[0].quant_tbl_no;
+        if (firstSlot >= 0 && firstSlot < NUM_QUANT_TBLS && encoding.tableDefined[size_t(firstSlot)]) {
+            encoding.luminanceSlot = firstSlot;
+            encoding.estimatedQuality = EstimateQuality(encoding.tables[size_t(firstSlot)]);
+        }
+        encoding.progressive = s.info.progressive_mode;
+        encoding.ycbcr = s.info.jpeg_color_space == JCS_YCbCr && s.info.num_components == 3;
+        for (int c = 0; encoding.ycbcr && c < 3; ++c) {
+            const jpeg_component_info& component = s.info.comp_info[c];
+            const int slot = component.quant_tbl_no;
+            if (slot < 0 || slot >= NUM_QUANT_TBLS || !s.info.quant_tbl_ptrs[slot]) {
+                encoding.ycbcr = false;
+                break;
+            }
+            encoding.tableSlot[size_t(c)] = slot;
+            encoding.horizontalSampling[size_t(c)] = component.h_samp_factor;
+            encoding.verticalSampling[size_t(c)] = component.v_samp_factor;
+        }
+        out = encoding;
+    }
+    if (s.created)
+        jpeg_destroy_decompress(&s.info);
+    std::fclose(file);
+    return out;
+}
 
 bool EncodeJpegAccepts(QImage::Format format) {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
 }
 
-std::optional<QByteArray> EncodeJpeg(const QImage& image, int quality) {
+std::optional<QByteArray> EncodeJpeg(const QImage& image, const JpegEncoding& encoding) {
     if (image.isNull() || !EncodeJpegAccepts(image.format()))
         return std::nullopt;
     std::unique_ptr<Session, SessionDeleter> owner(new (std::nothrow) Session);
@@ -190,7 +309,8 @@ std::optional<QByteArray> EncodeJpeg(const QImage& image, int quality) {
     plan.bytesPerLine = image.bytesPerLine();
     plan.width = JDIMENSION(image.width());
     plan.height = JDIMENSION(image.height());
-    plan.quality = std::clamp(quality, 0, 100);
+    plan.quality = std::clamp(encoding.quality, 1, 100);
+    plan.source = encoding.source ? &*encoding.source : nullptr;
     DensityOf(image, plan);
     plan.comments = comments.constData();
     plan.commentCount = comments.size();

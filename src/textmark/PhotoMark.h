@@ -37,6 +37,9 @@ public:
     // note when its metadata could not be read.
     QStringList linesFor(const QString& photoPath, QString* note = nullptr) const;
 
+    // The watermark image's cache, or null for a text mark.
+    WatermarkCache* imageCache() const { return image_; }
+
 private:
     WatermarkCache* image_ = nullptr;
     textmark::TextMarkCache* text_ = nullptr;

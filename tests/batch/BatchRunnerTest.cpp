@@ -269,7 +269,10 @@ private slots:
             if (rows[i].endsWith(QLatin1String(" ok"))) {
                 expectedEntries << name;
                 verifyWritten(request.files[i], QDir(output).filePath(name));
-                QCOMPARE(recorded.composed[i].size(), Upright(request.files[i]).size());
+                // A JPEG that kept its blocks is shown at an eighth of its size.
+                const QSize full = Upright(request.files[i]).size();
+                const QSize shown = recorded.composed[i].size();
+                QVERIFY(shown == full || shown == QSize((full.width() + 7) / 8, (full.height() + 7) / 8));
             } else {
                 QVERIFY(recorded.composed[i].isNull());
             }

@@ -115,6 +115,11 @@ private slots:
                                           << QString() << QStringList{} << QStringLiteral("„middle“");
         QTest::newRow("fit and no-fit") << QStringList{"a.png"} << wm + QStringList{"--fit", "--no-fit", "a.png"} << 2
                                         << QString() << QStringList{} << QStringLiteral("--no-fit");
+        QTest::newRow("quality out of range") << QStringList{"a.png"} << wm + QStringList{"--quality", "0", "a.png"} << 2
+                                              << QString() << QStringList{} << QStringLiteral("--quality");
+        QTest::newRow("quality neither source nor a number")
+            << QStringList{"a.png"} << wm + QStringList{"--quality=best", "a.png"} << 2 << QString() << QStringList{}
+            << QStringLiteral("„best“");
         QTest::newRow("jobs zero") << QStringList{"a.png"} << wm + QStringList{"--jobs", "0", "a.png"} << 2 << QString()
                                    << QStringList{} << QStringLiteral("--jobs");
         QTest::newRow("value missing at the end") << QStringList{"a.png"} << QStringList{"a.png", "--output"} << 2

@@ -83,6 +83,8 @@ QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe) {
     jpeg_set_quality(&info, recipe.quality, TRUE);
     if (recipe.fullChroma)
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    if (recipe.halfChroma)
+        info.comp_info[0].v_samp_factor = 1;
     info.arith_code = recipe.arithmetic ? TRUE : FALSE;
     info.restart_in_rows = recipe.restartRows;
     if (recipe.progressive)

@@ -34,6 +34,7 @@ struct JpegRecipe {
     bool arithmetic = false;
     int restartRows = 0;       // a restart marker every so many MCU rows; 0: none
     bool fullChroma = false;   // 4:4:4 instead of libjpeg's default 4:2:0
+    bool halfChroma = false;   // 4:2:2
     int quality = 90;
 };
 QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe);

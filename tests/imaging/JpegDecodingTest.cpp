@@ -263,7 +263,7 @@ class JpegEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 // profile, sampling and coefficients.
 TEST_P(JpegEncodeTest, WritesQtsBytes) {
     const QImage image = GetParam().image();
-    const std::optional<QByteArray> ours = detail::EncodeJpeg(image, kJpegQuality);
+    const std::optional<QByteArray> ours = detail::EncodeJpeg(image, {kJpegQuality, {}});
     ASSERT_TRUE(ours.has_value());
     const QByteArray qts = Encode(image, "jpeg", kJpegQuality);
     EXPECT_EQ(ours->size(), qts.size());

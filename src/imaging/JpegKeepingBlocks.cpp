@@ -1,0 +1,557 @@
+#include "imaging/JpegKeepingBlocks.h"
+
+#include "imaging/ImageFormats.h"
+#include "imaging/ImageReader.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/Upright.h"
+#include "watermark/Blend.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+// For the marker reader's state, which libjpeg documents as readable by applications.
+#include <jpegint.h>
+}
+
+namespace bildsiegel::imaging {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcJpegPath, "bildsiegel.jpeg", QtInfoMsg)
+
+// The engine's B,G,R,A byte order, with libjpeg's promise of 0xFF in the A byte.
+constexpr J_COLOR_SPACE kEngineOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+struct ErrorManager {
+    jpeg_error_mgr base;  // first, so that cinfo->err is this struct
+    std::jmp_buf jump;
+    bool countWarnings = false;
+    int warnings = 0;
+};
+
+extern "C" {
+
+static void OnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+static void OnMessage(j_common_ptr cinfo, int level) {
+    auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && error->countWarnings)
+        ++error->warnings;
+}
+
+static void OnOutput(j_common_ptr) {}
+
+}  // extern "C"
+
+// How stored pixels are turned upright: mirror and flip first, then a quarter turn
+// clockwise, as the reader does it.
+struct Orientation {
+    bool mirror = false;
+    bool flip = false;
+    bool rotate = false;
+    int width = 0;   // stored
+    int height = 0;
+
+    explicit Orientation(QImageIOHandler::Transformations t, int w, int h)
+        : mirror(t & QImageIOHandler::TransformationMirror), flip(t & QImageIOHandler::TransformationFlip),
+          rotate(t & QImageIOHandler::TransformationRotate90), width(w), height(h) {}
+
+    bool identity() const { return !mirror && !flip && !rotate; }
+    Size upright() const { return rotate ? Size{height, width} : Size{width, height}; }
+    Point toUpright(int sx, int sy) const {
+        const int x = mirror ? width - 1 - sx : sx;
+        const int y = flip ? height - 1 - sy : sy;
+        return rotate ? Point{height - 1 - y, x} : Point{x, y};
+    }
+    Point toStored(int ux, int uy) const {
+        const int x = rotate ? uy : ux;
+        const int y = rotate ? height - 1 - ux : uy;
+        return {mirror ? width - 1 - x : x, flip ? height - 1 - y : y};
+    }
+};
+
+// Per MCU row of the stored frame, the MCU columns [begin, end) the layer reaches.
+struct TouchedColumns {
+    int begin = 0;
+    int end = 0;
+};
+
+std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, const Orientation& orientation,
+                                            int mcuWidth, int mcuHeight) {
+    const int mcuRows = (orientation.height + mcuHeight - 1) / mcuHeight;
+    std::vector<TouchedColumns> touched(static_cast<size_t>(mcuRows));
+    const ImageView layer = placed.layer.view();
+    if (layer.empty())
+        return touched;
+    const Size upright = orientation.upright();
+    const std::vector<CoveredSpan>& covered = placed.layer.covered();
+    const bool haveSpans = covered.size() == size_t(layer.height);
+    const auto mark = [&](int x0, int x1, int y0, int y1) {  // a stored rectangle, inclusive
+        const int c0 = x0 / mcuWidth, c1 = x1 / mcuWidth + 1;
+        for (int row = y0 / mcuHeight; row <= y1 / mcuHeight; ++row) {
+            TouchedColumns& t = touched[size_t(row)];
+            if (t.begin == t.end) {
+                t = {c0, c1};
+            } else {
+                t.begin = std::min(t.begin, c0);
+                t.end = std::max(t.end, c1);
+            }
+        }
+    };
+    for (int ly = 0; ly < layer.height; ++ly) {
+        const int uy = placed.position.y + ly;
+        if (uy < 0 || uy >= upright.height)
+            continue;
+        int begin = haveSpans ? covered[size_t(ly)].begin : 0;
+        int end = haveSpans ? covered[size_t(ly)].end : layer.width;
+        begin = std::max(begin + placed.position.x, 0);
+        end = std::min(end + placed.position.x, upright.width);
+        if (begin >= end)
+            continue;
+        const Point a = orientation.toStored(begin, uy);
+        const Point b = orientation.toStored(end - 1, uy);
+        mark(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+    }
+    return touched;
+}
+
+// The forward DCT of JPEG as an 8 x 8 matrix: F = C f C^T.
+struct DctMatrix {
+    float c[8][8];
+    DctMatrix() {
+        for (int u = 0; u < 8; ++u)
+            for (int x = 0; x < 8; ++x)
+                c[u][x] = float((u == 0 ? std::sqrt(0.5) : 1.0) * 0.5 * std::cos((2 * x + 1) * u * std::numbers::pi / 16));
+    }
+};
+
+void ForwardDct(const float samples[64], const UINT16* quantval, JCOEF* out) {
+    static const DctMatrix m;
+    float rows[64];
+    for (int y = 0; y < 8; ++y)
+        for (int u = 0; u < 8; ++u) {
+            float sum = 0;
+            for (int x = 0; x < 8; ++x)
+                sum += m.c[u][x] * samples[y * 8 + x];
+            rows[y * 8 + u] = sum;
+        }
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u) {
+            float sum = 0;
+            for (int y = 0; y < 8; ++y)
+                sum += m.c[v][y] * rows[y * 8 + u];
+            out[v * 8 + u] = JCOEF(std::lround(sum / float(quantval[v * 8 + u])));
+        }
+}
+
+// Plain data only below this point and inside the libjpeg calls, so that a longjmp out
+// of libjpeg skips no destructor.
+struct Session {
+    ErrorManager error{};
+    jpeg_decompress_struct coefficients{};  // the source's coefficients, changed in place
+    jpeg_decompress_struct pixels{};        // the touched rows, decoded
+    jpeg_compress_struct output{};
+    bool coefficientsCreated = false;
+    bool pixelsCreated = false;
+    bool outputCreated = false;
+    FILE* coefficientFile = nullptr;
+    FILE* pixelFile = nullptr;
+    jvirt_barray_ptr* arrays = nullptr;
+    unsigned char* encoded = nullptr;
+    unsigned long encodedSize = 0;
+    bool keepComments = true;
+
+    ~Session() {
+        if (outputCreated)
+            jpeg_destroy_compress(&output);
+        if (pixelsCreated)
+            jpeg_destroy_decompress(&pixels);
+        if (coefficientsCreated)
+            jpeg_destroy_decompress(&coefficients);
+        if (pixelFile)
+            std::fclose(pixelFile);
+        if (coefficientFile)
+            std::fclose(coefficientFile);
+        std::free(encoded);
+    }
+};
+
+void UseErrors(Session& s, jpeg_common_struct& info) {
+    info.err = jpeg_std_error(&s.error.base);
+    s.error.base.error_exit = OnError;
+    s.error.base.emit_message = OnMessage;
+    s.error.base.output_message = OnOutput;
+}
+
+bool ReadCoefficientHeader(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_create_decompress(&s.coefficients);
+    s.coefficientsCreated = true;
+    jpeg_stdio_src(&s.coefficients, s.coefficientFile);
+    jpeg_save_markers(&s.coefficients, JPEG_COM, 0xFFFF);
+    jpeg_save_markers(&s.coefficients, JPEG_APP0 + 2, 0xFFFF);  // ICC profile
+    return jpeg_read_header(&s.coefficients, TRUE) == JPEG_HEADER_OK;
+}
+
+// Why the coefficients cannot be kept, or null when they can.
+const char* Unsuitable(const jpeg_decompress_struct& info) {
+    if (info.data_precision != 8)
+        return "not 8 bits per sample";
+    if (info.arith_code)
+        return "arithmetic coding";
+    const bool colour = (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) && info.num_components == 3;
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
+    if (!colour && !grey)
+        return "colour model other than grey, YCbCr or RGB";
+    if (qint64(info.image_width) * info.image_height > kMaxPixels)
+        return "too large";
+    return nullptr;
+}
+
+bool ReadCoefficients(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    s.error.countWarnings = true;
+    s.arrays = jpeg_read_coefficients(&s.coefficients);
+    s.error.countWarnings = false;
+    return s.arrays && s.error.warnings == 0 && !detail::ProgressionIncomplete(s.coefficients) &&
+           s.coefficients.marker->discarded_bytes == 0;
+}
+
+// The strip of decoded rows being worked on, and where it lies in the stored frame.
+struct Strip {
+    std::uint8_t* bits;
+    int x;       // first column (the crop's left edge)
+    int width;   // columns decoded
+    int y;       // first row
+    int height;  // rows held
+};
+
+bool StartPixels(Session& s, int firstColumn, int columns, int firstRow, Strip& strip) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_create_decompress(&s.pixels);
+    s.pixelsCreated = true;
+    jpeg_stdio_src(&s.pixels, s.pixelFile);
+    if (jpeg_read_header(&s.pixels, TRUE) != JPEG_HEADER_OK)
+        return false;
+    s.pixels.out_color_space = kEngineOrder;
+    jpeg_start_decompress(&s.pixels);
+    JDIMENSION x = JDIMENSION(firstColumn), width = JDIMENSION(columns);
+    jpeg_crop_scanline(&s.pixels, &x, &width);
+    strip.x = int(x);
+    strip.width = int(width);
+    if (firstRow > 0 && jpeg_skip_scanlines(&s.pixels, JDIMENSION(firstRow)) != JDIMENSION(firstRow))
+        return false;
+    return s.pixels.output_components == 4;
+}
+
+bool ReadStrip(Session& s, Strip& strip, int rows) {
+    if (setjmp(s.error.jump))
+        return false;
+    strip.y = int(s.pixels.output_scanline);
+    strip.height = 0;
+    while (strip.height < rows) {
+        JSAMPROW row = strip.bits + size_t(strip.height) * size_t(strip.width) * 4;
+        if (jpeg_read_scanlines(&s.pixels, &row, 1) != 1)
+            return false;
+        ++strip.height;
+    }
+    return true;
+}
+
+JBLOCKARRAY AccessBlockRows(Session& s, int component, int firstRow, int rows) {
+    if (setjmp(s.error.jump))
+        return nullptr;
+    return (*s.coefficients.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&s.coefficients),
+                                                     s.arrays[component], JDIMENSION(firstRow), JDIMENSION(rows), TRUE);
+}
+
+// Lays the watermark onto a strip of stored pixels. Upright photographs blend in place;
+// others are turned upright into `band` first and back afterwards.
+void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visibility, const Orientation& orientation,
+                  std::vector<std::uint32_t>& band) {
+    const std::int64_t stride = std::int64_t(strip.width) * 4;
+    if (orientation.identity()) {
+        const ImageView view{strip.bits, strip.width, strip.height, stride, false};
+        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}}, visibility);
+        return;
+    }
+    const Point a = orientation.toUpright(strip.x, strip.y);
+    const Point b = orientation.toUpright(strip.x + strip.width - 1, strip.y + strip.height - 1);
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int width = std::abs(a.x - b.x) + 1, height = std::abs(a.y - b.y) + 1;
+    band.resize(size_t(width) * size_t(height));
+    auto* pixels = reinterpret_cast<std::uint32_t*>(strip.bits);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
+            band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
+        }
+    const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
+    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}}, visibility);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
+            pixels[size_t(y) * size_t(strip.width) + size_t(x)] = band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)];
+        }
+}
+
+// The sample values of one component from B,G,R pixels, centred on 0.
+float ComponentValue(J_COLOR_SPACE model, int component, const std::uint8_t* bgr) {
+    const float b = bgr[0], g = bgr[1], r = bgr[2];
+    if (model == JCS_RGB)
+        return (component == 0 ? r : component == 1 ? g : b) - 128.f;
+    switch (component) {
+    case 0: return 0.299f * r + 0.587f * g + 0.114f * b - 128.f;
+    case 1: return -0.168736f * r - 0.331264f * g + 0.5f * b;
+    default: return 0.5f * r - 0.418688f * g - 0.081312f * b;
+    }
+}
+
+// Encodes the MCUs [begin, end) of the MCU row held in `strip` into the coefficient
+// arrays: each component downsampled by averaging, as libjpeg does, with the edges of
+// the photograph repeated into the blocks that reach beyond it.
+bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end) {
+    const jpeg_decompress_struct& info = s.coefficients;
+    const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
+    const int lastX = int(info.image_width) - 1, lastY = int(info.image_height) - 1;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const int h = component.h_samp_factor, v = component.v_samp_factor;
+        const int scaleX = maxH / h, scaleY = maxV / v;
+        const JBLOCKARRAY rows = AccessBlockRows(s, c, mcuRow * v, v);
+        if (!rows)
+            return false;
+        const UINT16* quantval = component.quant_table->quantval;
+        const float area = float(scaleX * scaleY);
+        for (int by = 0; by < v; ++by) {
+            if (mcuRow * v + by >= int(component.height_in_blocks))
+                break;
+            for (int bx = begin * h; bx < end * h && bx < int(component.width_in_blocks); ++bx) {
+                float samples[64];
+                for (int j = 0; j < 8; ++j)
+                    for (int i = 0; i < 8; ++i) {
+                        float sum = 0;
+                        for (int dy = 0; dy < scaleY; ++dy) {
+                            const int y = std::min((mcuRow * v * 8 + by * 8 + j) * scaleY + dy, lastY) - strip.y;
+                            const std::uint8_t* row = strip.bits + size_t(y) * size_t(strip.width) * 4;
+                            for (int dx = 0; dx < scaleX; ++dx) {
+                                const int x = std::min((bx * 8 + i) * scaleX + dx, lastX) - strip.x;
+                                sum += ComponentValue(info.jpeg_color_space, c, row + 4 * x);
+                            }
+                        }
+                        samples[j * 8 + i] = sum / area;
+                    }
+                ForwardDct(samples, quantval, rows[by][bx]);
+            }
+        }
+    }
+    return true;
+}
+
+bool FinishPixels(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    jpeg_abort_decompress(&s.pixels);
+    return true;
+}
+
+bool IccFits(const jpeg_decompress_struct& info, const JOCTET* icc, unsigned int length) {
+    if (length < 128)
+        return false;
+    return std::memcmp(icc + 16, info.num_components == 1 ? "GRAY" : "RGB ", 4) == 0;
+}
+
+// Writes the (changed) coefficients with the source's tables, sampling and progression,
+// and its comments and fitting colour profile; the other metadata go in afterwards.
+bool WriteCoefficients(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.output));
+    jpeg_create_compress(&s.output);
+    s.outputCreated = true;
+    jpeg_mem_dest(&s.output, &s.encoded, &s.encodedSize);
+    jpeg_copy_critical_parameters(&s.coefficients, &s.output);
+    s.output.optimize_coding = TRUE;  // a source with optimised tables must not grow
+    if (s.coefficients.progressive_mode)
+        jpeg_simple_progression(&s.output);
+    s.output.restart_interval = s.coefficients.restart_interval;
+    jpeg_write_coefficients(&s.output, s.arrays);
+    for (jpeg_saved_marker_ptr marker = s.coefficients.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_COM && s.keepComments)
+            jpeg_write_marker(&s.output, JPEG_COM, marker->data, marker->data_length);
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&s.coefficients, &icc, &iccLength)) {
+        if (IccFits(s.coefficients, icc, iccLength))
+            jpeg_write_icc_profile(&s.output, icc, iccLength);
+        std::free(icc);
+    }
+    jpeg_finish_compress(&s.output);
+    jpeg_finish_decompress(&s.coefficients);
+    return true;
+}
+
+// An eighth-size picture from the blocks' average values (their DC coefficients).
+QImage DisplayFromAverages(Session& s) {
+    const jpeg_decompress_struct& info = s.coefficients;
+    const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
+    const int width = int((info.image_width + 7) / 8), height = int((info.image_height + 7) / 8);
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    std::vector<float> values(size_t(width) * size_t(height) * size_t(info.num_components));
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const float scale = float(component.quant_table->quantval[0]) / 8.f;
+        const int scaleX = maxH / component.h_samp_factor, scaleY = maxV / component.v_samp_factor;
+        for (int y = 0; y < height; ++y) {
+            const int blockRow = std::min(y / scaleY, int(component.height_in_blocks) - 1);
+            const JBLOCKARRAY row = AccessBlockRows(s, c, blockRow, 1);
+            if (!row)
+                return {};
+            for (int x = 0; x < width; ++x) {
+                const int blockColumn = std::min(x / scaleX, int(component.width_in_blocks) - 1);
+                values[(size_t(y) * size_t(width) + size_t(x)) * size_t(info.num_components) + size_t(c)] =
+                    float(row[0][blockColumn][0]) * scale;
+            }
+        }
+    }
+    const auto clamp = [](float value) { return std::clamp(int(std::lround(value + 128.f)), 0, 255); };
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float* p = &values[(size_t(y) * size_t(width) + size_t(x)) * size_t(info.num_components)];
+            if (info.num_components == 1)
+                line[x] = qRgb(clamp(p[0]), clamp(p[0]), clamp(p[0]));
+            else if (info.jpeg_color_space == JCS_RGB)
+                line[x] = qRgb(clamp(p[0]), clamp(p[1]), clamp(p[2]));
+            else
+                line[x] = qRgb(clamp(p[0] + 1.402f * p[2]), clamp(p[0] - 0.344136f * p[1] - 0.714136f * p[2]),
+                               clamp(p[0] + 1.772f * p[1]));
+        }
+    }
+    return image;
+}
+
+BlockKeepingResult NotApplied(const QString& path, const char* reason) {
+    qCDebug(lcJpegPath) << "full decode and encode for" << path << "-" << reason;
+    return {};
+}
+
+}  // namespace
+
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide, const WriteOptions& options) {
+    if (FormatForFileName(targetPath) != "jpeg")
+        return NotApplied(sourcePath, "output is no JPEG");
+    auto owner = std::make_unique<Session>();
+    Session& s = *owner;
+    const QByteArray name = QFile::encodeName(sourcePath);
+    s.coefficientFile = std::fopen(name.constData(), "rbe");
+    if (!s.coefficientFile)
+        return NotApplied(sourcePath, "cannot open");
+    UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.coefficients));
+    if (!ReadCoefficientHeader(s))
+        return NotApplied(sourcePath, "no JPEG header");
+    if (const char* reason = Unsuitable(s.coefficients))
+        return NotApplied(sourcePath, reason);
+    if (maxLongestSide > 0 && int(std::max(s.coefficients.image_width, s.coefficients.image_height)) > maxLongestSide)
+        return NotApplied(sourcePath, "reduced in size");
+    s.keepComments = options.metadata != MetadataChoice::AuthorAndCopyright;
+
+    QImageReader header(sourcePath, "jpeg");
+    const Orientation orientation(header.transformation(), int(s.coefficients.image_width),
+                                  int(s.coefficients.image_height));
+    const int mcuWidth = s.coefficients.max_h_samp_factor * DCTSIZE;
+    const int mcuHeight = s.coefficients.max_v_samp_factor * DCTSIZE;
+    const std::shared_ptr<const PreparedWatermark> placed =
+        watermark.watermark().empty() ? nullptr : watermark.prepared(orientation.upright(), settings);
+    const int visibility = std::clamp(settings.visibility, 0, 255);
+    std::vector<TouchedColumns> touched;
+    if (placed && visibility > 0)
+        touched = FindTouchedMcus(*placed, orientation, mcuWidth, mcuHeight);
+
+    if (!ReadCoefficients(s))
+        return NotApplied(sourcePath, "damaged data");
+
+    int firstRow = -1, lastRow = -1, firstColumn = 0, endColumn = 0;
+    for (int row = 0; row < int(touched.size()); ++row) {
+        if (touched[size_t(row)].begin == touched[size_t(row)].end)
+            continue;
+        if (firstRow < 0) {
+            firstRow = row;
+            firstColumn = touched[size_t(row)].begin;
+            endColumn = touched[size_t(row)].end;
+        }
+        lastRow = row;
+        firstColumn = std::min(firstColumn, touched[size_t(row)].begin);
+        endColumn = std::max(endColumn, touched[size_t(row)].end);
+    }
+    if (firstRow >= 0) {
+        s.pixelFile = std::fopen(name.constData(), "rbe");
+        if (!s.pixelFile)
+            return NotApplied(sourcePath, "cannot open");
+        UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.pixels));
+        const int columnsInPixels = std::min(endColumn * mcuWidth, orientation.width) - firstColumn * mcuWidth;
+        std::vector<std::uint8_t> stripPixels;
+        std::vector<std::uint32_t> band;
+        Strip strip{nullptr, 0, 0, 0, 0};
+        // The strip is sized after the crop, which may widen the columns to its iMCU grid.
+        if (!StartPixels(s, firstColumn * mcuWidth, columnsInPixels, firstRow * mcuHeight, strip))
+            return NotApplied(sourcePath, "touched rows do not decode");
+        stripPixels.resize(size_t(strip.width) * size_t(mcuHeight) * 4);
+        strip.bits = stripPixels.data();
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int rows = std::min(mcuHeight, orientation.height - row * mcuHeight);
+            if (!ReadStrip(s, strip, rows))
+                return NotApplied(sourcePath, "touched rows do not decode");
+            const TouchedColumns& columns = touched[size_t(row)];
+            if (columns.begin == columns.end)
+                continue;
+            ComposeStrip(strip, *placed, visibility, orientation, band);
+            if (!EncodeMcus(s, strip, row, columns.begin, columns.end))
+                return NotApplied(sourcePath, "coefficients not accessible");
+        }
+        if (!FinishPixels(s))
+            return NotApplied(sourcePath, "touched rows do not decode");
+    }
+
+    BlockKeepingResult result;
+    result.display = DisplayFromAverages(s);
+    detail::MakeUpright(result.display, header.transformation());
+    if (!WriteCoefficients(s) || !s.encoded || s.encodedSize == 0)
+        return NotApplied(sourcePath, "coefficients cannot be written");
+    const QByteArray encoded(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
+    std::free(s.encoded);
+    s.encoded = nullptr;
+    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow;
+    result.applied = true;
+    result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
+                                                sourcePath, options, !orientation.identity());
+    if (result.report.outcome == WriteOutcome::Failed && result.report.result.message.isEmpty())
+        return NotApplied(sourcePath, "orientation tag cannot be carried over");
+    if (result.report.outcome != WriteOutcome::Written)
+        result.display = {};
+    return result;
+}
+
+}  // namespace bildsiegel::imaging

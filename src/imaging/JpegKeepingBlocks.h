@@ -1,0 +1,38 @@
+#pragma once
+// Watermarking a JPEG photograph without re-encoding it: the DCT coefficients of every
+// MCU that neither the watermark nor its shadow touches are copied unchanged, so those
+// parts stay bit for bit what the camera wrote. Only the touched MCUs are decoded,
+// composed by the engine's rules and encoded again with the photograph's own tables.
+
+#include "imaging/ImageWriter.h"
+#include "watermark/WatermarkCache.h"
+#include "watermark/WatermarkSettings.h"
+
+#include <QImage>
+#include <QString>
+
+namespace bildsiegel::imaging {
+
+struct BlockKeepingResult {
+    // false: this path does not apply to the photograph (CMYK, 12-bit, arithmetic coding,
+    // damaged data, not a JPEG ...) and nothing was written; the caller takes the full
+    // decode and encode, which also gives such files their message.
+    bool applied = false;
+    WriteReport report;
+    // Written: the written photograph for display, upright, reduced to an eighth of its
+    // size (made from the coefficients' averages, without decoding it).
+    QImage display;
+};
+
+// Applies when `sourcePath` is a JPEG, `targetPath` names a JPEG and the photograph keeps
+// its size (its longer side is within `maxLongestSide`, or that is 0). The Exif
+// orientation stays as in the source; the watermark is placed in the stored frame so that
+// a viewer honouring the tag shows it at the chosen anchor. Metadata as
+// WriteEncodedJpegNoOverwrite carries it (`options.jpegQuality` is not looked at: a fixed
+// quality is the full path's). Which path a file took goes to the debug log (category
+// "bildsiegel.jpeg"). Throws std::bad_alloc like the engine.
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide = 0, const WriteOptions& options = {});
+
+}  // namespace bildsiegel::imaging
