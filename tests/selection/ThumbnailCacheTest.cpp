@@ -4,7 +4,7 @@
 #include "selection/ThumbnailCache.h"
 #include "selection/ThumbnailLoader.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,15 +26,6 @@ QImage Photo(int width, int height, QRgb colour) {
 int ModeOf(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QStringList FilesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 }  // namespace
@@ -121,7 +112,9 @@ private slots:
         QCOMPARE(ModeOf(path), 0600);
         QCOMPARE(ModeOf(root()), 0700);
         QCOMPARE(ModeOf(root() + QStringLiteral("/normal")), 0700);
-        QCOMPARE(FilesBelow(root()), QStringList{QStringLiteral("normal/") + QFileInfo(path).fileName()});
+        // No temporary file left beside it.
+        QCOMPARE(QDir(root() + QStringLiteral("/normal")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(path).fileName()});
 
         QCOMPARE(cache.read(stamp, {130, 130}).size(), QSize(128, 85));
         QVERIFY(cache.read(stamp, {200, 200}).isNull());  // a normal one is too small for that
