@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         QEventLoop loop;
         QObject::connect(&renderer, &PreviewRenderer::idle, &loop, &QEventLoop::quit);
         requestedAt = clock.nsecsElapsed();
-        renderer.StarteVorschau(r);
+        renderer.requestPreview(r);
         loop.exec();
         QCoreApplication::processEvents();  // let the views paint
         return lastLatency;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         QObject::connect(&drag, &QTimer::timeout, &app, [&] {
             request.settings.visibility = 255 - step * 4;
             requestedAt = clock.nsecsElapsed();
-            renderer.StarteVorschau(request);
+            renderer.requestPreview(request);
             if (++step == 50)
                 drag.stop();
         });

@@ -247,6 +247,7 @@ Preset WatermarkPage::currentPreset() const {
         preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
     preset.settings = settingsSnapshot();
     preset.output = outputChoices();
+    preset.jpegQuality = jpegQuality_;
     return preset;
 }
 
@@ -269,7 +270,12 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         visibilitySlider->setValue(preset.settings.visibility);
         shadowCheckBox->setChecked(preset.settings.shadow);
         fitCheckBox->setChecked(preset.settings.fitToPhoto);
+        marginSpinBox->setValue(preset.settings.marginPerMille / 10.0);
+        sizeSpinBox->setValue(preset.settings.sizePercent);
+        sizeReferenceList->setCurrentIndex(preset.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
+        tileCheckBox->setChecked(preset.settings.tile);
         outputRow->setChoices(preset.output);
+        jpegQuality_ = preset.jpegQuality;
     }
     if (!photos_.isEmpty()) startPreview(false);
 }
@@ -320,7 +326,7 @@ void WatermarkPage::showTextMarkPanel(bool shown) {
     if (shown) textMarkPanel->templateEdit->setFocus();
 }
 
-bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->VorschauLaeuft(); }
+bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
     WatermarkSettings s;
@@ -484,7 +490,7 @@ void WatermarkPage::startPreview(bool reload) {
     request.photoCount = int(photos_.size());
     request.reload = reload;
     if (!photos_.isEmpty()) request.photoPath = photos_.front();
-    previewRenderer_->StarteVorschau(std::move(request));
+    previewRenderer_->requestPreview(std::move(request));
 }
 
 void WatermarkPage::applyZoom() {

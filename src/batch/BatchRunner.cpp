@@ -78,7 +78,7 @@ BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {
 }
 
 BatchRunner::~BatchRunner() {
-    AbbruchAngefordert_ = true;
+    cancelRequested_ = true;
     if (run_)
         run_->stopStarting = true;
     pool_.waitForDone();
@@ -86,12 +86,12 @@ BatchRunner::~BatchRunner() {
 
 bool BatchRunner::isRunning() const { return run_ != nullptr; }
 
-void BatchRunner::cancel() { AbbruchAngefordert_ = true; }
+void BatchRunner::cancel() { cancelRequested_ = true; }
 
 bool BatchRunner::start(const BatchRequest& request) {
     if (run_)
         return false;
-    AbbruchAngefordert_ = false;
+    cancelRequested_ = false;
     auto run = std::make_shared<Run>(request);
     run->workers = WorkerCount(request.workers);
     pool_.setMaxThreadCount(run->workers);
@@ -236,7 +236,7 @@ void BatchRunner::pump() {
         }
         while (prepared && !run->stopStarting && run->nextToStart < count &&
                run->nextToStart - run->nextToReport < run->workers) {
-            if (AbbruchAngefordert_) {
+            if (cancelRequested_) {
                 run->stopStarting = true;
                 run->cancelled = true;
                 break;

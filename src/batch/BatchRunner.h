@@ -72,7 +72,7 @@ private:
     void refuse(const std::shared_ptr<Run>& run, int index, const QString& reason);
 
     std::shared_ptr<Run> run_;
-    std::atomic<bool> AbbruchAngefordert_{false};  // cleared by start(); set from any thread
+    std::atomic<bool> cancelRequested_{false};  // cleared by start(); set from any thread
     QThreadPool pool_;
     bool pumping_ = false;
 };

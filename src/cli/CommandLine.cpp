@@ -275,9 +275,9 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         bool ok = false;
         const int quality = value("quality").toInt(&ok);
         if (value("quality") == QLatin1String("source"))
-            request.jpegQuality.reset();
+            preset.jpegQuality.reset();
         else if (ok && quality >= 1 && quality <= 100)
-            request.jpegQuality = quality;
+            preset.jpegQuality = quality;
         else
             fail(CommandLine::tr("--quality braucht „source“ oder eine ganze Zahl von 1 bis 100, nicht „%1“.")
                      .arg(value("quality")));
@@ -432,6 +432,7 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
 
     request.settings = preset.settings;
     request.output = preset.output;
+    request.jpegQuality = preset.jpegQuality;
     if (preset.watermark.kind == PresetWatermark::Kind::File)
         request.watermarkFile = preset.watermark.file;
     if (preset.watermark.kind == PresetWatermark::Kind::Text)

@@ -249,6 +249,16 @@ Result ReadPreset(const QString& path, Preset& preset) {
     reader.word("output/on-conflict", &NameConflictNamed, &NameConflictNames, read.output.onConflict);
     reader.word("output/metadata", &MetadataChoiceNamed, &MetadataChoiceNames, read.output.metadata);
     reader.word("output/format", &OutputFormatNamed, &OutputFormatNames, read.output.format);
+    if (const QString* quality = reader.value("output/quality")) {
+        bool ok = false;
+        const int number = quality->toInt(&ok);
+        if (*quality == QLatin1String("source"))
+            read.jpegQuality.reset();
+        else if (ok && number >= 1 && number <= 100)
+            read.jpegQuality = number;
+        else
+            reader.wrong("output/quality", QStringLiteral("source oder 1 bis 100"));
+    }
 
     if (reader.error().isEmpty() && reader.value("output/suffix")) {
         OutputChoices suffixOnly;
@@ -312,6 +322,8 @@ Result WritePreset(const QString& path, const Preset& preset) {
     text += QStringLiteral("on-conflict = %1\n").arg(NameOf(preset.output.onConflict));
     text += QStringLiteral("metadata = %1\n").arg(NameOf(preset.output.metadata));
     text += QStringLiteral("format = %1\n").arg(NameOf(preset.output.format));
+    text += QStringLiteral("quality = %1\n")
+                .arg(preset.jpegQuality ? QString::number(*preset.jpegQuality) : QStringLiteral("source"));
 
     const auto failed = [&path](const QString& reason) {
         return Result::failure(

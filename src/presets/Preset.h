@@ -32,6 +32,7 @@
 //     on-conflict = skip        # skip | rename
 //     metadata = all            # all | no-gps | minimal
 //     format = same             # same | jpg | png | webp | tif
+//     quality = source          # JPEG quality: source (the source JPEG's own) | 1 to 100
 //
 // A line is a section in brackets, `key = value`, empty, or a comment starting with "#" or
 // ";" (a "#" after a value is part of the value, so a path may hold one). Keys are the
@@ -45,6 +46,8 @@
 #include "watermark/WatermarkSettings.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace bildsiegel {
 
@@ -62,6 +65,7 @@ struct Preset {
     PresetWatermark watermark;
     WatermarkSettings settings;
     OutputChoices output;
+    std::optional<int> jpegQuality;  // nullopt: a JPEG source's own quality
 
     friend bool operator==(const Preset&, const Preset&) = default;
 };

@@ -156,7 +156,7 @@ PreviewRenderer::~PreviewRenderer() {
     bandHelpers_.waitForDone();
 }
 
-quint64 PreviewRenderer::StarteVorschau(PreviewRequest request) {
+quint64 PreviewRenderer::requestPreview(PreviewRequest request) {
     Job job{nextId_++, std::move(request)};
     if (running_) {
         if (pending_)

@@ -35,10 +35,10 @@ public:
 
     // Asks for one rendering and returns at once. Returns the request's number, which
     // the signals of the rendering that serves it carry.
-    quint64 StarteVorschau(PreviewRequest request);
+    quint64 requestPreview(PreviewRequest request);
 
     // A rendering runs or waits to run.
-    bool VorschauLaeuft() const { return running_ || pending_.has_value(); }
+    bool isBusy() const { return running_ || pending_.has_value(); }
 
 signals:
     void renderingStarted(quint64 request);

@@ -47,6 +47,10 @@ Preset Studio() {
     Preset preset;
     preset.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
     preset.settings = {90, false, WatermarkAnchor::BottomRight, true};
+    preset.settings.marginPerMille = 25;
+    preset.settings.sizePercent = 20;
+    preset.settings.sizeReference = SizeReference::ShorterSide;
+    preset.settings.tile = true;
     preset.output.maxLongestSide = 10;
     preset.output.nameSuffix = QStringLiteral("_web");
     preset.output.onConflict = imaging::NameConflict::NewName;

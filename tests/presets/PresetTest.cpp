@@ -36,6 +36,7 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     preset.output.onConflict = imaging::NameConflict::NewName;
     preset.output.metadata = imaging::MetadataChoice::WithoutGps;
     preset.output.format = OutputFormat::Webp;
+    preset.jpegQuality = 85;
 
     const QString path = dir_.filePath(QStringLiteral("Studio.ini"));
     ASSERT_TRUE(WritePreset(path, preset));
@@ -110,6 +111,8 @@ TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
         {"[output]\non-conflict = overwrite\n", "„on-conflict“"},
         {"[output]\nmetadata = none\n", "„metadata“"},
         {"[output]\nformat = gif\n", "„format“"},
+        {"[output]\nquality = 0\n", "„quality“"},
+        {"[output]\nquality = best\n", "„quality“"},
         {"[watermark]\nthis line has no value\n", "Zeile 2"},
         {"[watermark]\nsource = text\ntext = {Ort}\n", "„text“"},
         {"[watermark]\ncolor = white\n", "„color“"},

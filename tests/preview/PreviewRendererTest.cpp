@@ -63,9 +63,9 @@ class PreviewRendererTest : public QObject {
 
     void WaitIdle() {
         QSignalSpy idle(renderer_.get(), &PreviewRenderer::idle);
-        if (renderer_->VorschauLaeuft())
+        if (renderer_->isBusy())
             QVERIFY(idle.wait(20000));
-        QVERIFY(!renderer_->VorschauLaeuft());
+        QVERIFY(!renderer_->isBusy());
     }
 
 private slots:
@@ -92,11 +92,11 @@ private slots:
         connect(renderer_.get(), &PreviewRenderer::renderingStarted, this, [&] { order << 1; });
         connect(renderer_.get(), &PreviewRenderer::renderingFinished, this, [&] { order << -1; });
 
-        const quint64 first = renderer_->StarteVorschau(Request(true, photo1_, 1));
-        renderer_->StarteVorschau(Request(false, {}, 1, 30));
-        renderer_->StarteVorschau(Request(false, {}, 1, 90));
-        const quint64 newest = renderer_->StarteVorschau(Request(false, {}, 1, 240));
-        QVERIFY(renderer_->VorschauLaeuft());
+        const quint64 first = renderer_->requestPreview(Request(true, photo1_, 1));
+        renderer_->requestPreview(Request(false, {}, 1, 30));
+        renderer_->requestPreview(Request(false, {}, 1, 90));
+        const quint64 newest = renderer_->requestPreview(Request(false, {}, 1, 240));
+        QVERIFY(renderer_->isBusy());
         WaitIdle();
 
         QCOMPARE(started.size(), 2);
@@ -127,12 +127,12 @@ private slots:
         QSignalSpy captions(renderer_.get(), &PreviewRenderer::captionReady);
         QSignalSpy started(renderer_.get(), &PreviewRenderer::renderingStarted);
 
-        renderer_->StarteVorschau(Request(true, photo1_, 1));  // runs
-        renderer_->StarteVorschau(Request(true, photo2_, 2));  // waits
+        renderer_->requestPreview(Request(true, photo1_, 1));  // runs
+        renderer_->requestPreview(Request(true, photo2_, 2));  // waits
         if (secondReloads)
-            renderer_->StarteVorschau(Request(true, photo1_, 3));
+            renderer_->requestPreview(Request(true, photo1_, 3));
         else
-            renderer_->StarteVorschau(Request(false, {}, 2, 200));
+            renderer_->requestPreview(Request(false, {}, 2, 200));
         WaitIdle();
 
         QCOMPARE(started.size(), 2);
@@ -149,8 +149,8 @@ private slots:
         QSignalSpy originals(renderer_.get(), &PreviewRenderer::originalReady);
         QSignalSpy captions(renderer_.get(), &PreviewRenderer::captionReady);
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
-        renderer_->StarteVorschau(Request(true, photo1_, 1));
-        renderer_->StarteVorschau(Request(true, photo2_, 2));
+        renderer_->requestPreview(Request(true, photo1_, 1));
+        renderer_->requestPreview(Request(true, photo2_, 2));
         WaitIdle();
         QCOMPARE(captions.size(), 2);
         QCOMPARE(captions.last().at(0).toString(), QStringLiteral("2 Dateien mit Bildsiegel versehen"));
@@ -203,11 +203,11 @@ private slots:
         request.settings.tile = tile;
 
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
-        renderer_->StarteVorschau(request);
+        renderer_->requestPreview(request);
         WaitIdle();
         request.reload = false;  // then the visibility bar moves
         request.settings.visibility = visibility;
-        renderer_->StarteVorschau(request);
+        renderer_->requestPreview(request);
         WaitIdle();
         QCOMPARE(previews.size(), 2);
 
@@ -243,7 +243,7 @@ private slots:
         }
         for (const WatermarkSettings& s : steps) {
             request.settings = s;
-            renderer_->StarteVorschau(request);
+            renderer_->requestPreview(request);
             request.reload = false;
             WaitIdle();
         }
@@ -265,14 +265,14 @@ private slots:
         QSignalSpy originals(renderer_.get(), &PreviewRenderer::originalReady);
         QSignalSpy captions(renderer_.get(), &PreviewRenderer::captionReady);
 
-        renderer_->StarteVorschau(Request(true, photo1_, 1));
+        renderer_->requestPreview(Request(true, photo1_, 1));
         WaitIdle();
         QCOMPARE(previews.size(), 1);
         QCOMPARE(progress.last().at(0).toInt(), 100);
 
         PreviewRequest missing = Request(false, {}, 1);
         missing.watermarkPath = dir_.filePath("Bildsiegel7.png");
-        renderer_->StarteVorschau(missing);
+        renderer_->requestPreview(missing);
         WaitIdle();
         QFile junk(dir_.filePath("kein-bild.png"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -280,7 +280,7 @@ private slots:
         junk.close();
         PreviewRequest unreadable = Request(false, {}, 1);
         unreadable.watermarkPath = junk.fileName();
-        renderer_->StarteVorschau(unreadable);
+        renderer_->requestPreview(unreadable);
         WaitIdle();
         QCOMPARE(failures.size(), 2);
         QCOMPARE(previews.size(), 1);
@@ -288,18 +288,18 @@ private slots:
         for (const auto& p : progress)
             QVERIFY(p.at(0).toInt() > 0);
 
-        renderer_->StarteVorschau(Request(false, {}, 1));
+        renderer_->requestPreview(Request(false, {}, 1));
         WaitIdle();
         QCOMPARE(previews.size(), 2);
 
         // A deleted photograph: the original view empties, the caption stays.
-        renderer_->StarteVorschau(Request(true, dir_.filePath("geloescht.png"), 5));
+        renderer_->requestPreview(Request(true, dir_.filePath("geloescht.png"), 5));
         WaitIdle();
         QCOMPARE(failures.size(), 3);
         QVERIFY(originals.last().at(0).value<ImagePyramid>().isNull());
         QCOMPARE(captions.size(), 1);
         // ... and the preview of later changes stays empty until a photograph is read.
-        renderer_->StarteVorschau(Request(false, {}, 5));
+        renderer_->requestPreview(Request(false, {}, 5));
         WaitIdle();
         QCOMPARE(failures.size(), 4);
         QCOMPARE(previews.size(), 2);
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, '\x5a'));
         broken.close();
-        renderer_->StarteVorschau(Request(true, broken.fileName(), 3));
+        renderer_->requestPreview(Request(true, broken.fileName(), 3));
         WaitIdle();
         QCOMPARE(failures.size(), 5);
         QVERIFY(originals.last().at(0).value<ImagePyramid>().isNull());
@@ -325,11 +325,11 @@ private slots:
         PreviewRequest request = Request(true, photo2_, 1);
         request.watermarkPath = path;
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
-        renderer_->StarteVorschau(request);
+        renderer_->requestPreview(request);
         WaitIdle();
         QVERIFY(!Save(QDir(dir_.path()), "wechselnd.png", MakeWatermark(50, 20, 90)).isEmpty());
         request.reload = false;
-        renderer_->StarteVorschau(request);
+        renderer_->requestPreview(request);
         WaitIdle();
         QCOMPARE(previews.size(), 2);
         const QString out = dir_.filePath("out-changed");
@@ -342,8 +342,8 @@ private slots:
     // arrives afterwards.
     void destroyedWhileRunning() {
         const QString big = Save(QDir(dir_.path()), "gross.png", MakePhoto(1500, 1000, 4));
-        renderer_->StarteVorschau(Request(true, big, 1));
-        renderer_->StarteVorschau(Request(false, {}, 1, 3));
+        renderer_->requestPreview(Request(true, big, 1));
+        renderer_->requestPreview(Request(false, {}, 1, 3));
         renderer_.reset();
         QCoreApplication::processEvents();
         QVERIFY(true);

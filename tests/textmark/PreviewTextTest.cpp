@@ -44,7 +44,7 @@ TEST(PreviewTextMark, ShowsTheBatchRunsPixels) {
 
     PreviewRenderer renderer;
     QSignalSpy ready(&renderer, &PreviewRenderer::previewReady);
-    renderer.StarteVorschau(request);
+    renderer.requestPreview(request);
     ASSERT_TRUE(ready.wait(20000));
     const QImage preview = ready.takeFirst().at(0).value<ImagePyramid>().image.convertToFormat(QImage::Format_RGB32);
 
@@ -63,7 +63,7 @@ TEST(PreviewTextMark, ATemplateErrorIsTheReasonForNoPreview) {
     ASSERT_TRUE(Photo().save(photo));
     PreviewRenderer renderer;
     QSignalSpy failed(&renderer, &PreviewRenderer::renderFailed);
-    renderer.StarteVorschau(TextRequest(photo, QStringLiteral("{Jahr} {Ort}")));
+    renderer.requestPreview(TextRequest(photo, QStringLiteral("{Jahr} {Ort}")));
     ASSERT_TRUE(failed.wait(20000));
     EXPECT_TRUE(failed.takeFirst().at(0).toString().contains(QStringLiteral("„{Ort}“")));
 }
