@@ -140,8 +140,8 @@ for size in "${SIZES[@]}"; do
         outside 4 1 0
 
         # name | anchor for the CLI | anchor number | fit | shadow
-        for spec in "corner, no fit|bottom-right|8|0|0" "fit|center|4|1|0" "fit + shadow|center|4|1|1"; do
-            IFS='|' read -r name position anchor fit shadow <<< "$spec"
+        for case_line in "corner, no fit|bottom-right|8|0|0" "fit|center|4|1|0" "fit + shadow|center|4|1|1"; do
+            IFS='|' read -r name position anchor fit shadow <<< "$case_line"
             measure "$name" "$size" "$load" \
                 "$CLI" --output "$OUT/w" --watermark "$WATERMARK" --position "$position" --visibility 150 \
                 $([[ $fit == 1 ]] && echo --fit || echo --no-fit) $([[ $shadow == 1 ]] && echo --shadow) \
