@@ -483,8 +483,7 @@ int main(int argc, char** argv) {
     // A home of our own with a Pictures folder, so the start folder is known and small.
     QTemporaryDir dir;
     home = &dir;
-    qputenv("HOME", dir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
+    test::UseAsHome(dir.path());
     test::MakeFolder(picturesFolder(), {"urlaub1.jpg", "urlaub2.jpg"});
     GuardedApplication app(argc, argv);
     MainWindowTest t;

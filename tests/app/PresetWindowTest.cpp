@@ -200,9 +200,7 @@ private slots:
 int main(int argc, char** argv) {
     QTemporaryDir dir;
     home = &dir;
-    qputenv("HOME", dir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
-    QDir().mkpath(QDir(dir.path()).filePath("Pictures"));
+    test::UseAsHome(dir.path());
     QApplication app(argc, argv);
     PresetWindowTest t;
     return QTest::qExec(&t, argc, argv);

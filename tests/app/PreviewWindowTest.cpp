@@ -391,9 +391,7 @@ private slots:
 int main(int argc, char** argv) {
     QTemporaryDir dir;
     home = &dir;
-    qputenv("HOME", dir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
-    QDir().mkpath(picturesFolder());
+    test::UseAsHome(dir.path());
     // Sizes that do not divide evenly, so a misplaced or rescaled pixel shows.
     for (const auto& [name, w, h, seed] : {std::tuple{"a.png", 97, 61, 1}, std::tuple{"b.png", 160, 101, 2},
                                            std::tuple{"c.png", 80, 120, 3}})

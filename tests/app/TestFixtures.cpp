@@ -41,4 +41,10 @@ void MakeFolder(const QString& folder, const QStringList& entries) {
     }
 }
 
+void UseAsHome(const QString& home) {
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(home).filePath(".config").toLocal8Bit());
+    QDir().mkpath(QDir(home).filePath("Pictures"));
+}
+
 }  // namespace bildsiegel::test
