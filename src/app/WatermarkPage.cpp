@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShortcut>
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -45,7 +47,7 @@ namespace bildsiegel {
 
 namespace {
 
-QString LoadingText() { return QStringLiteral("Wird geladen …"); }
+QString LoadingText() { return WatermarkPage::tr("Wird geladen …"); }
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
     const QString path =
@@ -57,7 +59,7 @@ std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startF
 }  // namespace
 
 QString ZoomText(int percent) {
-    return percent <= 0 ? QStringLiteral("Einpassen") : QStringLiteral("%1 %").arg(percent);
+    return percent <= 0 ? WatermarkPage::tr("Einpassen") : QStringLiteral("%1 %").arg(percent);
 }
 
 WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
@@ -66,22 +68,21 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new DockLayout(this);
 
     settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
-    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("&Bildsiegel wählen:"));
+    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, tr("&Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
-    watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
-    for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
-    watermarkList->addItem(QStringLiteral("Text …"));
-    watermarkList->setToolTip(QStringLiteral("Bildsiegel wählen"));
+    watermarkList->addItems(WatermarkSourceEntries());
+    watermarkList->setToolTip(tr("Bildsiegel wählen"));
     watermarkList->setMaxVisibleItems(12);
     {
         // Showing the first example must not load a watermark at start-up.
         const QSignalBlocker blocker(watermarkList);
         watermarkList->setCurrentIndex(kFirstExampleEntry);
     }
-    positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, QStringLiteral("Position:"));
-    static constexpr const char* kPositionWords[9] = {"oben links",  "oben",  "oben rechts",
-                                                      "links",       "Mitte", "rechts",
-                                                      "unten links", "unten", "unten rechts"};
+    positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, tr("Position:"));
+    static constexpr const char* kPositionWords[9] = {
+        QT_TR_NOOP("oben links"),  QT_TR_NOOP("oben"),  QT_TR_NOOP("oben rechts"),
+        QT_TR_NOOP("links"),       QT_TR_NOOP("Mitte"), QT_TR_NOOP("rechts"),
+        QT_TR_NOOP("unten links"), QT_TR_NOOP("unten"), QT_TR_NOOP("unten rechts")};
     static constexpr const char* kPositionNames[9] = {
         "positionTopLeft",    "positionTop",    "positionTopRight",
         "positionLeft",       "positionCentre", "positionRight",
@@ -89,52 +90,52 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 9; ++i) {
         positionButtons[size_t(i)] = PlaceNamed<QRadioButton>(kPositionNames[i], settingsPanel,
                                                               {30 + 20 * (i % 3), 96 + 20 * (i / 3), 17, 17});
-        positionButtons[size_t(i)]->setAccessibleName(QString::fromUtf8(kPositionWords[i]));
-        positionButtons[size_t(i)]->setToolTip(QString::fromUtf8(kPositionWords[i]));
+        positionButtons[size_t(i)]->setAccessibleName(tr(kPositionWords[i]));
+        positionButtons[size_t(i)]->setToolTip(tr(kPositionWords[i]));
         connect(positionButtons[size_t(i)], &QRadioButton::clicked, this, [this] { startPreview(false); });
     }
     positionButtons[4]->setChecked(true);
     visibilityLabel = AutoSizedLabel("visibilityLabel", settingsPanel, {134, 77},
-                                     QStringLiteral("Sic&htbarkeit des Bildsiegels:"));
+                                     tr("Sic&htbarkeit des Bildsiegels:"));
     visibilitySlider = PlaceNamed<QSlider>("visibilitySlider", settingsPanel, {126, 96, 217, 33}, Qt::Horizontal);
     visibilitySlider->setRange(0, 255);
     visibilitySlider->setValue(150);
     visibilitySlider->setTickInterval(10);
     visibilitySlider->setTickPosition(QSlider::TicksBelow);
     shadowCheckBox = PlaceNamed<QCheckBox>("shadowCheckBox", settingsPanel, {134, 135, 97, 17},
-                                           QStringLiteral("&Schatten"));
-    shadowCheckBox->setToolTip(QStringLiteral("Bildsiegel einen Schatten hinzufügen"));
+                                           tr("&Schatten"));
+    shadowCheckBox->setToolTip(tr("Bildsiegel einen Schatten hinzufügen"));
     fitCheckBox = PlaceNamed<QCheckBox>("fitCheckBox", settingsPanel, {237, 135, 140, 17},
-                                        QStringLiteral("&Größe an Bild anpassen"));
+                                        tr("&Größe an Bild anpassen"));
     fitCheckBox->setChecked(true);
     // The stand-in for Tahoma is wider: a caption must not be cut off.
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
-    fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    fitCheckBox->setToolTip(tr("Das Bildsiegel an die Größe des Bildes anpassen."));
     // Under the output row: margin, size with its reference, and tiling.
     sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, 200, 112, 22});
     sizeSpinBox->setRange(kMinSizePercent, kMaxSizePercent);
     sizeSpinBox->setValue(100);
-    sizeSpinBox->setPrefix(QStringLiteral("Größe: "));
+    sizeSpinBox->setPrefix(tr("Größe: "));
     sizeSpinBox->setSuffix(QStringLiteral(" %"));
-    sizeSpinBox->setToolTip(QStringLiteral("Größe des Bildsiegels beim Anpassen an das Bild"));
+    sizeSpinBox->setToolTip(tr("Größe des Bildsiegels beim Anpassen an das Bild"));
     sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, 200, 170, 22});
-    sizeReferenceList->addItem(QStringLiteral("vom Bild"));
-    sizeReferenceList->addItem(QStringLiteral("von der kürzeren Seite"));
+    sizeReferenceList->addItem(tr("vom Bild"));
+    sizeReferenceList->addItem(tr("von der kürzeren Seite"));
     sizeReferenceList->setToolTip(
-        QStringLiteral("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
+        tr("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
     marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, 200, 96, 22});
     marginSpinBox->setLocale(QLocale(QLocale::German, QLocale::Germany));  // "0,0 %" whatever the system says
     marginSpinBox->setDecimals(1);
     marginSpinBox->setSingleStep(0.1);
     marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);
-    marginSpinBox->setPrefix(QStringLiteral("Rand: "));
+    marginSpinBox->setPrefix(tr("Rand: "));
     marginSpinBox->setSuffix(QStringLiteral(" %"));
     marginSpinBox->setToolTip(
-        QStringLiteral("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
-    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, QStringLiteral("Kacheln"));
+        tr("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
+    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, tr("Kacheln"));
     tileCheckBox->resize(std::max(tileCheckBox->width(), tileCheckBox->sizeHint().width()), tileCheckBox->height());
-    tileCheckBox->setToolTip(QStringLiteral("Das Bildsiegel über das ganze Bild wiederholen"));
+    tileCheckBox->setToolTip(tr("Das Bildsiegel über das ganze Bild wiederholen"));
     // Size and reference mean something only while the watermark is fitted.
     const auto enableSize = [this] {
         sizeSpinBox->setEnabled(fitCheckBox->isChecked());
@@ -146,7 +147,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
     outputRow->move(30, 160);
-    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< &zurück"));
+    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, tr("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
 
@@ -170,9 +171,33 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     previewProgressBar->setValue(0);
     previewProgressBar->setTextVisible(false);
     viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
+    photoStepBar = MakeNamed<QWidget>("photoStepBar", viewPanel);
+    photoStepBar->resize(808, 26);
+    auto* stepLayout = new QHBoxLayout(photoStepBar);
+    stepLayout->setContentsMargins(0, 2, 0, 1);
+    stepLayout->setSpacing(6);
+    previousPhotoButton = MakeNamed<QPushButton>("previousPhotoButton", photoStepBar, QStringLiteral("◀"));
+    previousPhotoButton->setToolTip(tr("Vorheriges Foto (Alt+Links, Bild auf)"));
+    previousPhotoButton->setAccessibleName(tr("Vorheriges Foto"));
+    photoCaptionLabel = MakeNamed<QLabel>("photoCaptionLabel", photoStepBar);
+    photoCaptionLabel->setAlignment(Qt::AlignCenter);
+    nextPhotoButton = MakeNamed<QPushButton>("nextPhotoButton", photoStepBar, QStringLiteral("▶"));
+    nextPhotoButton->setToolTip(tr("Nächstes Foto (Alt+Rechts, Bild ab)"));
+    nextPhotoButton->setAccessibleName(tr("Nächstes Foto"));
+    for (QPushButton* button : {previousPhotoButton, nextPhotoButton}) button->setFixedSize(32, 22);
+    photoNameLabel = MakeNamed<QLabel>("photoNameLabel", photoStepBar);
+    stepLayout->addStretch(1);
+    stepLayout->addWidget(previousPhotoButton);
+    stepLayout->addWidget(photoCaptionLabel);
+    stepLayout->addWidget(nextPhotoButton);
+    stepLayout->addWidget(photoNameLabel);
+    stepLayout->addStretch(1);
+    viewLayout_->addWidget(photoStepBar, Dock::Bottom);
+    connect(previousPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showPreviousPhoto);
+    connect(nextPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showNextPhoto);
     originalView = ImageView("originalView", viewPanel, {313, 266}, false);
-    originalView->setToolTip(QStringLiteral("Original"));
-    originalView->setAccessibleName(QStringLiteral("Original"));
+    originalView->setToolTip(tr("Original"));
+    originalView->setAccessibleName(tr("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
     // The bar with its reading beneath; wide enough for "Einpassen".
     zoomColumn = MakeNamed<QWidget>("zoomColumn", viewPanel);
@@ -187,15 +212,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     zoomSlider->setTickPosition(QSlider::TicksBothSides);
     zoomSlider->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
     zoomSlider->setInvertedControls(true);
-    zoomSlider->setToolTip(QStringLiteral("Zoom"));
+    zoomSlider->setToolTip(tr("Zoom"));
     zoomLayout->addWidget(zoomSlider, 1, Qt::AlignHCenter);
     zoomLabel = MakeNamed<QLabel>("zoomLabel", zoomColumn, ZoomText(0));
     zoomLabel->setAlignment(Qt::AlignCenter);
     zoomLayout->addWidget(zoomLabel);
     viewLayout_->addWidget(zoomColumn, Dock::Left);
     previewView = ImageView("previewView", viewPanel, {305, 266}, false);
-    previewView->setToolTip(QStringLiteral("Vorschau"));
-    previewView->setAccessibleName(QStringLiteral("Vorschau"));
+    previewView->setToolTip(tr("Vorschau"));
+    previewView->setAccessibleName(tr("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);
     layout->addWidget(viewPanel, Dock::Client);
     originalMessage = new ViewMessage(originalView);
@@ -212,6 +237,21 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
+    // Alt+arrows step wherever the focus is while the page is shown, as a browser goes back
+    // and forth; Page Up/Down only in the views and the step bar, since lists, sliders and
+    // boxes use them themselves.
+    const auto stepKey = [this](QWidget* parent, QKeySequence keys, Qt::ShortcutContext context, bool forward) {
+        auto* shortcut = new QShortcut(keys, parent);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this,
+                forward ? &WatermarkPage::showNextPhoto : &WatermarkPage::showPreviousPhoto);
+    };
+    stepKey(this, QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut, false);
+    stepKey(this, QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut, true);
+    for (QWidget* stepArea : {static_cast<QWidget*>(originalView), static_cast<QWidget*>(previewView), photoStepBar}) {
+        stepKey(stepArea, QKeySequence(Qt::Key_PageUp), Qt::WidgetWithChildrenShortcut, false);
+        stepKey(stepArea, QKeySequence(Qt::Key_PageDown), Qt::WidgetWithChildrenShortcut, true);
+    }
     // A turn of the mouse wheel zooms one view: the bar follows it.
     for (ZoomImageView* view : {originalView, previewView})
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
@@ -226,7 +266,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
 
     const auto& p = positionButtons;
     const OutputChoicesRow* o = outputRow;
-    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, presetBar->presetList,
+    ChainTabOrder({zoomSlider, previewView, originalView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
                    sizeReferenceList, tileCheckBox, o->longestSideBox, o->suffixCheckBox,
@@ -277,7 +317,7 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         outputRow->setChoices(preset.output);
         jpegQuality_ = preset.jpegQuality;
     }
-    if (!photos_.isEmpty()) startPreview(false);
+    if (stepper_.count() > 0) startPreview(false);
 }
 
 void WatermarkPage::saveRemembered(QSettings& settings) const {
@@ -356,10 +396,32 @@ void WatermarkPage::applyLayout(const FormLayout& layout) {
 }
 
 void WatermarkPage::showPhotos(const QStringList& photos) {
-    photos_ = photos;
+    stepper_.setPhotos(photos);
     // Reading the first photograph may take seconds: until then the page must not show
     // the photograph or count of an earlier visit.
-    startButton->setText(ProcessButtonCaption(int(photos_.size())));
+    startButton->setText(ProcessButtonCaption(stepper_.count()));
+    loadShownPhoto();
+}
+
+void WatermarkPage::showNextPhoto() {
+    if (stepper_.next()) loadShownPhoto();
+}
+
+void WatermarkPage::showPreviousPhoto() {
+    if (stepper_.previous()) loadShownPhoto();
+}
+
+void WatermarkPage::updatePhotoStepBar() {
+    photoCaptionLabel->setText(stepper_.caption());
+    const QFileInfo shown(stepper_.current());
+    photoNameLabel->setText(shown.fileName());
+    photoNameLabel->setToolTip(QDir::toNativeSeparators(shown.filePath()));
+    previousPhotoButton->setEnabled(stepper_.canStep());
+    nextPhotoButton->setEnabled(stepper_.canStep());
+}
+
+void WatermarkPage::loadShownPhoto() {
+    updatePhotoStepBar();
     originalView->clear();
     previewView->clear();
     originalMessage->showMessage(LoadingText());
@@ -437,7 +499,7 @@ void WatermarkPage::showCurrentWatermarkInList() {
 
 void WatermarkPage::updateListToolTip() {
     const bool own = ownWatermarkEntry_ >= 0 && watermarkList->currentIndex() == ownWatermarkEntry_;
-    watermarkList->setToolTip(own ? QDir::toNativeSeparators(ownWatermarkFile_) : QStringLiteral("Bildsiegel wählen"));
+    watermarkList->setToolTip(own ? QDir::toNativeSeparators(ownWatermarkFile_) : tr("Bildsiegel wählen"));
 }
 
 void WatermarkPage::watermarkChosen() {
@@ -487,9 +549,9 @@ void WatermarkPage::startPreview(bool reload) {
     request.settings = settingsSnapshot();
     request.watermarkPath = watermarkFile_;
     request.textMark = textMark();
-    request.photoCount = int(photos_.size());
+    request.photoCount = stepper_.count();
     request.reload = reload;
-    if (!photos_.isEmpty()) request.photoPath = photos_.front();
+    request.photoPath = stepper_.current();
     previewRenderer_->requestPreview(std::move(request));
 }
 
