@@ -13,11 +13,11 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        report(QStringLiteral("Nicht genügend Arbeitsspeicher."));
+        report(QCoreApplication::translate("GuardedApplication", "Nicht genügend Arbeitsspeicher."));
     } catch (const std::exception& e) {
         report(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        report(QStringLiteral("Unbekannter Fehler."));
+        report(QCoreApplication::translate("GuardedApplication", "Unbekannter Fehler."));
     }
     return false;
 }

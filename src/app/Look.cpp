@@ -55,7 +55,7 @@ bool ApplyLook(QApplication& app, const QString& styleName,
     app.setFont(WindowFont());
     QStyle* style = QStyleFactory::create(styleName);
     if (!style) {
-        if (reportMissing) reportMissing(QStringLiteral("Stil '%1' nicht gefunden").arg(styleName));
+        if (reportMissing) reportMissing(QCoreApplication::translate("Look", "Stil '%1' nicht gefunden").arg(styleName));
         return false;
     }
     app.setStyle(style);

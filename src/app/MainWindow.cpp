@@ -138,9 +138,9 @@ void MainWindow::saveRemembered() {
 
 void MainWindow::buildMenu() {
     menuBar()->setObjectName(QStringLiteral("menuBar"));
-    fileMenu = menuBar()->addMenu(QStringLiteral("Datei"));
+    fileMenu = menuBar()->addMenu(tr("Datei"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    userGuideAction = fileMenu->addAction(QStringLiteral("Benutzerhandbuch"));
+    userGuideAction = fileMenu->addAction(tr("Benutzerhandbuch"));
     userGuideAction->setObjectName(QStringLiteral("userGuideAction"));
     userGuideAction->setShortcut(QKeySequence::HelpContents);
     connect(userGuideAction, &QAction::triggered, this, [this] { ShowUserGuide(this); });
@@ -149,7 +149,7 @@ void MainWindow::buildMenu() {
     webPageAction->setObjectName(QStringLiteral("webPageAction"));
     webPageAction->setVisible(webPage_.url.scheme().startsWith(QStringLiteral("http")));
     fileMenu->addSeparator();
-    quitAction = fileMenu->addAction(QStringLiteral("Beenden"));
+    quitAction = fileMenu->addAction(tr("Beenden"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
     connect(webPageAction, &QAction::triggered, this, &MainWindow::openWebPage);
     connect(quitAction, &QAction::triggered, this, &MainWindow::close);
@@ -260,7 +260,7 @@ std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
     const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);
     if (!QDir().mkpath(subfolder)) {
         const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
-        complain(this, QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(subfolder)));
+        complain(this, tr("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(subfolder)));
         return std::nullopt;
     }
     return subfolder;
@@ -277,7 +277,8 @@ void MainWindow::runEnded(RunEnd end, const QString& message, const QString& sum
         break;
     case RunEnd::Cancelled:
         // Closing the window cancels the run too; that needs no message.
-        if (!closeAfterRun_) inform(this, message + QStringLiteral("\n\n") + summary);
+        // The runner's word for it is German data; the window says it in its own language.
+        if (!closeAfterRun_) inform(this, tr("Verarbeitung abgebrochen") + QStringLiteral("\n\n") + summary);
         break;
     case RunEnd::Failed:
         // Shown even while closing: the user must learn that a photograph was not written.

@@ -14,35 +14,35 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("outputChoicesRow"));
     // The caption above the controls, like the page's other captions, so the row fits the
     // page's design width.
-    outputLabel = AutoSizedLabel("outputLabel", this, {0, 0}, QStringLiteral("Ausgabe:"));
+    outputLabel = AutoSizedLabel("outputLabel", this, {0, 0}, tr("Ausgabe:"));
     constexpr int y = 19;
     longestSideBox = PlaceNamed<QSpinBox>("longestSideBox", this, {0, y, 150, 23});
     longestSideBox->setRange(0, kMaxLongestSide);
     longestSideBox->setSingleStep(100);
-    longestSideBox->setSpecialValueText(QStringLiteral("Originalgröße"));
-    longestSideBox->setPrefix(QStringLiteral("Längste Seite: "));
+    longestSideBox->setSpecialValueText(tr("Originalgröße"));
+    longestSideBox->setPrefix(tr("Längste Seite: "));
     longestSideBox->setSuffix(QStringLiteral(" px"));
     longestSideBox->setToolTip(QStringLiteral("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
                                               "kleinere bleiben, wie sie sind."));
-    suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {158, y + 3, 100, 17}, QStringLiteral("Zusatz:"));
+    suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {158, y + 3, 100, 17}, tr("Zusatz:"));
     suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
-    suffixCheckBox->setToolTip(QStringLiteral("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
+    suffixCheckBox->setToolTip(tr("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
     suffixEdit = PlaceNamed<QLineEdit>("suffixEdit", this, {suffixCheckBox->geometry().right() + 4, y, 80, 23},
                                        QString::fromLatin1(kDefaultNameSuffix));
     suffixEdit->setEnabled(false);
     const int afterSuffix = suffixEdit->geometry().right() + 8;
     conflictList = PlaceNamed<QComboBox>("conflictList", this, {afterSuffix, y, 145, 23});
-    conflictList->addItems({QStringLiteral("überspringen"), QStringLiteral("neuen Namen wählen")});
+    conflictList->addItems({tr("überspringen"), tr("neuen Namen wählen")});
     conflictList->setToolTip(QStringLiteral("Wenn der Dateiname im Zielordner schon vergeben ist. "
                                             "Vorhandene Dateien werden nie überschrieben."));
     metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterSuffix + 150, y, 170, 23});
-    metadataList->addItems({QStringLiteral("alles behalten"), QStringLiteral("ohne GPS-Position"),
-                            QStringLiteral("nur Urheber und Copyright")});
-    metadataList->setToolTip(QStringLiteral("Metadaten des Fotos"));
+    metadataList->addItems({tr("alles behalten"), tr("ohne GPS-Position"),
+                            tr("nur Urheber und Copyright")});
+    metadataList->setToolTip(tr("Metadaten des Fotos"));
     formatList = PlaceNamed<QComboBox>("formatList", this, {afterSuffix + 325, y, 105, 23});
-    formatList->addItems({QStringLiteral("wie Original"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
+    formatList->addItems({tr("wie Original"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
                           QStringLiteral("WebP"), QStringLiteral("TIFF")});
-    formatList->setToolTip(QStringLiteral("Dateiformat der geschriebenen Fotos"));
+    formatList->setToolTip(tr("Dateiformat der geschriebenen Fotos"));
     resize(formatList->geometry().right() + 1, y + 23);
 
     connect(longestSideBox, &QSpinBox::valueChanged, this, &OutputChoicesRow::changed);

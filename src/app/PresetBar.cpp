@@ -26,8 +26,8 @@ QString ProgramSettingsFile() {
 
 std::optional<QString> AskForName(QWidget* parent, const QString& suggestion) {
     bool ok = false;
-    const QString name = QInputDialog::getText(parent, QStringLiteral("Voreinstellung speichern"),
-                                               QStringLiteral("Name der Voreinstellung:"), QLineEdit::Normal,
+    const QString name = QInputDialog::getText(parent, PresetBar::tr("Voreinstellung speichern"),
+                                               PresetBar::tr("Name der Voreinstellung:"), QLineEdit::Normal,
                                                suggestion, &ok);
     if (!ok)
         return std::nullopt;
@@ -46,16 +46,16 @@ void Complain(QWidget* parent, const QString& message) {
 
 PresetBar::PresetBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("presetBar"));
-    presetLabel = AutoSizedLabel("presetLabel", this, {0, 0}, QStringLiteral("Voreinstellung:"));
+    presetLabel = AutoSizedLabel("presetLabel", this, {0, 0}, tr("Voreinstellung:"));
     presetList = PlaceNamed<QComboBox>("presetList", this, {0, 19, 190, 21});
-    presetList->setPlaceholderText(QStringLiteral("keine"));
-    presetList->setToolTip(QStringLiteral("Gespeicherte Einstellungen für Bildsiegel und Ausgabe"));
+    presetList->setPlaceholderText(tr("keine"));
+    presetList->setToolTip(tr("Gespeicherte Einstellungen für Bildsiegel und Ausgabe"));
     savePresetButton = PlaceNamed<QPushButton>("savePresetButton", this, {196, 17, 95, 25},
-                                               QStringLiteral("Speichern …"));
+                                               tr("Speichern …"));
     savePresetButton->resize(std::max(95, savePresetButton->sizeHint().width()), 25);
     deletePresetButton = PlaceNamed<QPushButton>("deletePresetButton", this,
                                                  {savePresetButton->geometry().right() + 5, 17, 75, 25},
-                                                 QStringLiteral("Löschen"));
+                                                 tr("Löschen"));
     resize(deletePresetButton->geometry().right() + 1, 42);
     setDialogs({}, {}, {});
     fillList({});
@@ -137,7 +137,7 @@ void PresetBar::save() {
         return;
     }
     if (name != loadedName_ && PresetNames().contains(name) &&
-        !confirm_(window(), QStringLiteral("Die Voreinstellung „%1“ gibt es schon. Ersetzen?").arg(name)))
+        !confirm_(window(), tr("Die Voreinstellung „%1“ gibt es schon. Ersetzen?").arg(name)))
         return;
     const Preset preset = current_ ? current_() : Preset{};
     if (const imaging::Result written = WritePreset(PresetPath(name), preset); !written) {
@@ -154,7 +154,7 @@ void PresetBar::remove() {
     const int index = presetList->currentIndex();
     if (index < 0 || loadedName_.isEmpty())
         return;
-    if (!confirm_(window(), QStringLiteral("Die Voreinstellung „%1“ löschen?").arg(loadedName_)))
+    if (!confirm_(window(), tr("Die Voreinstellung „%1“ löschen?").arg(loadedName_)))
         return;
     if (const imaging::Result deleted = DeletePreset(loadedName_); !deleted) {
         complain_(window(), deleted.message);

@@ -38,11 +38,11 @@ QString ProgressText(int number, int count, int done, qint64 elapsedMs) {
     constexpr int kDoneBeforeEstimate = 3;
     if (done < kDoneBeforeEstimate || done >= count || elapsedMs <= 0) return counted;
     const qint64 left = (elapsedMs * (count - done) / done + 999) / 1000;
-    return counted + QStringLiteral(" – noch etwa ") + Duration(left);
+    return ProcessingPage::tr("%1 – noch etwa %2").arg(counted, Duration(left));
 }
 
 QString RunSummary(int written, int skipped, int failed) {
-    return QStringLiteral("%1 geschrieben, %2 übersprungen, %3 Fehler").arg(written).arg(skipped).arg(failed);
+    return ProcessingPage::tr("%1 geschrieben, %2 übersprungen, %3 Fehler").arg(written).arg(skipped).arg(failed);
 }
 
 ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
@@ -62,20 +62,20 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressLabel = AutoSizedLabel("progressLabel", controlPanel, {192, 36}, QString());
-    cancelButton = PlaceNamed<QPushButton>("cancelButton", controlPanel, {632, 31, 75, 25}, QStringLiteral("&Abbruch"));
+    cancelButton = PlaceNamed<QPushButton>("cancelButton", controlPanel, {632, 31, 75, 25}, tr("&Abbruch"));
     quitButton = PlaceNamed<QPushButton>("quitButton", controlPanel, {463, 31, 163, 25},
-                                         QStringLiteral("Programm &beenden"));
+                                         tr("Programm &beenden"));
     newFilesButton = PlaceNamed<QPushButton>("newFilesButton", controlPanel, {256, 31, 161, 25},
-                                             QStringLiteral("&Weitere Dateien bearbeiten"));
+                                             tr("&Weitere Dateien bearbeiten"));
     openFolderButton = PlaceNamed<QPushButton>("openFolderButton", controlPanel, {110, 31, 140, 25},
-                                               QStringLiteral("&Zielordner öffnen"));
+                                               tr("&Zielordner öffnen"));
     openFolderButton->hide();
     layout->addWidget(controlPanel, Dock::Bottom);
 
     resultList = MakeNamed<QTreeWidget>("resultList", this);
     resultList->resize(377, 389);
     resultList->setColumnCount(2);
-    resultList->setHeaderLabels({QStringLiteral("Datei"), QStringLiteral("Status")});
+    resultList->setHeaderLabels({tr("Datei"), tr("Status")});
     resultList->header()->setStretchLastSection(false);
     resultList->setColumnWidth(0, 150);
     resultList->setColumnWidth(1, 200);
@@ -99,7 +99,7 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     });
     escape->setContext(Qt::WidgetWithChildrenShortcut);
 
-    processedView->setAccessibleName(QStringLiteral("Verarbeitetes Foto"));
+    processedView->setAccessibleName(tr("Verarbeitetes Foto"));
     ChainTabOrder({progressBar, cancelButton, openFolderButton, newFilesButton, quitButton, processedView, resultList});
 }
 
@@ -209,7 +209,7 @@ void ProcessingPage::showProcessedPhoto(const QImage& composed) {
 
 void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     const QString summary = RunSummary(written_, skipped_, failed_);
-    auto* row = new QTreeWidgetItem(QStringList{QStringLiteral("Ergebnis"), summary});
+    auto* row = new QTreeWidgetItem(QStringList{tr("Ergebnis"), summary});
     QFont bold = row->font(0);
     bold.setBold(true);
     row->setFont(0, bold);

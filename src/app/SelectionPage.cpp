@@ -25,11 +25,11 @@ SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
 
     buttonPanel = DesignPanel("buttonPanel", this, {92, 429});
     selectAllButton = PlaceNamed<QPushButton>("selectAllButton", buttonPanel, {6, 6, 83, 25},
-                                              QStringLiteral("&alle wählen"));
+                                              tr("&alle wählen"));
     selectNoneButton = PlaceNamed<QPushButton>("selectNoneButton", buttonPanel, {6, 47, 83, 25},
-                                               QStringLiteral("&keinen wählen"));
+                                               tr("&keinen wählen"));
     forwardButton = PlaceNamed<QPushButton>("forwardButton", buttonPanel, {6, 346, 75, 81},
-                                            QStringLiteral(">>&Weiter"));
+                                            tr(">>&Weiter"));
     layout->addWidget(buttonPanel, Dock::Right);
 
     folderTree = MakeNamed<selection::FolderTree>("folderTree", this);

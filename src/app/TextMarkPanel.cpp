@@ -23,7 +23,7 @@ namespace {
 
 std::optional<QColor> AskForColour(QWidget* parent, const QColor& current) {
     const QColor chosen =
-        QColorDialog::getColor(current, parent, QStringLiteral("Farbe wählen"), QColorDialog::ShowAlphaChannel);
+        QColorDialog::getColor(current, parent, TextMarkPanel::tr("Farbe wählen"), QColorDialog::ShowAlphaChannel);
     if (!chosen.isValid()) return std::nullopt;
     return chosen;
 }
@@ -50,13 +50,13 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     colour_ = defaults.colour;
     outlineColour_ = defaults.outlineColour;
 
-    textLabel = AutoSizedLabel("textLabel", this, {30, 6}, QStringLiteral("Text:"));
+    textLabel = AutoSizedLabel("textLabel", this, {30, 6}, tr("Text:"));
     templateEdit = PlaceNamed<QPlainTextEdit>("templateEdit", this, {30, 24, 300, 64});
-    templateEdit->setPlaceholderText(QStringLiteral("© {Jahr} {Fotograf}"));
+    templateEdit->setPlaceholderText(tr("© {Jahr} {Fotograf}"));
     templateEdit->setToolTip(QStringLiteral("Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den "
                                             "Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern."));
     insertFieldButton = PlaceNamed<QToolButton>("insertFieldButton", this, {30, 94, 130, 22});
-    insertFieldButton->setText(QStringLiteral("Feld einfügen"));
+    insertFieldButton->setText(tr("Feld einfügen"));
     insertFieldButton->setPopupMode(QToolButton::InstantPopup);
     auto* fieldMenu = new QMenu(insertFieldButton);
     fieldMenu->setObjectName(QStringLiteral("fieldMenu"));
@@ -71,33 +71,33 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     templateErrorLabel->setWordWrap(true);
     templateErrorLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
 
-    fontLabel = AutoSizedLabel("fontLabel", this, {350, 6}, QStringLiteral("Schrift:"));
+    fontLabel = AutoSizedLabel("fontLabel", this, {350, 6}, tr("Schrift:"));
     fontFamilyBox = PlaceNamed<QFontComboBox>("fontFamilyBox", this, {350, 24, 200, 22});
-    fontFamilyBox->setToolTip(QStringLiteral("Schriftart"));
+    fontFamilyBox->setToolTip(tr("Schriftart"));
     fontStyleBox = PlaceNamed<QComboBox>("fontStyleBox", this, {556, 24, 110, 22});
-    fontStyleBox->setToolTip(QStringLiteral("Schriftschnitt"));
-    fontSizeLabel = AutoSizedLabel("fontSizeLabel", this, {676, 6}, QStringLiteral("Schriftgröße:"));
+    fontStyleBox->setToolTip(tr("Schriftschnitt"));
+    fontSizeLabel = AutoSizedLabel("fontSizeLabel", this, {676, 6}, tr("Schriftgröße:"));
     fontSizeBox = PlaceNamed<QSpinBox>("fontSizeBox", this, {676, 24, 90, 22});
     fontSizeBox->setRange(textmark::kMinFontPixelSize, textmark::kMaxFontPixelSize);
     fontSizeBox->setSuffix(QStringLiteral(" px"));
-    fontSizeBox->setToolTip(QStringLiteral("Größe des Textes, wenn er nicht an das Bild angepasst wird"));
+    fontSizeBox->setToolTip(tr("Größe des Textes, wenn er nicht an das Bild angepasst wird"));
 
-    colourLabel = AutoSizedLabel("colourLabel", this, {350, 50}, QStringLiteral("Farbe:"));
+    colourLabel = AutoSizedLabel("colourLabel", this, {350, 50}, tr("Farbe:"));
     colourButton = PlaceNamed<QPushButton>("colourButton", this, {350, 66, 60, 22});
-    colourButton->setToolTip(QStringLiteral("Farbe des Textes, mit Deckkraft"));
-    outlineLabel = AutoSizedLabel("outlineLabel", this, {420, 50}, QStringLiteral("Umriss:"));
+    colourButton->setToolTip(tr("Farbe des Textes, mit Deckkraft"));
+    outlineLabel = AutoSizedLabel("outlineLabel", this, {420, 50}, tr("Umriss:"));
     outlineWidthBox = PlaceNamed<QDoubleSpinBox>("outlineWidthBox", this, {420, 66, 80, 22});
     outlineWidthBox->setRange(0.0, textmark::kMaxOutlinePercent);
     outlineWidthBox->setDecimals(1);
     outlineWidthBox->setSingleStep(0.5);
     outlineWidthBox->setSuffix(QStringLiteral(" %"));
-    outlineWidthBox->setToolTip(QStringLiteral("Breite des Umrisses in Prozent der Schriftgröße; 0 ohne Umriss"));
+    outlineWidthBox->setToolTip(tr("Breite des Umrisses in Prozent der Schriftgröße; 0 ohne Umriss"));
     outlineColourButton = PlaceNamed<QPushButton>("outlineColourButton", this, {506, 66, 60, 22});
-    outlineColourButton->setToolTip(QStringLiteral("Farbe des Umrisses"));
-    alignmentLabel = AutoSizedLabel("alignmentLabel", this, {576, 50}, QStringLiteral("Ausrichtung:"));
+    outlineColourButton->setToolTip(tr("Farbe des Umrisses"));
+    alignmentLabel = AutoSizedLabel("alignmentLabel", this, {576, 50}, tr("Ausrichtung:"));
     alignmentBox = PlaceNamed<QComboBox>("alignmentBox", this, {576, 66, 110, 22});
-    alignmentBox->addItems({QStringLiteral("links"), QStringLiteral("zentriert"), QStringLiteral("rechts")});
-    alignmentBox->setToolTip(QStringLiteral("Ausrichtung der Zeilen zueinander"));
+    alignmentBox->addItems({tr("links"), tr("zentriert"), tr("rechts")});
+    alignmentBox->setToolTip(tr("Ausrichtung der Zeilen zueinander"));
 
     setTextMark({});
 

@@ -1,5 +1,6 @@
 #include "app/UserGuide.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QTextBrowser>
@@ -10,7 +11,7 @@ namespace bildsiegel {
 QDialog* ShowUserGuide(QWidget* parent) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("userGuide"));
-    dialog->setWindowTitle(QStringLiteral("Bildsiegel – Benutzerhandbuch"));
+    dialog->setWindowTitle(QCoreApplication::translate("UserGuide", "Bildsiegel – Benutzerhandbuch"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* text = new QTextBrowser(dialog);
     text->setObjectName(QStringLiteral("guideText"));

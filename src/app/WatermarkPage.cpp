@@ -45,7 +45,7 @@ namespace bildsiegel {
 
 namespace {
 
-QString LoadingText() { return QStringLiteral("Wird geladen …"); }
+QString LoadingText() { return WatermarkPage::tr("Wird geladen …"); }
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
     const QString path =
@@ -57,7 +57,7 @@ std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startF
 }  // namespace
 
 QString ZoomText(int percent) {
-    return percent <= 0 ? QStringLiteral("Einpassen") : QStringLiteral("%1 %").arg(percent);
+    return percent <= 0 ? WatermarkPage::tr("Einpassen") : QStringLiteral("%1 %").arg(percent);
 }
 
 WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
@@ -66,22 +66,21 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new DockLayout(this);
 
     settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
-    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, QStringLiteral("&Bildsiegel wählen:"));
+    watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, tr("&Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
-    watermarkList->addItem(QStringLiteral("Auswahl einer eigenen Datei..."));
-    for (int i = 1; i <= 10; ++i) watermarkList->addItem(QStringLiteral("Beispiel %1").arg(i));
-    watermarkList->addItem(QStringLiteral("Text …"));
-    watermarkList->setToolTip(QStringLiteral("Bildsiegel wählen"));
+    watermarkList->addItems(WatermarkSourceEntries());
+    watermarkList->setToolTip(tr("Bildsiegel wählen"));
     watermarkList->setMaxVisibleItems(12);
     {
         // Showing the first example must not load a watermark at start-up.
         const QSignalBlocker blocker(watermarkList);
         watermarkList->setCurrentIndex(kFirstExampleEntry);
     }
-    positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, QStringLiteral("Position:"));
-    static constexpr const char* kPositionWords[9] = {"oben links",  "oben",  "oben rechts",
-                                                      "links",       "Mitte", "rechts",
-                                                      "unten links", "unten", "unten rechts"};
+    positionLabel = AutoSizedLabel("positionLabel", settingsPanel, {30, 77}, tr("Position:"));
+    static constexpr const char* kPositionWords[9] = {
+        QT_TR_NOOP("oben links"),  QT_TR_NOOP("oben"),  QT_TR_NOOP("oben rechts"),
+        QT_TR_NOOP("links"),       QT_TR_NOOP("Mitte"), QT_TR_NOOP("rechts"),
+        QT_TR_NOOP("unten links"), QT_TR_NOOP("unten"), QT_TR_NOOP("unten rechts")};
     static constexpr const char* kPositionNames[9] = {
         "positionTopLeft",    "positionTop",    "positionTopRight",
         "positionLeft",       "positionCentre", "positionRight",
@@ -89,52 +88,52 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 9; ++i) {
         positionButtons[size_t(i)] = PlaceNamed<QRadioButton>(kPositionNames[i], settingsPanel,
                                                               {30 + 20 * (i % 3), 96 + 20 * (i / 3), 17, 17});
-        positionButtons[size_t(i)]->setAccessibleName(QString::fromUtf8(kPositionWords[i]));
-        positionButtons[size_t(i)]->setToolTip(QString::fromUtf8(kPositionWords[i]));
+        positionButtons[size_t(i)]->setAccessibleName(tr(kPositionWords[i]));
+        positionButtons[size_t(i)]->setToolTip(tr(kPositionWords[i]));
         connect(positionButtons[size_t(i)], &QRadioButton::clicked, this, [this] { startPreview(false); });
     }
     positionButtons[4]->setChecked(true);
     visibilityLabel = AutoSizedLabel("visibilityLabel", settingsPanel, {134, 77},
-                                     QStringLiteral("Sic&htbarkeit des Bildsiegels:"));
+                                     tr("Sic&htbarkeit des Bildsiegels:"));
     visibilitySlider = PlaceNamed<QSlider>("visibilitySlider", settingsPanel, {126, 96, 217, 33}, Qt::Horizontal);
     visibilitySlider->setRange(0, 255);
     visibilitySlider->setValue(150);
     visibilitySlider->setTickInterval(10);
     visibilitySlider->setTickPosition(QSlider::TicksBelow);
     shadowCheckBox = PlaceNamed<QCheckBox>("shadowCheckBox", settingsPanel, {134, 135, 97, 17},
-                                           QStringLiteral("&Schatten"));
-    shadowCheckBox->setToolTip(QStringLiteral("Bildsiegel einen Schatten hinzufügen"));
+                                           tr("&Schatten"));
+    shadowCheckBox->setToolTip(tr("Bildsiegel einen Schatten hinzufügen"));
     fitCheckBox = PlaceNamed<QCheckBox>("fitCheckBox", settingsPanel, {237, 135, 140, 17},
-                                        QStringLiteral("&Größe an Bild anpassen"));
+                                        tr("&Größe an Bild anpassen"));
     fitCheckBox->setChecked(true);
     // The stand-in for Tahoma is wider: a caption must not be cut off.
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
-    fitCheckBox->setToolTip(QStringLiteral("Das Bildsiegel an die Größe des Bildes anpassen."));
+    fitCheckBox->setToolTip(tr("Das Bildsiegel an die Größe des Bildes anpassen."));
     // Under the output row: margin, size with its reference, and tiling.
     sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, 200, 112, 22});
     sizeSpinBox->setRange(kMinSizePercent, kMaxSizePercent);
     sizeSpinBox->setValue(100);
-    sizeSpinBox->setPrefix(QStringLiteral("Größe: "));
+    sizeSpinBox->setPrefix(tr("Größe: "));
     sizeSpinBox->setSuffix(QStringLiteral(" %"));
-    sizeSpinBox->setToolTip(QStringLiteral("Größe des Bildsiegels beim Anpassen an das Bild"));
+    sizeSpinBox->setToolTip(tr("Größe des Bildsiegels beim Anpassen an das Bild"));
     sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, 200, 170, 22});
-    sizeReferenceList->addItem(QStringLiteral("vom Bild"));
-    sizeReferenceList->addItem(QStringLiteral("von der kürzeren Seite"));
+    sizeReferenceList->addItem(tr("vom Bild"));
+    sizeReferenceList->addItem(tr("von der kürzeren Seite"));
     sizeReferenceList->setToolTip(
-        QStringLiteral("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
+        tr("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
     marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, 200, 96, 22});
     marginSpinBox->setLocale(QLocale(QLocale::German, QLocale::Germany));  // "0,0 %" whatever the system says
     marginSpinBox->setDecimals(1);
     marginSpinBox->setSingleStep(0.1);
     marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);
-    marginSpinBox->setPrefix(QStringLiteral("Rand: "));
+    marginSpinBox->setPrefix(tr("Rand: "));
     marginSpinBox->setSuffix(QStringLiteral(" %"));
     marginSpinBox->setToolTip(
-        QStringLiteral("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
-    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, QStringLiteral("Kacheln"));
+        tr("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
+    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, tr("Kacheln"));
     tileCheckBox->resize(std::max(tileCheckBox->width(), tileCheckBox->sizeHint().width()), tileCheckBox->height());
-    tileCheckBox->setToolTip(QStringLiteral("Das Bildsiegel über das ganze Bild wiederholen"));
+    tileCheckBox->setToolTip(tr("Das Bildsiegel über das ganze Bild wiederholen"));
     // Size and reference mean something only while the watermark is fitted.
     const auto enableSize = [this] {
         sizeSpinBox->setEnabled(fitCheckBox->isChecked());
@@ -146,7 +145,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
     outputRow->move(30, 160);
-    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, QStringLiteral("<< &zurück"));
+    backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, tr("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
 
@@ -171,8 +170,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     previewProgressBar->setTextVisible(false);
     viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
     originalView = ImageView("originalView", viewPanel, {313, 266}, false);
-    originalView->setToolTip(QStringLiteral("Original"));
-    originalView->setAccessibleName(QStringLiteral("Original"));
+    originalView->setToolTip(tr("Original"));
+    originalView->setAccessibleName(tr("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
     // The bar with its reading beneath; wide enough for "Einpassen".
     zoomColumn = MakeNamed<QWidget>("zoomColumn", viewPanel);
@@ -187,15 +186,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     zoomSlider->setTickPosition(QSlider::TicksBothSides);
     zoomSlider->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
     zoomSlider->setInvertedControls(true);
-    zoomSlider->setToolTip(QStringLiteral("Zoom"));
+    zoomSlider->setToolTip(tr("Zoom"));
     zoomLayout->addWidget(zoomSlider, 1, Qt::AlignHCenter);
     zoomLabel = MakeNamed<QLabel>("zoomLabel", zoomColumn, ZoomText(0));
     zoomLabel->setAlignment(Qt::AlignCenter);
     zoomLayout->addWidget(zoomLabel);
     viewLayout_->addWidget(zoomColumn, Dock::Left);
     previewView = ImageView("previewView", viewPanel, {305, 266}, false);
-    previewView->setToolTip(QStringLiteral("Vorschau"));
-    previewView->setAccessibleName(QStringLiteral("Vorschau"));
+    previewView->setToolTip(tr("Vorschau"));
+    previewView->setAccessibleName(tr("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);
     layout->addWidget(viewPanel, Dock::Client);
     originalMessage = new ViewMessage(originalView);
@@ -437,7 +436,7 @@ void WatermarkPage::showCurrentWatermarkInList() {
 
 void WatermarkPage::updateListToolTip() {
     const bool own = ownWatermarkEntry_ >= 0 && watermarkList->currentIndex() == ownWatermarkEntry_;
-    watermarkList->setToolTip(own ? QDir::toNativeSeparators(ownWatermarkFile_) : QStringLiteral("Bildsiegel wählen"));
+    watermarkList->setToolTip(own ? QDir::toNativeSeparators(ownWatermarkFile_) : tr("Bildsiegel wählen"));
 }
 
 void WatermarkPage::watermarkChosen() {

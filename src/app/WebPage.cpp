@@ -29,7 +29,7 @@ WebPageEntry ResolveWebPageEntry(const QString& homePage, const QStringList& gui
     const QUrl home(homePage.trimmed(), QUrl::StrictMode);
     if (!homePage.trimmed().isEmpty() && home.isValid() && !home.host().isEmpty())
         return {home.host(), home};
-    WebPageEntry entry{QStringLiteral("Benutzerhandbuch (README.md)"), {}};
+    WebPageEntry entry{QCoreApplication::translate("WebPage", "Benutzerhandbuch (README.md)"), {}};
     for (const QString& candidate : guideCandidates) {
         if (QFileInfo(candidate).isFile()) {
             entry.url = QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath());

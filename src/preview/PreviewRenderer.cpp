@@ -207,7 +207,7 @@ void PreviewRenderer::render(const Job& job) {
             state.forgetPhoto();
             if (request.photoPath.isEmpty() || request.photoCount < 1) {
                 post([this, id] { emit originalReady(ImagePyramid{}, id); });
-                fail(QStringLiteral("Es ist kein Foto gewählt."));
+                fail(tr("Es ist kein Foto gewählt."));
                 return;
             }
             imaging::LoadedImage loaded = imaging::ReadImage(request.photoPath);
@@ -244,7 +244,7 @@ void PreviewRenderer::render(const Job& job) {
         if (stopping_)
             return;
         if (request.photoCount < 1 || state.photo.empty()) {
-            fail(QStringLiteral("Es ist kein Foto geladen."));
+            fail(tr("Es ist kein Foto geladen."));
             return;
         }
 
@@ -261,7 +261,7 @@ void PreviewRenderer::render(const Job& job) {
             const QFileInfo watermarkFile(request.watermarkPath);
             if (!watermarkFile.isFile()) {
                 state.watermark.reset();
-                fail(QStringLiteral("Das Bildsiegel „%1“ ist nicht vorhanden.")
+                fail(tr("Das Bildsiegel „%1“ ist nicht vorhanden.")
                          .arg(QDir::toNativeSeparators(request.watermarkPath)));
                 return;
             }
@@ -329,7 +329,7 @@ void PreviewRenderer::render(const Job& job) {
             emit progressChanged(100);
         });
     } catch (const std::bad_alloc&) {
-        fail(QStringLiteral("Für die Vorschau reicht der Arbeitsspeicher nicht."));
+        fail(tr("Für die Vorschau reicht der Arbeitsspeicher nicht."));
     } catch (const std::exception& e) {
         fail(QString::fromLocal8Bit(e.what()));
     }

@@ -1,15 +1,16 @@
 #include "preview/WatermarkSource.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace bildsiegel {
 
 QStringList WatermarkSourceEntries() {
-    QStringList entries{QStringLiteral("Auswahl einer eigenen Datei...")};
+    QStringList entries{QCoreApplication::translate("WatermarkSource", "Auswahl einer eigenen Datei...")};
     for (int n = 1; n <= kExampleCount; ++n)
-        entries << QStringLiteral("Beispiel %1").arg(n);
-    entries << QStringLiteral("Text …");
+        entries << QCoreApplication::translate("WatermarkSource", "Beispiel %1").arg(n);
+    entries << QCoreApplication::translate("WatermarkSource", "Text …");
     return entries;
 }
 

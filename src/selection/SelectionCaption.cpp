@@ -1,14 +1,15 @@
 #include "selection/SelectionCaption.h"
 
+#include <QCoreApplication>
+
 namespace bildsiegel::selection {
 
 QString SelectionPrompt() {
-    return QStringLiteral("Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen");
+    return QCoreApplication::translate("SelectionCaption", "Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen");
 }
 
 QString SelectionCaption(int chosenCount) {
-    return SelectionPrompt() + QStringLiteral(" (") + QString::number(chosenCount) +
-           QStringLiteral(" gewählt)");
+    return QCoreApplication::translate("SelectionCaption", "%1 (%n gewählt)", nullptr, chosenCount).arg(SelectionPrompt());
 }
 
 }  // namespace bildsiegel::selection
