@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/FormLayout.h"
+#include "app/PhotoPaths.h"
 #include "app/PlacedWidgets.h"
 #include "app/RememberedSettings.h"
 #include "app/ProcessingPage.h"
@@ -14,6 +15,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -62,6 +66,24 @@ bool HoldsAPhoto(const QString& folder, const QStringList& photos) {
     return false;
 }
 
+// The local files among the addresses of a drag; other addresses (web pages) are not ours.
+QStringList LocalPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+// Long lists of paths left out are cut short: the first few say what went wrong.
+QString ProblemList(const QStringList& problems) {
+    constexpr qsizetype kShown = 8;
+    QStringList shown = problems.mid(0, kShown);
+    if (problems.size() > kShown)
+        shown << MainWindow::tr("… und %n weitere.", nullptr, int(problems.size() - kShown));
+    return shown.join(QLatin1Char('\n'));
+}
+
 const QString kLastOutputFolderKey = QStringLiteral("output/lastFolder");
 
 }  // namespace
@@ -71,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent)
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Bildsiegel"));
     setMinimumSize(kMinimumSize);
+    setAcceptDrops(true);
     lastOutputFolder_ = OpenSettings()->value(kLastOutputFolderKey).toString();
 
     pageStack = MakeNamed<QStackedWidget>("pageStack", this);
@@ -185,6 +208,38 @@ void MainWindow::openWebPage() {
 }
 
 // ---- Page flow -----------------------------------------------------------------------
+
+bool MainWindow::openPaths(const QStringList& paths) {
+    if (paths.isEmpty()) return false;
+    const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+    if (processingPage->isRunning()) {
+        complain(this, tr("Während der Verarbeitung können keine weiteren Fotos geöffnet werden."));
+        return false;
+    }
+    const PhotosToOpen open = ResolvePhotoPaths(paths);
+    if (!open.folder.isEmpty()) {
+        showPage(ChoosePhotos);
+        selectionPage->openFolderWith(open.folder, open.photos);
+    }
+    if (!open.problems.isEmpty()) {
+        const QString heading = open.folder.isEmpty() ? tr("Es konnte nichts geöffnet werden:")
+                                                      : tr("Nicht alles konnte geöffnet werden:");
+        complain(this, heading + QStringLiteral("\n\n") + ProblemList(open.problems));
+    }
+    return !open.folder.isEmpty();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!processingPage->isRunning() && !LocalPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = LocalPaths(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    // A message box must not open while the file manager still waits for the drop to end.
+    QTimer::singleShot(0, this, [this, paths] { openPaths(paths); });
+}
 
 void MainWindow::goToWatermarkPage() {
     const QStringList photos = selectionPage->chosenFiles();

@@ -14,6 +14,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QMenu;
 class QStackedWidget;
 class QStatusBar;
@@ -53,6 +55,11 @@ public:
     void setInformationBox(MessageDialog box) { informationBox_ = std::move(box); }
     void setErrorBox(MessageDialog box) { errorBox_ = std::move(box); }
     void setQuestionBox(QuestionDialog box) { questionBox_ = std::move(box); }
+    // Photographs or a folder from outside (dropped, or given on the command line): opens
+    // the folder on the first page with the photographs chosen; what cannot be used is named
+    // in one message. False when nothing could be opened.
+    bool openPaths(const QStringList& paths);
+
     // The output folder of the latest run, remembered across starts; empty before the first.
     QString lastOutputFolder() const { return lastOutputFolder_; }
 
@@ -79,6 +86,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

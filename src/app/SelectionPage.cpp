@@ -7,6 +7,8 @@
 #include "selection/SelectionCaption.h"
 #include "selection/ThumbnailGrid.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -65,6 +67,21 @@ QStringList SelectionPage::chosenFiles() const { return thumbnailGrid->SelectedF
 
 void SelectionPage::clearChoice() {
     thumbnailGrid->Deselect();
+    updateCaption();
+}
+
+void SelectionPage::openFolderWith(const QString& folder, const QStringList& photos) {
+    const auto shown = [this, &folder] { return QDir::cleanPath(thumbnailGrid->folder()) == QDir::cleanPath(folder); };
+    const bool alreadyShown = shown();
+    folderTree->selectFolder(folder);
+    // The tree leaves out hidden folders and does nothing for the folder already open: the
+    // grid is told directly then, and starts afresh with the first photograph chosen.
+    if (alreadyShown || !shown()) thumbnailGrid->setFolder(folder);
+    if (!photos.isEmpty()) {
+        QStringList names;
+        for (const QString& photo : photos) names << QFileInfo(photo).fileName();
+        thumbnailGrid->selectNames(names);
+    }
     updateCaption();
 }
 

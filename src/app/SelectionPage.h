@@ -27,6 +27,9 @@ public:
     QStringList chosenFiles() const;
     // Starts the choice afresh in the same folder.
     void clearChoice();
+    // Shows `folder` in the tree and the grid, with these of its photographs chosen (full
+    // paths; none: its first, as when the folder is picked in the tree).
+    void openFolderWith(const QString& folder, const QStringList& photos);
     // Moves the parts that follow the window's size.
     void applyLayout(const FormLayout& layout);
 

@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShortcut>
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -169,6 +171,30 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     previewProgressBar->setValue(0);
     previewProgressBar->setTextVisible(false);
     viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
+    photoStepBar = MakeNamed<QWidget>("photoStepBar", viewPanel);
+    photoStepBar->resize(808, 26);
+    auto* stepLayout = new QHBoxLayout(photoStepBar);
+    stepLayout->setContentsMargins(0, 2, 0, 1);
+    stepLayout->setSpacing(6);
+    previousPhotoButton = MakeNamed<QPushButton>("previousPhotoButton", photoStepBar, QStringLiteral("◀"));
+    previousPhotoButton->setToolTip(tr("Vorheriges Foto (Alt+Links, Bild auf)"));
+    previousPhotoButton->setAccessibleName(tr("Vorheriges Foto"));
+    photoCaptionLabel = MakeNamed<QLabel>("photoCaptionLabel", photoStepBar);
+    photoCaptionLabel->setAlignment(Qt::AlignCenter);
+    nextPhotoButton = MakeNamed<QPushButton>("nextPhotoButton", photoStepBar, QStringLiteral("▶"));
+    nextPhotoButton->setToolTip(tr("Nächstes Foto (Alt+Rechts, Bild ab)"));
+    nextPhotoButton->setAccessibleName(tr("Nächstes Foto"));
+    for (QPushButton* button : {previousPhotoButton, nextPhotoButton}) button->setFixedSize(32, 22);
+    photoNameLabel = MakeNamed<QLabel>("photoNameLabel", photoStepBar);
+    stepLayout->addStretch(1);
+    stepLayout->addWidget(previousPhotoButton);
+    stepLayout->addWidget(photoCaptionLabel);
+    stepLayout->addWidget(nextPhotoButton);
+    stepLayout->addWidget(photoNameLabel);
+    stepLayout->addStretch(1);
+    viewLayout_->addWidget(photoStepBar, Dock::Bottom);
+    connect(previousPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showPreviousPhoto);
+    connect(nextPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showNextPhoto);
     originalView = ImageView("originalView", viewPanel, {313, 266}, false);
     originalView->setToolTip(tr("Original"));
     originalView->setAccessibleName(tr("Original"));
@@ -211,6 +237,21 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
+    // Alt+arrows step wherever the focus is while the page is shown, as a browser goes back
+    // and forth; Page Up/Down only in the views and the step bar, since lists, sliders and
+    // boxes use them themselves.
+    const auto stepKey = [this](QWidget* parent, QKeySequence keys, Qt::ShortcutContext context, bool forward) {
+        auto* shortcut = new QShortcut(keys, parent);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this,
+                forward ? &WatermarkPage::showNextPhoto : &WatermarkPage::showPreviousPhoto);
+    };
+    stepKey(this, QKeySequence(Qt::ALT | Qt::Key_Left), Qt::WindowShortcut, false);
+    stepKey(this, QKeySequence(Qt::ALT | Qt::Key_Right), Qt::WindowShortcut, true);
+    for (QWidget* stepArea : {static_cast<QWidget*>(originalView), static_cast<QWidget*>(previewView), photoStepBar}) {
+        stepKey(stepArea, QKeySequence(Qt::Key_PageUp), Qt::WidgetWithChildrenShortcut, false);
+        stepKey(stepArea, QKeySequence(Qt::Key_PageDown), Qt::WidgetWithChildrenShortcut, true);
+    }
     // A turn of the mouse wheel zooms one view: the bar follows it.
     for (ZoomImageView* view : {originalView, previewView})
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
@@ -225,7 +266,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
 
     const auto& p = positionButtons;
     const OutputChoicesRow* o = outputRow;
-    ChainTabOrder({zoomSlider, previewView, originalView, watermarkList, presetBar->presetList,
+    ChainTabOrder({zoomSlider, previewView, originalView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
                    sizeReferenceList, tileCheckBox, o->longestSideBox, o->suffixCheckBox,
@@ -276,7 +317,7 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         outputRow->setChoices(preset.output);
         jpegQuality_ = preset.jpegQuality;
     }
-    if (!photos_.isEmpty()) startPreview(false);
+    if (stepper_.count() > 0) startPreview(false);
 }
 
 void WatermarkPage::saveRemembered(QSettings& settings) const {
@@ -355,10 +396,32 @@ void WatermarkPage::applyLayout(const FormLayout& layout) {
 }
 
 void WatermarkPage::showPhotos(const QStringList& photos) {
-    photos_ = photos;
+    stepper_.setPhotos(photos);
     // Reading the first photograph may take seconds: until then the page must not show
     // the photograph or count of an earlier visit.
-    startButton->setText(ProcessButtonCaption(int(photos_.size())));
+    startButton->setText(ProcessButtonCaption(stepper_.count()));
+    loadShownPhoto();
+}
+
+void WatermarkPage::showNextPhoto() {
+    if (stepper_.next()) loadShownPhoto();
+}
+
+void WatermarkPage::showPreviousPhoto() {
+    if (stepper_.previous()) loadShownPhoto();
+}
+
+void WatermarkPage::updatePhotoStepBar() {
+    photoCaptionLabel->setText(stepper_.caption());
+    const QFileInfo shown(stepper_.current());
+    photoNameLabel->setText(shown.fileName());
+    photoNameLabel->setToolTip(QDir::toNativeSeparators(shown.filePath()));
+    previousPhotoButton->setEnabled(stepper_.canStep());
+    nextPhotoButton->setEnabled(stepper_.canStep());
+}
+
+void WatermarkPage::loadShownPhoto() {
+    updatePhotoStepBar();
     originalView->clear();
     previewView->clear();
     originalMessage->showMessage(LoadingText());
@@ -486,9 +549,9 @@ void WatermarkPage::startPreview(bool reload) {
     request.settings = settingsSnapshot();
     request.watermarkPath = watermarkFile_;
     request.textMark = textMark();
-    request.photoCount = int(photos_.size());
+    request.photoCount = stepper_.count();
     request.reload = reload;
-    if (!photos_.isEmpty()) request.photoPath = photos_.front();
+    request.photoPath = stepper_.current();
     previewRenderer_->requestPreview(std::move(request));
 }
 

@@ -3,6 +3,7 @@
 // views, and below them the watermark choice and its settings. Every change asks for a
 // new preview rendering, which runs on the renderer's own thread.
 
+#include "app/PhotoStepper.h"
 #include "batch/OutputChoices.h"
 #include "presets/Preset.h"
 #include "textmark/TextMark.h"
@@ -48,7 +49,12 @@ public:
     // Shows the page for these photographs (full paths, at least one): the first is read
     // afresh and previewed.
     void showPhotos(const QStringList& photos);
-    const QStringList& photos() const { return photos_; }
+    // All chosen photographs, whichever is shown: a run takes them all.
+    const QStringList& photos() const { return stepper_.photos(); }
+    // The photograph in the views, and stepping through the chosen ones ("◀ Foto 3 von 48 ▶").
+    QString shownPhoto() const { return stepper_.current(); }
+    void showNextPhoto();
+    void showPreviousPhoto();
 
     // The watermark settings as the controls show them now.
     WatermarkSettings settingsSnapshot() const;
@@ -106,6 +112,11 @@ public:
     QLabel* zoomLabel;  // "Einpassen" or the views' zoom in percent
     ZoomImageView* previewView;
     QProgressBar* previewProgressBar;
+    QWidget* photoStepBar;  // under the views: which photograph they show
+    QPushButton* previousPhotoButton;
+    QLabel* photoCaptionLabel;  // "Foto 3 von 48"
+    QLabel* photoNameLabel;
+    QPushButton* nextPhotoButton;
     QWidget* settingsPanel;
     QLabel* watermarkLabel;
     QComboBox* watermarkList;
@@ -147,9 +158,12 @@ private:
     void showCurrentWatermarkInList();
     void updateListToolTip();
     void renderFailed(const QString& reason);
+    // Empties the views and has the photograph now shown read and previewed.
+    void loadShownPhoto();
+    void updatePhotoStepBar();
 
     DockLayout* viewLayout_ = nullptr;
-    QStringList photos_;
+    PhotoStepper stepper_;
     QString watermarkFile_;
     bool textChosen_ = false;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering

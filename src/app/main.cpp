@@ -3,10 +3,13 @@
 #include "app/GuardedApplication.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "app/PhotoPaths.h"
 #include "batch/MemoryReuse.h"
 #include "language/UiLanguage.h"
 
+#include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     bildsiegel::KeepFreedMemoryForReuse();  // before any thread exists
@@ -26,5 +29,9 @@ int main(int argc, char** argv) {
 
     bildsiegel::MainWindow window;
     window.show();
+    // Photographs or a folder given to the program, as a file manager's "Öffnen mit" does;
+    // once the window is up, so a message about a path has a window to sit on.
+    const QStringList paths = bildsiegel::PathsFromArguments(QApplication::arguments(), QDir::currentPath());
+    if (!paths.isEmpty()) QTimer::singleShot(0, &window, [&window, paths] { window.openPaths(paths); });
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include "selection/ThumbnailDelegate.h"
 #include "selection/ThumbnailModel.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -113,6 +114,23 @@ int ThumbnailGrid::MultiSelectedImagesCount() const {
 void ThumbnailGrid::SelectAll() {
     FlagGuard guard(programmaticChange_);
     QListView::selectAll();
+}
+
+void ThumbnailGrid::selectNames(const QStringList& names) {
+    FlagGuard guard(programmaticChange_);
+    QItemSelection chosen;
+    QModelIndex first;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const QModelIndex index = model_->index(row);
+        if (!names.contains(QFileInfo(model_->pathAt(row)).fileName())) continue;
+        chosen.select(index, index);
+        if (!first.isValid()) first = index;
+    }
+    selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+    if (first.isValid()) {
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        scrollTo(first);
+    }
 }
 
 void ThumbnailGrid::Deselect() {

@@ -32,6 +32,9 @@ public:
     int MultiSelectedImagesCount() const;
     // Neither announces itself as a change by the user.
     void SelectAll();
+    // Selects exactly the photographs with these file names (names not listed are passed
+    // over) and brings the first into view; not a change by the user either.
+    void selectNames(const QStringList& names);
     void Deselect();
 
     int thumbnailSize() const;

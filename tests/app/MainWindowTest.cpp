@@ -5,6 +5,7 @@
 #include "app/GuardedApplication.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "app/PhotoPaths.h"
 #include "app/RememberedSettings.h"
 #include "preview/WatermarkSource.h"
 #include "app/ProcessingPage.h"
@@ -24,6 +25,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -351,6 +355,121 @@ private slots:
         QCOMPARE(f->pageStack->currentIndex(), 0);
         QCOMPARE(f->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 0);
         QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
+    }
+
+    // What a list of paths from outside opens and chooses. Rows name paths below one
+    // folder "A" (a1.jpg, a2.jpg, notiz.txt) and "B" (b1.jpg).
+    void photoPaths_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QStringList>("problems");  // a word of each message, in order
+        QTest::newRow("one photograph") << QStringList{"A/a1.jpg"} << "A" << QStringList{"A/a1.jpg"} << QStringList{};
+        QTest::newRow("photographs of one folder")
+            << QStringList{"A/a2.jpg", "A/a1.jpg"} << "A" << QStringList{"A/a2.jpg", "A/a1.jpg"} << QStringList{};
+        QTest::newRow("photographs of two folders: the first one's")
+            << QStringList{"A/a1.jpg", "B/b1.jpg", "A/a2.jpg"} << "A" << QStringList{"A/a1.jpg", "A/a2.jpg"}
+            << QStringList{"b1.jpg"};
+        QTest::newRow("a folder") << QStringList{"B"} << "B" << QStringList{} << QStringList{};
+        QTest::newRow("a folder with one of its photographs")
+            << QStringList{"A", "A/a2.jpg"} << "A" << QStringList{"A/a2.jpg"} << QStringList{};
+        QTest::newRow("two folders") << QStringList{"B", "A"} << "B" << QStringList{} << QStringList{"nur ein Ordner"};
+        QTest::newRow("missing") << QStringList{"A/fehlt.jpg"} << "" << QStringList{} << QStringList{"gibt es nicht"};
+        QTest::newRow("not a photograph, then one")
+            << QStringList{"A/notiz.txt", "A/a1.jpg"} << "A" << QStringList{"A/a1.jpg"} << QStringList{"kein Foto"};
+    }
+    void photoPaths() {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, problems);
+        const QDir root(newFolder({"A/", "B/"}));
+        test::MakeFolder(root.filePath("A"), {"a1.jpg", "a2.jpg", "notiz.txt"});
+        test::MakeFolder(root.filePath("B"), {"b1.jpg"});
+        QStringList absolute;
+        for (const QString& p : paths) absolute << root.filePath(p);
+        const PhotosToOpen open = ResolvePhotoPaths(absolute);
+        QCOMPARE(open.folder, folder.isEmpty() ? QString() : root.filePath(folder));
+        QStringList expected;
+        for (const QString& p : photos) expected << root.filePath(p);
+        QCOMPARE(open.photos, expected);
+        QCOMPARE(open.problems.size(), problems.size());
+        for (qsizetype i = 0; i < problems.size(); ++i)
+            QVERIFY2(open.problems[i].contains(problems[i]), qPrintable(open.problems[i]));
+    }
+
+    void pathsFromArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("none") << QStringList{"bildsiegel"} << QStringList{};
+        QTest::newRow("relative and absolute")
+            << QStringList{"bildsiegel", "fotos/IMG_1.jpg", "/bilder/../fotos/IMG_2.jpg"}
+            << QStringList{"/arbeit/fotos/IMG_1.jpg", "/fotos/IMG_2.jpg"};
+        QTest::newRow("end of options, a name like an option")
+            << QStringList{"bildsiegel", "--", "-x.jpg"} << QStringList{"/arbeit/-x.jpg"};
+        QTest::newRow("a file address") << QStringList{"bildsiegel", "file:///fotos/Urlaub%202024/a.jpg"}
+                                        << QStringList{"/fotos/Urlaub 2024/a.jpg"};
+    }
+    void pathsFromArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, paths);
+        QCOMPARE(PathsFromArguments(arguments, QStringLiteral("/arbeit")), paths);
+    }
+
+    // Photographs and folders dropped on the window, or named on the command line, are
+    // opened on the first page; what cannot be used is named in one message.
+    void dropAndArguments() {
+        const QString folder = newFolder(sevenImages());
+        const QString other = newFolder({"b1.jpg", "b2.jpg"});
+        auto f = shownForm();
+        QStringList messages;
+        f->setErrorBox([&](QWidget*, const QString& text) { messages << text; });
+        const auto drop = [&](const QStringList& paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+            urls << QUrl(QStringLiteral("https://example.org/bild.jpg"));  // not a file: passed over
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(f.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(f.get(), &dropped);
+            QVERIFY(dropped.isAccepted());
+        };
+        const auto chosen = [&] { return f->selectionPage->chosenFiles(); };
+        // Dropped on the watermark page: back to the first page with the two chosen.
+        openFolder(*f, other);
+        f->selectionPage->forwardButton->click();
+        QCOMPARE(f->currentPage(), MainWindow::SetWatermark);
+        drop({QDir(folder).filePath("a5.jpg"), QDir(folder).filePath("a2.jpg")});
+        QTRY_COMPARE(f->selectionPage->thumbnailGrid->folder(), folder);
+        QCOMPARE(f->currentPage(), MainWindow::ChoosePhotos);
+        QCOMPARE(chosen(), QStringList({QDir(folder).filePath("a2.jpg"), QDir(folder).filePath("a5.jpg")}));
+        QCOMPARE(f->selectionPage->promptLabel->text(), caption(2));
+        QVERIFY(messages.isEmpty());
+        // A folder: opened with its first photograph chosen, as the tree does.
+        drop({other});
+        QTRY_COMPARE(f->selectionPage->thumbnailGrid->folder(), other);
+        QCOMPARE(chosen(), QStringList{QDir(other).filePath("b1.jpg")});
+        // Nothing usable: one message naming each path, the choice stays.
+        drop({QDir(folder).filePath("text.txt"), QDir(folder).filePath("weg.jpg")});
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains("text.txt") && messages[0].contains("weg.jpg"));
+        QCOMPARE(f->selectionPage->thumbnailGrid->folder(), other);
+        // Something to drop that is no file is not taken.
+        QMimeData web;
+        web.setUrls({QUrl(QStringLiteral("https://example.org/"))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, {});
+        QApplication::sendEvent(f.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+
+        // The command line: a photograph given relative to the working folder.
+        QVERIFY(f->openPaths(PathsFromArguments({"bildsiegel", "a3.png"}, folder)));
+        QCOMPARE(chosen(), QStringList{QDir(folder).filePath("a3.png")});
+        QVERIFY(!f->openPaths(PathsFromArguments({"bildsiegel", "fehlt.jpg"}, folder)));
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(messages[1].contains("fehlt.jpg"));
     }
 
     void selectAllAndNone_data() {

@@ -4,6 +4,7 @@
 #include "TestFixtures.h"
 #include "selection/FolderTree.h"
 #include "app/MainWindow.h"
+#include "app/PhotoStepper.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/ViewMessage.h"
@@ -227,6 +228,87 @@ private slots:
         QCOMPARE(f->watermarkPage->startButton->text(), ProcessButtonCaption(2));
         QCOMPARE(Rgb(f->watermarkPage->originalView->image()), Rgb(QImage(photo("b.png"))));
         QCOMPARE(Rgb(f->watermarkPage->previewView->image()), BatchOutput(photo("b.png"), f->watermarkPage->watermarkFile(), WatermarkSettings{}));
+    }
+
+    // Stepping wraps at both ends and counts from one; with one photograph there is nothing
+    // to step to.
+    void photoStepper_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("steps");  // + next, - previous
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("start") << 48 << "" << 0 << "Foto 1 von 48";
+        QTest::newRow("forward") << 48 << "++" << 2 << "Foto 3 von 48";
+        QTest::newRow("back from the first") << 48 << "-" << 47 << "Foto 48 von 48";
+        QTest::newRow("past the last") << 3 << "+++" << 0 << "Foto 1 von 3";
+        QTest::newRow("one photograph") << 1 << "+-+" << 0 << "Foto 1 von 1";
+        QTest::newRow("none") << 0 << "+-" << 0 << "";
+    }
+    void photoStepper() {
+        QFETCH(int, count);
+        QFETCH(QString, steps);
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        QStringList photos;
+        for (int i = 0; i < count; ++i) photos << QStringLiteral("/fotos/IMG_%1.jpg").arg(i);
+        PhotoStepper stepper;
+        stepper.setPhotos(photos);
+        for (const QChar step : steps) QCOMPARE(step == '+' ? stepper.next() : stepper.previous(), count > 1);
+        QCOMPARE(stepper.index(), index);
+        QCOMPARE(stepper.caption(), caption);
+        QCOMPARE(stepper.current(), count ? photos[index] : QString());
+        stepper.setPhotos(photos);
+        QCOMPARE(stepper.index(), 0);
+    }
+
+    // The buttons and keys under the views step through the chosen photographs; the views
+    // show the one named, and a run still takes all of them.
+    void stepThroughTheChosenPhotos() {
+        auto f = shownForm();
+        WatermarkPage& page = *f->watermarkPage;
+        forward(*f, {0, 1, 2});
+        waitIdle(*f);
+        const auto shows = [&](const char* name, const QString& caption) {
+            waitIdle(*f);
+            QCOMPARE(page.shownPhoto(), photo(name));
+            QCOMPARE(page.photoCaptionLabel->text(), caption);
+            QCOMPARE(page.photoNameLabel->text(), QString::fromLatin1(name));
+            QCOMPARE(Rgb(page.originalView->image()), Rgb(QImage(photo(name))));
+            QCOMPARE(Rgb(page.previewView->image()), BatchOutput(photo(name), page.watermarkFile(), WatermarkSettings{}));
+        };
+        shows("a.png", "Foto 1 von 3");
+        QVERIFY(page.nextPhotoButton->isEnabled());
+        page.nextPhotoButton->click();
+        // The photograph of the last step is not left in view while the next is read.
+        QVERIFY(page.originalView->image().isNull());
+        shows("b.png", "Foto 2 von 3");
+        QTest::keyClick(f.get(), Qt::Key_Right, Qt::AltModifier);
+        shows("c.png", "Foto 3 von 3");
+        QTest::keyClick(f.get(), Qt::Key_Right, Qt::AltModifier);
+        shows("a.png", "Foto 1 von 3");
+        page.previousPhotoButton->click();
+        shows("c.png", "Foto 3 von 3");
+        page.previewView->setFocus();
+        QTest::keyClick(page.previewView, Qt::Key_PageUp);
+        shows("b.png", "Foto 2 von 3");
+        // Page Down in a slider moves the slider, not the photograph.
+        page.visibilitySlider->setFocus();
+        const int visibility = page.visibilitySlider->value();
+        QTest::keyClick(page.visibilitySlider, Qt::Key_PageDown);
+        QVERIFY(page.visibilitySlider->value() != visibility);
+        waitIdle(*f);
+        QCOMPARE(page.shownPhoto(), photo("b.png"));
+
+        QCOMPARE(page.photos(), QStringList({photo("a.png"), photo("b.png"), photo("c.png")}));
+        QCOMPARE(page.startButton->text(), ProcessButtonCaption(3));
+        // A new visit starts at the first photograph; one photograph has nothing to step to.
+        page.backButton->click();
+        forward(*f, {2});
+        QCOMPARE(page.photoCaptionLabel->text(), QStringLiteral("Foto 1 von 1"));
+        QVERIFY(!page.nextPhotoButton->isEnabled());
+        QTest::keyClick(f.get(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(page.shownPhoto(), photo("c.png"));
+        waitIdle(*f);
     }
 
     // A missing example fails quietly: no message, an empty preview, and every later
