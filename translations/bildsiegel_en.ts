@@ -435,6 +435,40 @@ SIGTERM: photos under way are finished, no more are started.
     </message>
 </context>
 <context>
+    <name>PhotoPaths</name>
+    <message>
+        <source>„%1“ gibt es nicht.</source>
+        <translation>“%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Foto, das Bildsiegel lesen kann.</source>
+        <translation>“%1” is not a photo Bildsiegel can read.</translation>
+    </message>
+    <message>
+        <source>„%1“ kann nicht gelesen werden.</source>
+        <translation>“%1” cannot be read.</translation>
+    </message>
+    <message>
+        <source>Der Ordner „%1“ kann nicht gelesen werden.</source>
+        <translation>The folder “%1” cannot be read.</translation>
+    </message>
+    <message>
+        <source>„%1“ wurde nicht geöffnet: es wird immer nur ein Ordner gezeigt.</source>
+        <translation>“%1” was not opened: only one folder is shown at a time.</translation>
+    </message>
+    <message>
+        <source>„%1“ liegt nicht im Ordner „%2“ und wurde nicht gewählt.</source>
+        <translation>“%1” is not in the folder “%2” and was not chosen.</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoStepper</name>
+    <message>
+        <source>Foto %1 von %2</source>
+        <translation>Photo %1 of %2</translation>
+    </message>
+</context>
+<context>
     <name>ProcessButtonCaption</name>
     <message numerus="yes">
         <source>%n Datei mit Bildsiegel versehen</source>
@@ -523,6 +557,25 @@ Den Unterordner „%2“ anlegen und verwenden?</source>
         <translation>The output folder “%1” is the folder of the photos. Existing files are never overwritten, so no photo would be written there.
 
 Create the subfolder “%2” and use it?</translation>
+    </message>
+    <message numerus="yes">
+        <source>… und %n weitere.</source>
+        <translation>
+            <numerusform>… and %n more.</numerusform>
+            <numerusform>… and %n more.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Während der Verarbeitung können keine weiteren Fotos geöffnet werden.</source>
+        <translation>No more photos can be opened while processing.</translation>
+    </message>
+    <message>
+        <source>Es konnte nichts geöffnet werden:</source>
+        <translation>Nothing could be opened:</translation>
+    </message>
+    <message>
+        <source>Nicht alles konnte geöffnet werden:</source>
+        <translation>Not everything could be opened:</translation>
     </message>
 </context>
 <context>
@@ -932,6 +985,22 @@ Create the subfolder “%2” and use it?</translation>
     <message>
         <source>Vorschau</source>
         <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Vorheriges Foto (Alt+Links, Bild auf)</source>
+        <translation>Previous photo (Alt+Left, Page Up)</translation>
+    </message>
+    <message>
+        <source>Vorheriges Foto</source>
+        <translation>Previous photo</translation>
+    </message>
+    <message>
+        <source>Nächstes Foto (Alt+Rechts, Bild ab)</source>
+        <translation>Next photo (Alt+Right, Page Down)</translation>
+    </message>
+    <message>
+        <source>Nächstes Foto</source>
+        <translation>Next photo</translation>
     </message>
 </context>
 </TS>
