@@ -22,8 +22,8 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     longestSideBox->setSpecialValueText(tr("Originalgröße"));
     longestSideBox->setPrefix(tr("Längste Seite: "));
     longestSideBox->setSuffix(QStringLiteral(" px"));
-    longestSideBox->setToolTip(QStringLiteral("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
-                                              "kleinere bleiben, wie sie sind."));
+    longestSideBox->setToolTip(tr("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
+                                  "kleinere bleiben, wie sie sind."));
     suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {158, y + 3, 100, 17}, tr("Zusatz:"));
     suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
     suffixCheckBox->setToolTip(tr("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
@@ -33,8 +33,8 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     const int afterSuffix = suffixEdit->geometry().right() + 8;
     conflictList = PlaceNamed<QComboBox>("conflictList", this, {afterSuffix, y, 145, 23});
     conflictList->addItems({tr("überspringen"), tr("neuen Namen wählen")});
-    conflictList->setToolTip(QStringLiteral("Wenn der Dateiname im Zielordner schon vergeben ist. "
-                                            "Vorhandene Dateien werden nie überschrieben."));
+    conflictList->setToolTip(tr("Wenn der Dateiname im Zielordner schon vergeben ist. "
+                                "Vorhandene Dateien werden nie überschrieben."));
     metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterSuffix + 150, y, 170, 23});
     metadataList->addItems({tr("alles behalten"), tr("ohne GPS-Position"),
                             tr("nur Urheber und Copyright")});
