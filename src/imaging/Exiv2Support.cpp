@@ -44,4 +44,25 @@ bool IsRgbIccProfile(const unsigned char* data, long size) {
     return data != nullptr && size >= 128 && std::memcmp(data + 16, "RGB ", 4) == 0;
 }
 
+std::optional<HeifTags> ReadHeifTags(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || HeifFormatOfContent(file.peek(64)).isEmpty())
+        return std::nullopt;
+    if (file.size() > (qint64(1) << 30))
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    const std::optional<HeifMetadata> heif = ReadHeifMetadata(file.readAll());
+    if (!heif)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    EnsureExiv2Ready();
+    HeifTags tags;
+    if (!heif->exif.isEmpty())
+        Exiv2::ExifParser::decode(tags.exif, reinterpret_cast<const Exiv2::byte*>(heif->exif.constData()),
+                                  uint32_t(heif->exif.size()));
+    if (!heif->xmp.isEmpty() && Exiv2::XmpParser::decode(tags.xmp, heif->xmp.toStdString()) != 0)
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    tags.icc = heif->icc;
+    tags.nclx = heif->nclx;
+    return tags;
+}
+
 }  // namespace bildsiegel::imaging::detail

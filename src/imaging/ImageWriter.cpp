@@ -67,21 +67,12 @@ struct SourceMetadata {
 
 // exiv2 0.27 cannot read HEIF files; libheif hands over their blocks, which exiv2 parses.
 std::optional<SourceMetadata> ReadHeifSourceMetadata(const QString& source) {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly) || detail::HeifFormatOfContent(file.peek(64)).isEmpty())
-        return std::nullopt;
-    if (file.size() > (qint64(1) << 30))
-        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-    const std::optional<detail::HeifMetadata> heif = detail::ReadHeifMetadata(file.readAll());
+    std::optional<detail::HeifTags> heif = detail::ReadHeifTags(source);
     if (!heif)
-        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-    detail::EnsureExiv2Ready();
+        return std::nullopt;
     SourceMetadata metadata;
-    if (!heif->exif.isEmpty())
-        Exiv2::ExifParser::decode(metadata.exif, reinterpret_cast<const Exiv2::byte*>(heif->exif.constData()),
-                                  uint32_t(heif->exif.size()));
-    if (!heif->xmp.isEmpty() && Exiv2::XmpParser::decode(metadata.xmp, heif->xmp.toStdString()) != 0)
-        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    metadata.exif = std::move(heif->exif);
+    metadata.xmp = std::move(heif->xmp);
     if (detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(heif->icc.constData()), long(heif->icc.size())))
         metadata.icc = heif->icc;
     else if (heif->icc.isEmpty())

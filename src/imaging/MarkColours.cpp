@@ -8,6 +8,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace bildsiegel::imaging {
@@ -28,27 +29,48 @@ public:
 
     const std::string& key() const override { return key_; }
     void convert(const ImageView& pixels) const override {
-        // A watermark is mostly runs of one colour: only the first pixel of each run goes
-        // through Little CMS (in one call per row), the rest copy its result. B,G,R,A in
-        // and out; alpha stays as it is.
-        std::vector<std::uint8_t> firsts(std::size_t(pixels.width) * 4);
-        std::vector<int> runStart(std::size_t(pixels.width));
+        // A watermark is mostly runs of one colour, and its rows often repeat the row
+        // above: only the first pixel of each run goes through Little CMS (in one call per
+        // row), the rest copy its result, and a row whose colours equal the previous row's
+        // takes that row's results. B,G,R,A in and out; alpha stays as it is.
+        const auto width = std::size_t(pixels.width);
+        if (width == 0)
+            return;
+        std::uint32_t colourMask = 0;  // the B,G,R bytes of a pixel read as one word
+        std::memcpy(&colourMask, "\xFF\xFF\xFF\x00", 4);
+        std::vector<std::uint32_t> source(width), previousSource(width), converted(width);
+        std::vector<std::uint32_t> firsts(width);
+        std::vector<std::uint32_t> runStart(width + 1);
         for (int y = 0; y < pixels.height; ++y) {
             std::uint8_t* row = pixels.row(y);
-            int runs = 0;
-            for (int x = 0; x < pixels.width; ++x) {
-                const std::uint8_t* p = row + 4 * x;
-                if (x > 0 && std::memcmp(p, p - 4, 3) == 0)
-                    continue;
-                std::memcpy(firsts.data() + 4 * runs, p, 4);
-                runStart[std::size_t(runs++)] = x;
+            std::memcpy(source.data(), row, 4 * width);
+            std::uint32_t differences = y == 0 ? colourMask : 0;  // no early exit: this loop vectorises
+            for (std::size_t x = 0; x < width; ++x)
+                differences |= source[x] ^ previousSource[x];
+            if ((differences & colourMask) != 0) {
+                std::size_t runs = 0;
+                std::uint32_t last = ~source[0];
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint32_t colour = source[x] & colourMask;
+                    if (colour == last)
+                        continue;
+                    last = colour;
+                    firsts[runs] = source[x];
+                    runStart[runs++] = std::uint32_t(x);
+                }
+                runStart[runs] = std::uint32_t(width);
+                cmsDoTransform(transform_, firsts.data(), firsts.data(), cmsUInt32Number(runs));
+                for (std::size_t r = 0; r < runs; ++r) {
+                    const std::uint32_t colour = firsts[r] & colourMask;
+                    for (std::uint32_t x = runStart[r]; x < runStart[r + 1]; ++x)
+                        converted[x] = colour;
+                }
             }
-            cmsDoTransform(transform_, firsts.data(), firsts.data(), cmsUInt32Number(runs));
-            for (int r = 0; r < runs; ++r) {
-                const int end = r + 1 < runs ? runStart[std::size_t(r + 1)] : pixels.width;
-                for (int x = runStart[std::size_t(r)]; x < end; ++x)
-                    std::memcpy(row + 4 * x, firsts.data() + 4 * r, 3);
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::uint32_t pixel = (source[x] & ~colourMask) | converted[x];
+                std::memcpy(row + 4 * x, &pixel, 4);
             }
+            std::swap(source, previousSource);
         }
     }
 

@@ -124,11 +124,16 @@ QString IptcText(const Exiv2::IptcData& iptc, const char* key, bool utf8) {
 }
 
 void ReadTags(const QString& path, PhotoMetadata& m) {
-    auto image = detail::OpenExiv2File(path);
-    image->readMetadata();
-    const Exiv2::ExifData& exif = image->exifData();
-    const Exiv2::XmpData& xmp = image->xmpData();
-    const Exiv2::IptcData& iptc = image->iptcData();
+    Exiv2::Image::AutoPtr image;
+    const std::optional<detail::HeifTags> heif = detail::ReadHeifTags(path);
+    if (!heif) {
+        image = detail::OpenExiv2File(path);
+        image->readMetadata();
+    }
+    const Exiv2::IptcData noIptc;
+    const Exiv2::ExifData& exif = heif ? heif->exif : image->exifData();
+    const Exiv2::XmpData& xmp = heif ? heif->xmp : image->xmpData();
+    const Exiv2::IptcData& iptc = heif ? noIptc : image->iptcData();
 
     m.exifDateTimeOriginal = ExifText(exif, "Exif.Photo.DateTimeOriginal");
     m.exifArtist = ExifText(exif, "Exif.Image.Artist");

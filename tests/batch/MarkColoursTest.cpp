@@ -112,6 +112,42 @@ private slots:
         // The same profile on both sides needs no conversion.
         QVERIFY(imaging::MarkConversionFor(adobe, adobe.iccProfile().toStdString()) == nullptr);
     }
+
+    // The conversion passes only the first pixel of each run of one colour to Little CMS
+    // and reuses a row's results for the row below when its colours repeat; every pixel
+    // must still come out as Little CMS converts it, with its own alpha, and the padding
+    // after each row untouched.
+    void everyPixelIsConvertedDespiteTheShortcuts() {
+        const QColorSpace adobe(QColorSpace::AdobeRgb);
+        const auto conversion = imaging::MarkConversionFor(adobe, {});
+        QVERIFY(conversion);
+        constexpr int width = 7, height = 6, stride = 4 * width + 8;
+        const QRgb runs[width] = {qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(0, 90, 200),
+                                  qRgb(0, 90, 200), qRgb(250, 250, 250), qRgb(250, 250, 250)};
+        std::vector<uchar> pixels(std::size_t(stride) * height, 0xAB);
+        std::vector<QRgb> colours;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                // rows 0-2: the same runs (row 2 with other alpha); row 3: every pixel its own
+                // colour; row 4 repeats row 3's colours, row 5 those of rows 0-2.
+                const QRgb colour = y == 3 || y == 4 ? qRgb(30 * x, 255 - 20 * x, 17 * x + 3) : runs[x];
+                colours.push_back(colour);
+                uchar* p = pixels.data() + y * stride + 4 * x;
+                p[0] = uchar(qBlue(colour)), p[1] = uchar(qGreen(colour)), p[2] = uchar(qRed(colour));
+                p[3] = uchar(y == 2 ? 10 * x : 255 - x);
+            }
+        conversion->convert(ImageView{pixels.data(), width, height, stride, true});
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uchar* p = pixels.data() + y * stride + 4 * x;
+                const QRgb expected = LcmsFromSrgb(colours[std::size_t(y * width + x)], adobe.iccProfile());
+                QVERIFY2(Within(qRgb(p[2], p[1], p[0]), expected, 1), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                QCOMPARE(p[3], uchar(y == 2 ? 10 * x : 255 - x));
+            }
+            for (int i = 4 * width; i < stride; ++i)
+                QCOMPARE(pixels[std::size_t(y * stride + i)], uchar(0xAB));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(MarkColoursTest)

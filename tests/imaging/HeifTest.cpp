@@ -27,6 +27,7 @@ struct HeifRecipe {
     bool exif = false;            // an Exif block naming the artist
     QByteArray icc;               // written as the file's profile when not empty
     int nclxPrimaries = 0;        // else an nclx description with these primaries, sRGB curve
+    int bitDepth = 8;             // 10: coded as 10-bit HEVC (Main 10), as newer phones write
 };
 
 QByteArray ExifNamingArtist(const char* artist) {
@@ -49,13 +50,27 @@ QByteArray MakeHeif(const QImage& upright, const HeifRecipe& recipe) {
         context, QByteArray(recipe.format) == "avif" ? heif_compression_AV1 : heif_compression_HEVC, &encoder);
     heif_encoder_set_lossy_quality(encoder, 95);
     heif_image* image = nullptr;
-    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB,
-                      recipe.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), 8);
+    const bool deep = recipe.bitDepth > 8;
+    const heif_chroma chroma = deep ? (recipe.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (recipe.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, chroma, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), recipe.bitDepth);
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < stored.height(); ++y)
-        std::memcpy(plane + y * stride, stored.constScanLine(y), size_t(stored.width()) * (recipe.alpha ? 4 : 3));
+    const size_t rowSamples = size_t(stored.width()) * (recipe.alpha ? 4 : 3);
+    for (int y = 0; y < stored.height(); ++y) {
+        const uchar* row = stored.constScanLine(y);
+        if (!deep) {
+            std::memcpy(plane + y * stride, row, rowSamples);
+            continue;
+        }
+        // v * 1023 / 255, rounded: the 10-bit number a camera would store for the 8-bit v.
+        for (size_t i = 0; i < rowSamples; ++i) {
+            const unsigned wide = (unsigned(row[i]) * ((1u << recipe.bitDepth) - 1) + 127) / 255;
+            plane[y * stride + 2 * i] = uint8_t(wide & 0xFF);
+            plane[y * stride + 2 * i + 1] = uint8_t(wide >> 8);
+        }
+    }
     if (!recipe.icc.isEmpty())
         heif_image_set_raw_color_profile(image, "prof", recipe.icc.constData(), size_t(recipe.icc.size()));
     if (recipe.nclxPrimaries != 0) {
@@ -71,6 +86,7 @@ QByteArray MakeHeif(const QImage& upright, const HeifRecipe& recipe) {
     options->macOS_compatibility_workaround_no_nclx_profile = recipe.nclxPrimaries != 0 ? 0 : 1;
     heif_image_handle* handle = nullptr;
     EXPECT_EQ(heif_context_encode_image(context, image, encoder, options, &handle).code, heif_error_Ok);
+    EXPECT_EQ(heif_image_handle_get_luma_bits_per_pixel(handle), recipe.bitDepth);
     if (recipe.exif) {
         const QByteArray exif = ExifNamingArtist("Erika Mustermann");
         heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size()));
@@ -100,6 +116,19 @@ QImage KnownPixels(bool alpha) {
     return image;
 }
 
+// Quadrants in mid tones, for the 10-bit file: with only 0 and 255 a reader that took the
+// low byte of each 16-bit sample would pass as well as one that scales 10 bits to 8.
+QImage MidTonePixels() {
+    QImage image(96, 64, QImage::Format_RGB32);
+    image.fill(QColor(200, 60, 30));
+    const QRgb others[] = {qRgb(40, 160, 90), qRgb(90, 70, 210), qRgb(128, 128, 128)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            if (x >= 48 || y >= 32)
+                image.setPixel(x, y, others[(y >= 32 ? 1 : 0) + (x >= 48 && y >= 32 ? 1 : 0)]);
+    return image;
+}
+
 // The middle of each quadrant, where the codec's blur at the edges does not reach.
 void ExpectQuadrants(const QImage& read, const QImage& expected, int tolerance) {
     ASSERT_EQ(read.size(), expected.size());
@@ -125,7 +154,7 @@ TEST_P(HeifReadTest, ReadsUprightWithAlphaAndProfile) {
     const HeifRecipe& recipe = GetParam().recipe;
     if (!detail::HeifCanRead(recipe.format) || !detail::HeifCanWrite(recipe.format))
         GTEST_SKIP() << "libheif lacks a codec for " << recipe.format;
-    const QImage upright = KnownPixels(recipe.alpha);
+    const QImage upright = recipe.bitDepth > 8 ? MidTonePixels() : KnownPixels(recipe.alpha);
     const QString suffix = QByteArray(recipe.format) == "avif" ? QStringLiteral(".avif") : QStringLiteral(".heic");
     const QString path = Path(QStringLiteral("in") + suffix);
     WriteBytes(path, MakeHeif(upright, recipe));
@@ -149,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"Opaque", {}}, ReadCase{"Alpha", {"heif", true}},
                       ReadCase{"RotatedByFile", {"heif", false, 6}}, ReadCase{"MirroredAndRotated", {"heif", false, 7}},
                       ReadCase{"AdobeRgbProfile", {"heif", false, 1, true, QColorSpace(QColorSpace::AdobeRgb).iccProfile()}},
+                      ReadCase{"TenBit", {"heif", false, 1, false, {}, 0, 10}},
                       ReadCase{"Avif", {"avif"}}, ReadCase{"AvifAlphaRotated", {"avif", true, 8}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,9 @@
 // Reading a photograph's metadata with exiv2: the places each value comes from and the
 // encodings tags come in.
 
+#include "imaging/ImageFormats.h"
+#include "imaging/ImageReader.h"
+#include "imaging/ImageWriter.h"
 #include "imaging/PhotoMetadata.h"
 #include "textmark/TextTemplate.h"
 
@@ -110,6 +113,33 @@ TEST(PhotoMetadata, ReadsEachPlaceAndFillsTheTemplate) {
                            QStringLiteral("Dom bei Nacht – © (Köln)")}));
     EXPECT_EQ(read.metadata.xmpCreator, QStringLiteral("XMP Fotografin"));
     EXPECT_EQ(read.metadata.iptcObjectName, QStringLiteral("Objekt äöü"));
+}
+
+// exiv2 0.27 cannot open HEIC files; their Exif and XMP must reach the text mark all the
+// same (a phone's photo is the usual HEIC). The HEIC is the program's own output from a
+// tagged JPEG, which carries Exif and XMP into the file through libheif.
+TEST(PhotoMetadata, ReadsHeicTags) {
+    if (!imaging::IsSupportedImageName(QStringLiteral("x.heic")))
+        GTEST_SKIP() << "no HEIC codec";
+    QTemporaryDir dir;
+    const QString source = WriteWithTags(dir, QStringLiteral("quelle.jpg"), [](Exiv2::Image& image) {
+        image.exifData()["Exif.Photo.DateTimeOriginal"] = "2026:12:13 14:05:00";
+        image.exifData()["Exif.Image.Artist"] = "Jürgen";
+        image.exifData()["Exif.Image.Model"] = "iPhone 15";
+        image.xmpData()["Xmp.dc.title"] = "lang=x-default Dom";
+    });
+    // Named .jpg as phones' exports often are: the reader goes by content.
+    const QString heic = dir.filePath(QStringLiteral("IMG_0001.jpg"));
+    const imaging::LoadedImage loaded = imaging::ReadImage(source);
+    ASSERT_TRUE(loaded.result.ok);
+    ASSERT_EQ(imaging::WriteImageNoOverwrite(loaded.image, dir.filePath(QStringLiteral("IMG_0001.heic")), source).outcome,
+              imaging::WriteOutcome::Written);
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("IMG_0001.heic")), heic));
+
+    const imaging::PhotoMetadataRead read = imaging::ReadPhotoMetadata(heic);
+    ASSERT_TRUE(read.result.ok) << read.result.message.toStdString();
+    const textmark::ParsedTemplate parsed = textmark::ParseTemplate(QStringLiteral("{Fotograf} {Datum} {Kamera} {Titel}"));
+    EXPECT_EQ(textmark::FillTemplate(parsed, read.metadata), QStringList{QStringLiteral("Jürgen 13.12.2026 iPhone 15 Dom")});
 }
 
 TEST(PhotoMetadata, UnreadableTagsLeaveNameAndTime) {
