@@ -308,9 +308,9 @@ std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
 
     const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
     const QString shown = QDir::toNativeSeparators(*folder);
-    if (!question(this, QStringLiteral("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
-                                       "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
-                                       "Den Unterordner „%2“ anlegen und verwenden?")
+    if (!question(this, tr("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
+                        "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
+                        "Den Unterordner „%2“ anlegen und verwenden?")
                             .arg(shown, kSameFolderSubfolder)))
         return std::nullopt;
     const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);

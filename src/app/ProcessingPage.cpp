@@ -30,6 +30,18 @@ QString Duration(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The command-line tool's status words stay German for scripts; the window's list is read
+// by people and speaks the window's language.
+QString StatusCaption(FileStatus outcome, const QString& message) {
+    switch (outcome) {
+    case FileStatus::Written: return ProcessingPage::tr("ok");
+    case FileStatus::Skipped: return ProcessingPage::tr("übersprungen, Datei vorhanden");
+    case FileStatus::Failed: break;
+    }
+    const QString reason = message.simplified();
+    return ProcessingPage::tr("Fehler: %1").arg(reason.isEmpty() ? ProcessingPage::tr("unbekannter Grund") : reason);
+}
+
 }  // namespace
 
 QString ProgressText(int number, int count, int done, qint64 elapsedMs) {
@@ -180,7 +192,7 @@ void ProcessingPage::fileFinished(const QString& fileName, FileStatus outcome, c
     case FileStatus::Skipped: ++skipped_; break;
     case FileStatus::Failed: ++failed_; break;
     }
-    QString status = StatusText(outcome, message);
+    QString status = StatusCaption(outcome, message);
     // A file that found its name taken and got a numbered one says which: the status word
     // stays first.
     if (outcome == FileStatus::Written && !writtenName.isEmpty() &&
