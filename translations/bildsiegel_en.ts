@@ -778,7 +778,7 @@ Create the subfolder “%2” and use it?</translation>
     </message>
     <message>
         <source>&amp;keinen wählen</source>
-        <translation>Select &amp;none</translation>
+        <translation>Select n&amp;one</translation>
     </message>
     <message>
         <source>&gt;&gt;&amp;Weiter</source>
@@ -928,7 +928,7 @@ Create the subfolder “%2” and use it?</translation>
     </message>
     <message>
         <source>Sic&amp;htbarkeit des Bildsiegels:</source>
-        <translation>Visi&amp;bility of the watermark:</translation>
+        <translation>Visibi&amp;lity of the watermark:</translation>
     </message>
     <message>
         <source>&amp;Schatten</source>

@@ -130,7 +130,6 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     sizeReferenceList->setToolTip(
         tr("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
     marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, kPlacementTop, 96, 22});
-    marginSpinBox->setLocale(QLocale(QLocale::German, QLocale::Germany));  // "0,0 %" whatever the system says
     marginSpinBox->setDecimals(1);
     marginSpinBox->setSingleStep(0.1);
     marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);

@@ -204,7 +204,9 @@ class TranslationTest : public QObject {
 
     void expectNoGerman(QWidget* root, const char* where) {
         const QStringList found = GermanAmong(VisibleTexts(root), german_);
-        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(where), found.join(" | "))));
+        // A new text needs its English: scripts/update-translations.sh, then fill it in.
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("German left on the %1: %2")
+                                                  .arg(QLatin1String(where), found.join(" | "))));
     }
 
 private slots:
