@@ -701,6 +701,18 @@ Create the subfolder “%2” and use it?</translation>
         <source>Wenn der Dateiname im Zielordner schon vergeben ist. Vorhandene Dateien werden nie überschrieben.</source>
         <translation>When the file name is already taken in the output folder. Existing files are never overwritten.</translation>
     </message>
+    <message>
+        <source>Qualität: wie das Original</source>
+        <translation>Quality: as the original</translation>
+    </message>
+    <message>
+        <source>Qualität: </source>
+        <translation>Quality: </translation>
+    </message>
+    <message>
+        <source>JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein JPEG-Foto mit seiner eigenen Qualität, andere Fotos mit 92.</source>
+        <translation>JPEG quality of the written photos, 1 to 100. “As the original” writes a JPEG photo with its own quality, other photos with 92.</translation>
+    </message>
 </context>
 <context>
     <name>bildsiegel::PresetBar</name>

@@ -132,9 +132,8 @@ BatchRunner* ProcessingPage::batchRunner() {
     batchRunner_ = new BatchRunner(this);
     connect(batchRunner_, &BatchRunner::fileStarted, this, &ProcessingPage::fileStarted);
     connect(batchRunner_, &BatchRunner::fileFinished, this,
-            [this](int, const QString& fileName, FileStatus status, const QString& message, const QImage& composed) {
-                fileFinished(fileName, status, message, composed);
-            });
+            [this](int, const QString& fileName, FileStatus status, const QString& message, const QImage& composed,
+                   const QString& writtenName) { fileFinished(fileName, status, message, composed, writtenName); });
     connect(batchRunner_, &BatchRunner::finished, this, &ProcessingPage::runFinished);
     return batchRunner_;
 }
@@ -171,6 +170,7 @@ void ProcessingPage::start(const BatchRequest& request) {
     pendingShown_ = QImage();
     written_ = skipped_ = failed_ = 0;
     outputFolder_ = request.outputFolder;
+    outputChoices_ = request.output;
     clock_.start();
     batchRunner()->start(request);
 }
@@ -186,13 +186,18 @@ void ProcessingPage::fileStarted(int index, int count) {
 }
 
 void ProcessingPage::fileFinished(const QString& fileName, FileStatus outcome, const QString& message,
-                                  const QImage& composed) {
+                                  const QImage& composed, const QString& writtenName) {
     switch (outcome) {
     case FileStatus::Written: ++written_; break;
     case FileStatus::Skipped: ++skipped_; break;
     case FileStatus::Failed: ++failed_; break;
     }
-    const QString status = StatusCaption(outcome, message);
+    QString status = StatusCaption(outcome, message);
+    // A file that found its name taken and got a numbered one says which: the status word
+    // stays first.
+    if (outcome == FileStatus::Written && !writtenName.isEmpty() &&
+        writtenName != OutputFileName(fileName, outputChoices_))
+        status += QStringLiteral(" → ") + writtenName;
     auto* row = new QTreeWidgetItem(QStringList{fileName, status});
     // The columns are narrow for a long file name or a failure's reason: hovering shows all.
     row->setToolTip(0, fileName);

@@ -62,8 +62,11 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
 PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
                         const QString& note = {}) {
     switch (report.outcome) {
-    case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+    case imaging::WriteOutcome::Written: {
+        PhotoOutcome written{FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+        written.writtenPath = report.writtenPath;
+        return written;
+    }
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:

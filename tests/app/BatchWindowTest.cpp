@@ -2,6 +2,7 @@
 // its rows, bar and messages, cancelled, failing, repeated and closed while it works.
 #include "TestFixtures.h"
 #include "app/MainWindow.h"
+#include "app/OutputChoicesRow.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/WatermarkPage.h"
@@ -328,6 +329,30 @@ private slots:
         QVERIFY(!f.processingPage->openFolderButton->isHidden());
         f.processingPage->openFolderButton->click();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+    }
+
+    // "neuen Namen wählen": a file whose name is taken says in its row which name it got;
+    // one written under its planned name (here with a suffix) says only "ok".
+    void renamedFileShowsTheNameWritten() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg", "b.png"});
+        QDir().mkpath(out);
+        test::WriteImage(QDir(out).filePath("a_x.jpg"), 300);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        OutputChoices choices;
+        choices.nameSuffix = QStringLiteral("_x");
+        choices.onConflict = imaging::NameConflict::NewName;
+        f.watermarkPage->outputRow->setChoices(choices);
+        fx.folderAnswer = out;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(Rows(f.processingPage->resultList), QStringList({"b.png|ok", "a.jpg|ok → a_x (2).jpg"}));
+        QVERIFY(QFileInfo::exists(QDir(out).filePath("a_x (2).jpg")));
+        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(1), RunSummary(2, 0, 0));
     }
 
     void progressText_data() {
