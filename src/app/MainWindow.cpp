@@ -278,6 +278,8 @@ void MainWindow::startProcessing() {
     lastOutputFolder_ = *folder;
     OpenSettings()->setValue(kLastOutputFolderKey, lastOutputFolder_);
     showPage(Processing);
+    // Space or Enter then stop the run, as Esc does.
+    processingPage->cancelButton->setFocus();
 
     BatchRequest request;
     request.files = photos;

@@ -109,7 +109,8 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {
         if (isRunning()) cancelRun();
     });
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    // Wherever the focus is while the page shows: a run must be stoppable at once.
+    escape->setContext(Qt::WindowShortcut);
 
     processedView->setAccessibleName(tr("Verarbeitetes Foto"));
     ChainTabOrder({progressBar, cancelButton, openFolderButton, newFilesButton, quitButton, processedView, resultList});

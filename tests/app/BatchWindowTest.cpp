@@ -331,6 +331,41 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
     }
 
+    // The keyboard alone: Enter on the first page goes on as ">>Weiter" does, Esc during a
+    // run cancels it as "Abbruch" does, and Esc after the run does nothing.
+    void enterGoesOnAndEscapeCancels() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        QStringList photos;
+        for (int i = 1; i <= 12; ++i) photos << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        test::MakeFolder(in, photos);
+        QDir().mkpath(out);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        fx.folderAnswer = out;
+        f.watermarkPage->backButton->click();
+        QCOMPARE(f.currentPage(), MainWindow::ChoosePhotos);
+        f.selectionPage->thumbnailGrid->SelectAll();
+        QTest::keyClick(&f, Qt::Key_Return);
+        QCOMPARE(f.currentPage(), MainWindow::SetWatermark);
+        QCOMPARE(f.watermarkPage->photos().size(), 12);
+
+        connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+            if (index == 1) QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished[0][0].value<RunEnd>(), RunEnd::Cancelled);
+        QVERIFY(Rows(f.processingPage->resultList).size() < 12);
+        QCOMPARE(fx.informations.size(), 1);
+        QVERIFY(fx.informations[0].startsWith(CancelledMessage()));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(f.currentPage(), MainWindow::Processing);
+        QVERIFY(fx.buttonsEnded());
+    }
+
     // "neuen Namen wählen": a file whose name is taken says in its row which name it got;
     // one written under its planned name (here with a suffix) says only "ok".
     void renamedFileShowsTheNameWritten() {
