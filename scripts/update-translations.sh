@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
-# Not src/imaging or src/watermark: their errors travel as German message data (see the
-# README's "Languages"). Text that is not wrapped in tr() or translate() is never taken.
+# Of src/imaging only the file-dialog filter; its errors, like the engine's, travel as
+# German message data (see the README's "Languages"). Text that is not wrapped in tr() or
+# translate() is never taken.
 "$lupdate" -silent -no-obsolete -locations none -source-language de -target-language en \
   -I src src/app src/selection src/preview src/cli src/language src/textmark src/batch src/presets \
+  src/imaging/ImageFormats.cpp \
   -ts translations/bildsiegel_en.ts

@@ -428,6 +428,13 @@ SIGTERM: photos under way are finished, no more are started.
     </message>
 </context>
 <context>
+    <name>ImageFormats</name>
+    <message>
+        <source>Bilddateien (%1);;Alle Dateien (*)</source>
+        <translation>Image files (%1);;All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>Look</name>
     <message>
         <source>Stil &apos;%1&apos; nicht gefunden</source>

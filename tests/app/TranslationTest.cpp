@@ -8,6 +8,7 @@
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
 #include "batch/OutputChoices.h"
+#include "imaging/ImageFormats.h"
 #include "language/UiLanguage.h"
 #include "presets/PresetStore.h"
 #include "preview/ProcessButtonCaption.h"
@@ -280,15 +281,16 @@ private slots:
         QCOMPARE(ProcessButtonCaption(count), button);
     }
 
-    // What the user types is judged in the interface's language; reasons that come from
-    // reading and writing files stay German data.
-    void messagesAboutWhatTheUserTypes() {
+    // What the user types is judged in the interface's language, and the file dialog's
+    // filter speaks it; reasons that come from reading and writing files stay German data.
+    void checksAndFilterInEnglish() {
         const EnglishTranslation english;
         OutputChoices badSuffix;
         badSuffix.nameSuffix = QStringLiteral("a/b");
         const QStringList messages{textmark::ParseTemplate(QStringLiteral("© {Jahr")).error,
                                    textmark::ParseTemplate(QStringLiteral("{Wetter}")).error,
-                                   OutputChoicesProblem(badSuffix), PresetNameProblem(QStringLiteral(".x"))};
+                                   OutputChoicesProblem(badSuffix), PresetNameProblem(QStringLiteral(".x")),
+                                   imaging::OpenImageDialogFilter()};
         QVERIFY(!messages.contains(QString()));
         QCOMPARE(GermanAmong(messages, german_), QStringList{});
         QCOMPARE(messages[3], "The name “.x” must not start with a dot.");
