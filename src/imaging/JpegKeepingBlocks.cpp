@@ -476,9 +476,184 @@ bool IccFits(const jpeg_decompress_struct& info, const JOCTET* icc, unsigned int
     return std::memcmp(icc + 16, info.num_components == 1 ? "GRAY" : "RGB ", 4) == 0;
 }
 
+// The source's Huffman tables, by slot, with a code added for every symbol the output
+// needs and they lack.
+struct HuffmanTables {
+    bool haveDc[NUM_HUFF_TBLS] = {}, haveAc[NUM_HUFF_TBLS] = {};
+    JHUFF_TBL dc[NUM_HUFF_TBLS] = {}, ac[NUM_HUFF_TBLS] = {};
+    bool missingDc[NUM_HUFF_TBLS][256] = {}, missingAc[NUM_HUFF_TBLS][256] = {};
+    bool anyMissing = false;
+};
+
+bool HasCode(const JHUFF_TBL& table, int symbol) {
+    int count = 0;
+    for (int length = 1; length <= 16; ++length)
+        count += table.bits[length];
+    return std::find(table.huffval, table.huffval + std::min(count, 256), UINT8(symbol)) != table.huffval + std::min(count, 256);
+}
+
+// Adds codes for `symbols` to a canonical Huffman table without disturbing its others
+// beyond one bit: each time the last code of the longest length below 16 becomes two
+// codes one bit longer, one for its symbol and one for the new. The sum over the codes of
+// 2^-length stays as it was, so the all-ones code stays free. False if no code is short
+// enough to split.
+bool AddCodes(JHUFF_TBL& table, const bool symbols[256]) {
+    std::vector<std::pair<int, int>> codes;  // length, symbol, in the table's order
+    int at = 0;
+    for (int length = 1; length <= 16; ++length)
+        for (int i = 0; i < table.bits[length]; ++i)
+            codes.emplace_back(length, table.huffval[at++]);
+    for (int symbol = 0; symbol < 256; ++symbol) {
+        if (!symbols[symbol])
+            continue;
+        int split = -1;
+        for (int i = 0; i < int(codes.size()); ++i)
+            if (codes[size_t(i)].first < 16 && (split < 0 || codes[size_t(i)].first >= codes[size_t(split)].first))
+                split = i;
+        if (split < 0 || codes.size() >= 256)
+            return false;
+        const int length = ++codes[size_t(split)].first;
+        codes.emplace_back(length, symbol);
+    }
+    std::stable_sort(codes.begin(), codes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::fill(std::begin(table.bits), std::end(table.bits), UINT8(0));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        ++table.bits[codes[i].first];
+        table.huffval[i] = UINT8(codes[i].second);
+    }
+    return true;
+}
+
+// The source's own Huffman tables with what the output needs beyond them, so that the
+// output is written in one pass, without gathering statistics for optimised tables (what a
+// source with optimised tables otherwise needs not to grow). Only blocks of touched MCUs
+// have new AC symbols; DC differences are walked for every block in scan order, since a
+// changed block changes its successor's difference too. Dummy blocks beyond the edge are
+// written with the previous block's DC and no AC (difference 0, end of block), whatever
+// the source held there. False: not one interleaved sequential scan.
+bool ExtendedSourceTables(Session& s, const std::vector<TouchedColumns>& touched, HuffmanTables& out) {
+    const jpeg_decompress_struct& info = s.coefficients;
+    if (info.progressive_mode || info.comps_in_scan != info.num_components)
+        return false;
+    static constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    const auto bitLength = [](int value) { return value == 0 ? 0 : int(std::bit_width(unsigned(std::abs(value)))); };
+    bool present[MAX_COMPONENTS][2][256] = {};  // per component: DC, AC
+    const bool interleaved = info.num_components > 1;
+    for (int c = 0; c < info.num_components; ++c) {
+        const int tableSlots[2] = {info.comp_info[c].dc_tbl_no, info.comp_info[c].ac_tbl_no};
+        const JHUFF_TBL* tables[2] = {info.dc_huff_tbl_ptrs[tableSlots[0]], info.ac_huff_tbl_ptrs[tableSlots[1]]};
+        for (int kind = 0; kind < 2; ++kind) {
+            if (!tables[kind])
+                return false;
+            (kind == 0 ? out.haveDc : out.haveAc)[tableSlots[kind]] = true;
+            (kind == 0 ? out.dc : out.ac)[tableSlots[kind]] = *tables[kind];
+            for (int symbol = 0; symbol < 256; ++symbol)
+                present[c][kind][symbol] = HasCode(*tables[kind], symbol);
+        }
+    }
+    const auto need = [&](int c, int kind, int symbol) {
+        if (present[c][kind][symbol])
+            return;
+        const int slot = kind == 0 ? info.comp_info[c].dc_tbl_no : info.comp_info[c].ac_tbl_no;
+        (kind == 0 ? out.missingDc : out.missingAc)[slot][symbol] = true;
+        out.anyMissing = true;
+    };
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        if (interleaved && (component.width_in_blocks % JDIMENSION(component.h_samp_factor) != 0 ||
+                            component.height_in_blocks % JDIMENSION(component.v_samp_factor) != 0)) {
+            need(c, 0, 0);
+            need(c, 1, 0x00);
+        }
+    }
+
+    // AC symbols of the blocks encoded anew.
+    for (int row = 0; row < int(touched.size()); ++row) {
+        if (touched[size_t(row)].begin == touched[size_t(row)].end)
+            continue;
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            const int h = component.h_samp_factor, v = component.v_samp_factor;
+            const JBLOCKARRAY rows = AccessBlockRows(s, c, row * v, v);
+            if (!rows)
+                return false;
+            for (int by = 0; by < v && row * v + by < int(component.height_in_blocks); ++by)
+                for (int bx = touched[size_t(row)].begin * h;
+                     bx < touched[size_t(row)].end * h && bx < int(component.width_in_blocks); ++bx) {
+                    const JCOEF* block = rows[by][bx];
+                    int run = 0;
+                    for (int k = 1; k < 64; ++k) {
+                        const int value = block[kZigzag[k]];
+                        if (value == 0) {
+                            ++run;
+                            continue;
+                        }
+                        if (run > 15)
+                            need(c, 1, 0xF0);
+                        run &= 15;
+                        need(c, 1, (run << 4) | bitLength(value));
+                        run = 0;
+                    }
+                    if (run > 0)
+                        need(c, 1, 0x00);
+                }
+        }
+    }
+
+    // DC differences of every block, in the order the scan codes them.
+    const int mcuColumns = interleaved ? int((info.image_width + JDIMENSION(info.max_h_samp_factor * DCTSIZE) - 1) /
+                                             JDIMENSION(info.max_h_samp_factor * DCTSIZE))
+                                       : int(info.comp_info[0].width_in_blocks);
+    const int mcuRows = interleaved ? int((info.image_height + JDIMENSION(info.max_v_samp_factor * DCTSIZE) - 1) /
+                                          JDIMENSION(info.max_v_samp_factor * DCTSIZE))
+                                    : int(info.comp_info[0].height_in_blocks);
+    int predicted[MAX_COMPONENTS] = {};
+    int sinceRestart = 0;
+    for (int row = 0; row < mcuRows; ++row) {
+        JBLOCKARRAY rows[MAX_COMPONENTS];
+        for (int c = 0; c < info.num_components; ++c) {
+            const int v = interleaved ? info.comp_info[c].v_samp_factor : 1;
+            if (!(rows[c] = AccessBlockRows(s, c, row * v, v)))
+                return false;
+        }
+        for (int column = 0; column < mcuColumns; ++column) {
+            if (info.restart_interval && sinceRestart++ == int(info.restart_interval)) {
+                sinceRestart = 1;
+                std::fill(std::begin(predicted), std::end(predicted), 0);
+            }
+            for (int c = 0; c < info.num_components; ++c) {
+                const jpeg_component_info& component = info.comp_info[c];
+                const int h = interleaved ? component.h_samp_factor : 1, v = interleaved ? component.v_samp_factor : 1;
+                for (int by = 0; by < v && row * v + by < int(component.height_in_blocks); ++by)
+                    for (int bx = column * h; bx < (column + 1) * h && bx < int(component.width_in_blocks); ++bx) {
+                        const int dc = rows[c][by][bx][0];
+                        need(c, 0, bitLength(dc - predicted[c]));
+                        predicted[c] = dc;
+                    }
+            }
+        }
+    }
+    for (int slot = 0; slot < NUM_HUFF_TBLS; ++slot)
+        if ((out.haveDc[slot] && !AddCodes(out.dc[slot], out.missingDc[slot])) ||
+            (out.haveAc[slot] && !AddCodes(out.ac[slot], out.missingAc[slot])))
+            return false;
+    return true;
+}
+
+JHUFF_TBL* CopiedTable(Session& s, const JHUFF_TBL& source) {
+    JHUFF_TBL* table = jpeg_alloc_huff_table(reinterpret_cast<j_common_ptr>(&s.output));
+    std::memcpy(table->bits, source.bits, sizeof table->bits);
+    std::memcpy(table->huffval, source.huffval, sizeof table->huffval);
+    table->sent_table = FALSE;
+    return table;
+}
+
 // Writes the (changed) coefficients with the source's tables, sampling and progression,
 // and its comments and fitting colour profile; the other metadata go in afterwards.
-bool WriteCoefficients(Session& s) {
+bool WriteCoefficients(Session& s, const HuffmanTables* huffman) {
     if (setjmp(s.error.jump))
         return false;
     UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.output));
@@ -486,7 +661,20 @@ bool WriteCoefficients(Session& s) {
     s.outputCreated = true;
     jpeg_mem_dest(&s.output, &s.encoded, &s.encodedSize);
     jpeg_copy_critical_parameters(&s.coefficients, &s.output);
-    s.output.optimize_coding = TRUE;  // a source with optimised tables must not grow
+    if (huffman) {
+        for (int c = 0; c < s.coefficients.num_components; ++c) {
+            s.output.comp_info[c].dc_tbl_no = s.coefficients.comp_info[c].dc_tbl_no;
+            s.output.comp_info[c].ac_tbl_no = s.coefficients.comp_info[c].ac_tbl_no;
+        }
+        for (int slot = 0; slot < NUM_HUFF_TBLS; ++slot) {
+            if (huffman->haveDc[slot])
+                s.output.dc_huff_tbl_ptrs[slot] = CopiedTable(s, huffman->dc[slot]);
+            if (huffman->haveAc[slot])
+                s.output.ac_huff_tbl_ptrs[slot] = CopiedTable(s, huffman->ac[slot]);
+        }
+    } else {
+        s.output.optimize_coding = TRUE;  // a source with optimised tables must not grow
+    }
     if (s.coefficients.progressive_mode)
         jpeg_simple_progression(&s.output);
     s.output.restart_interval = s.coefficients.restart_interval;
@@ -649,12 +837,23 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     BlockKeepingResult result;
     result.display = DisplayFromAverages(s);
     detail::MakeUpright(result.display, header.transformation());
-    if (!WriteCoefficients(s) || !s.encoded || s.encodedSize == 0)
+    // The source's Huffman tables serve when they code every symbol already or the new
+    // blocks are few; codes added for a large marked area would cost size.
+    auto huffman = std::make_unique<HuffmanTables>();
+    std::int64_t touchedMcus = 0;
+    for (const TouchedColumns& columns : touched)
+        touchedMcus += columns.end - columns.begin;
+    const std::int64_t allMcus = std::int64_t((orientation.width + mcuWidth - 1) / mcuWidth) *
+                                 std::int64_t((orientation.height + mcuHeight - 1) / mcuHeight);
+    const bool sourceHuffmanTables =
+        ExtendedSourceTables(s, touched, *huffman) && (!huffman->anyMissing || touchedMcus * 10 <= allMcus);
+    if (!WriteCoefficients(s, sourceHuffmanTables ? huffman.get() : nullptr) || !s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "coefficients cannot be written");
     const QByteArray encoded(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
     std::free(s.encoded);
     s.encoded = nullptr;
-    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow;
+    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow
+                        << (sourceHuffmanTables ? "with the source's Huffman tables" : "with optimised Huffman tables");
     result.applied = true;
     result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
                                                 sourcePath, options, !orientation.identity());

@@ -87,6 +87,7 @@ QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe) {
         info.comp_info[0].v_samp_factor = 1;
     info.arith_code = recipe.arithmetic ? TRUE : FALSE;
     info.restart_in_rows = recipe.restartRows;
+    info.optimize_coding = recipe.optimised ? TRUE : FALSE;
     if (recipe.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);

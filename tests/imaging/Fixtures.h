@@ -36,6 +36,7 @@ struct JpegRecipe {
     bool fullChroma = false;   // 4:4:4 instead of libjpeg's default 4:2:0
     bool halfChroma = false;   // 4:2:2
     int quality = 90;
+    bool optimised = false;    // Huffman tables made for this image, missing codes it does not use
 };
 QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe);
 
