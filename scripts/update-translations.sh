@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
-# Only the parts that show text to the user: the engine and the imaging layer report
-# errors as German data (see README).
+# Of src/imaging only the file-dialog filter; its errors, like the engine's, travel as
+# German message data (see the README's "Languages"). Text that is not wrapped in tr() or
+# translate() is never taken.
 "$lupdate" -silent -no-obsolete -locations none -source-language de -target-language en \
-  -I src src/app src/selection src/preview src/cli src/language \
+  -I src src/app src/selection src/preview src/cli src/language src/textmark src/batch src/presets \
+  src/imaging/ImageFormats.cpp \
   -ts translations/bildsiegel_en.ts

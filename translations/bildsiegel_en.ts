@@ -428,10 +428,40 @@ SIGTERM: photos under way are finished, no more are started.
     </message>
 </context>
 <context>
+    <name>ImageFormats</name>
+    <message>
+        <source>Bilddateien (%1);;Alle Dateien (*)</source>
+        <translation>Image files (%1);;All files (*)</translation>
+    </message>
+</context>
+<context>
     <name>Look</name>
     <message>
         <source>Stil &apos;%1&apos; nicht gefunden</source>
         <translation>Style &apos;%1&apos; not found</translation>
+    </message>
+</context>
+<context>
+    <name>OutputChoices</name>
+    <message>
+        <source>Die längste Seite muss zwischen 1 und %1 Pixel liegen, nicht %2.</source>
+        <translation>The longest side must be between 1 and %1 pixels, not %2.</translation>
+    </message>
+    <message>
+        <source>Der Namenszusatz „%1“ darf keinen Schrägstrich enthalten.</source>
+        <translation>The name suffix “%1” must not contain a slash.</translation>
+    </message>
+    <message>
+        <source>Der Namenszusatz darf keine Steuerzeichen enthalten.</source>
+        <translation>The name suffix must not contain control characters.</translation>
+    </message>
+    <message>
+        <source>Der Namenszusatz ist zu lang (höchstens %1 Zeichen).</source>
+        <translation>The name suffix is too long (at most %1 characters).</translation>
+    </message>
+    <message>
+        <source>Das Format %1 kann auf diesem System nicht geschrieben werden.</source>
+        <translation>The format %1 cannot be written on this system.</translation>
     </message>
 </context>
 <context>
@@ -469,6 +499,29 @@ SIGTERM: photos under way are finished, no more are started.
     </message>
 </context>
 <context>
+    <name>PresetStore</name>
+    <message>
+        <source>Die Voreinstellung braucht einen Namen.</source>
+        <translation>The preset needs a name.</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ darf keinen Schrägstrich enthalten.</source>
+        <translation>The name “%1” must not contain a slash.</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ darf nicht mit einem Punkt beginnen.</source>
+        <translation>The name “%1” must not start with a dot.</translation>
+    </message>
+    <message>
+        <source>Der Name darf keine Steuerzeichen enthalten.</source>
+        <translation>The name must not contain control characters.</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ ist zu lang.</source>
+        <translation>The name “%1” is too long.</translation>
+    </message>
+</context>
+<context>
     <name>ProcessButtonCaption</name>
     <message numerus="yes">
         <source>%n Datei mit Bildsiegel versehen</source>
@@ -497,6 +550,21 @@ SIGTERM: photos under way are finished, no more are started.
             <numerusform>%1 (%n chosen)</numerusform>
             <numerusform>%1 (%n chosen)</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>TextTemplate</name>
+    <message>
+        <source>Die Klammer „{“ wird nicht geschlossen. Für eine Klammer im Text „{{“ schreiben.</source>
+        <translation>The brace “{” is not closed. For a brace in the text, write “{{”.</translation>
+    </message>
+    <message>
+        <source>Unbekanntes Feld „{%1}“. Bekannt sind: %2.</source>
+        <translation>Unknown field “{%1}”. Known are: %2.</translation>
+    </message>
+    <message>
+        <source>Einzelne Klammer „}“. Für eine Klammer im Text „}}“ schreiben.</source>
+        <translation>Single brace “}”. For a brace in the text, write “}}”.</translation>
     </message>
 </context>
 <context>

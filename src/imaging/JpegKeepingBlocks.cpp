@@ -4,6 +4,7 @@
 #include "imaging/ImageReader.h"
 #include "imaging/JpegBlockTransform.h"
 #include "imaging/JpegDecoder.h"
+#include "imaging/MarkColours.h"
 #include "imaging/Upright.h"
 #include "watermark/Blend.h"
 
@@ -114,20 +115,26 @@ std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, con
             }
         }
     };
-    for (int ly = 0; ly < layer.height; ++ly) {
-        const int uy = placed.position.y + ly;
-        if (uy < 0 || uy >= upright.height)
-            continue;
-        int begin = haveSpans ? covered[size_t(ly)].begin : 0;
-        int end = haveSpans ? covered[size_t(ly)].end : layer.width;
-        begin = std::max(begin + placed.position.x, 0);
-        end = std::min(end + placed.position.x, upright.width);
-        if (begin >= end)
-            continue;
-        const Point a = orientation.toStored(begin, uy);
-        const Point b = orientation.toStored(end - 1, uy);
-        mark(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
-    }
+    const TileRange& tiles = placed.tiles;
+    for (int row = tiles.firstRow; row <= tiles.lastRow; ++row)
+        for (int column = tiles.firstColumn; column <= tiles.lastColumn; ++column) {
+            const int left = placed.position.x + column * tiles.step.width;
+            const int top = placed.position.y + row * tiles.step.height;
+            for (int ly = 0; ly < layer.height; ++ly) {
+                const int uy = top + ly;
+                if (uy < 0 || uy >= upright.height)
+                    continue;
+                int begin = haveSpans ? covered[size_t(ly)].begin : 0;
+                int end = haveSpans ? covered[size_t(ly)].end : layer.width;
+                begin = std::max(begin + left, 0);
+                end = std::min(end + left, upright.width);
+                if (begin >= end)
+                    continue;
+                const Point a = orientation.toStored(begin, uy);
+                const Point b = orientation.toStored(end - 1, uy);
+                mark(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+            }
+        }
     return touched;
 }
 
@@ -341,7 +348,8 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
     const std::int64_t stride = std::int64_t(strip.width) * 4;
     if (orientation.identity()) {
         const ImageView view{strip.bits, strip.width, strip.height, stride, false};
-        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}}, visibility);
+        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}, placed.tiles},
+                       visibility);
         return;
     }
     const Point a = orientation.toUpright(strip.x, strip.y);
@@ -356,7 +364,7 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
             band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
         }
     const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
-    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}}, visibility);
+    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles}, visibility);
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
             const Point u = orientation.toUpright(strip.x + x, strip.y + y);
@@ -540,6 +548,23 @@ QImage DisplayFromAverages(Session& s) {
     return image;
 }
 
+bool ReadIcc(Session& s, JOCTET** icc, unsigned int* length) {
+    if (setjmp(s.error.jump))
+        return false;
+    return jpeg_read_icc_profile(&s.coefficients, icc, length);
+}
+
+// The colour space the photograph's ICC profile declares (invalid: none, or one Qt cannot read).
+QColorSpace ColourSpaceOf(Session& s) {
+    JOCTET* icc = nullptr;
+    unsigned int length = 0;
+    if (!ReadIcc(s, &icc, &length))
+        return {};
+    const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(icc), qsizetype(length)));
+    std::free(icc);
+    return space;
+}
+
 BlockKeepingResult NotApplied(const QString& path, const char* reason) {
     qCDebug(lcJpegPath) << "full decode and encode for" << path << "-" << reason;
     return {};
@@ -548,8 +573,8 @@ BlockKeepingResult NotApplied(const QString& path, const char* reason) {
 }  // namespace
 
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          WatermarkCache& watermark, const WatermarkSettings& settings,
-                                          int maxLongestSide, const WriteOptions& options) {
+                                          const PlacedMarkFor& placedMark, int visibility, int maxLongestSide,
+                                          const WriteOptions& options) {
     if (FormatForFileName(targetPath) != "jpeg")
         return NotApplied(sourcePath, "output is no JPEG");
     auto owner = std::make_unique<Session>();
@@ -572,9 +597,8 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
                                   int(s.coefficients.image_height));
     const int mcuWidth = s.coefficients.max_h_samp_factor * DCTSIZE;
     const int mcuHeight = s.coefficients.max_v_samp_factor * DCTSIZE;
-    const std::shared_ptr<const PreparedWatermark> placed =
-        watermark.watermark().empty() ? nullptr : watermark.prepared(orientation.upright(), settings);
-    const int visibility = std::clamp(settings.visibility, 0, 255);
+    const std::shared_ptr<const PreparedWatermark> placed = placedMark(orientation.upright(), ColourSpaceOf(s));
+    visibility = std::clamp(visibility, 0, 255);
     std::vector<TouchedColumns> touched;
     if (placed && visibility > 0)
         touched = FindTouchedMcus(*placed, orientation, mcuWidth, mcuHeight);
@@ -639,6 +663,18 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     if (result.report.outcome != WriteOutcome::Written)
         result.display = {};
     return result;
+}
+
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide, const WriteOptions& options) {
+    const auto placed = [&](Size upright, const QColorSpace& photo) -> std::shared_ptr<const PreparedWatermark> {
+        if (watermark.watermark().empty())
+            return nullptr;
+        const std::shared_ptr<const ColourConversion> colours = MarkConversionFor(photo, watermark.colourProfile());
+        return watermark.prepared(upright, settings, colours.get());
+    };
+    return WriteJpegKeepingBlocks(sourcePath, targetPath, placed, settings.visibility, maxLongestSide, options);
 }
 
 }  // namespace bildsiegel::imaging

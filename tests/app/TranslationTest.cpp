@@ -7,13 +7,17 @@
 #include "app/TextMarkPanel.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "batch/OutputChoices.h"
+#include "imaging/ImageFormats.h"
 #include "language/UiLanguage.h"
+#include "presets/PresetStore.h"
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"
 #include "preview/ZoomImageView.h"
 #include "selection/FileCount.h"
 #include "selection/SelectionCaption.h"
 #include "selection/ThumbnailGrid.h"
+#include "textmark/TextTemplate.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -275,6 +279,21 @@ private slots:
         const EnglishTranslation english;
         QCOMPARE(selection::FileCount(count), files);
         QCOMPARE(ProcessButtonCaption(count), button);
+    }
+
+    // What the user types is judged in the interface's language, and the file dialog's
+    // filter speaks it; reasons that come from reading and writing files stay German data.
+    void checksAndFilterInEnglish() {
+        const EnglishTranslation english;
+        OutputChoices badSuffix;
+        badSuffix.nameSuffix = QStringLiteral("a/b");
+        const QStringList messages{textmark::ParseTemplate(QStringLiteral("© {Jahr")).error,
+                                   textmark::ParseTemplate(QStringLiteral("{Wetter}")).error,
+                                   OutputChoicesProblem(badSuffix), PresetNameProblem(QStringLiteral(".x")),
+                                   imaging::OpenImageDialogFilter()};
+        QVERIFY(!messages.contains(QString()));
+        QCOMPARE(GermanAmong(messages, german_), QStringList{});
+        QCOMPARE(messages[3], "The name “.x” must not start with a dot.");
     }
 
     void languageFromTheDesktop_data() {
