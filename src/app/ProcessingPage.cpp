@@ -234,6 +234,9 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     row->setFont(1, bold);
     row->setToolTip(1, summary);
     resultList->insertTopLevelItem(0, row);
+    // The time left has run out: only the count stays (none when no photograph started).
+    if (progressBar->value() > 0)
+        progressLabel->setText(ProgressText(progressBar->value(), progressBar->maximum(), 0, 0));
     showRunning(false);
     emit runEnded(end, message, summary);
 }

@@ -263,8 +263,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
     visibilityLabel->setBuddy(visibilitySlider);
-    // The caption counts the photographs and changes; Alt+V ("versehen") reaches it.
-    startButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    // The caption counts the photographs and changes; Alt+V ("versehen") reaches it. A
+    // shortcut of its own, since every new caption replaces the button's shortcut.
+    auto* startKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), startButton);
+    connect(startKey, &QShortcut::activated, startButton, &QPushButton::click);
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 

@@ -7,6 +7,7 @@
 #include "app/SelectionPage.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "preview/ProcessButtonCaption.h"
 #include "preview/ZoomImageView.h"
 #include "selection/ThumbnailGrid.h"
 
@@ -123,6 +124,10 @@ private slots:
         QTest::newRow("three into an empty folder")
             << abc << QStringList{} << "empty" << -1 << QStringList{"c.jpg|ok", "b.png|ok", "a.jpg|ok"} << ""
             << "3/3";
+        // Long enough for an estimate of the time left, which is gone at the end.
+        QTest::newRow("six, the time left gone at the end")
+            << QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"} << QStringList{} << "empty" << -1
+            << QStringList{"f.jpg|ok", "e.jpg|ok", "d.jpg|ok", "c.jpg|ok", "b.jpg|ok", "a.jpg|ok"} << "" << "6/6";
         QTest::newRow("all there already")
             << abc << abc << "empty" << -1
             << QStringList{"c.jpg|übersprungen, Datei vorhanden", "b.png|übersprungen, Datei vorhanden",
@@ -201,7 +206,8 @@ private slots:
         QCOMPARE(f.lastOutputFolder(), out);
         QCOMPARE(fx.folderAsked, 1);
         // Each file starts with its own number over the count, in order.
-        for (int i = 0; i < labels.size(); ++i) QCOMPARE(labels[i], QStringLiteral("%1/%2").arg(i + 1).arg(photos.size()));
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(labels[i].section(' ', 0, 0), QStringLiteral("%1/%2").arg(i + 1).arg(photos.size()));
         QCOMPARE(f.processingPage->progressLabel->text(), label);
         QCOMPARE(f.processingPage->progressLabel->parentWidget(), f.processingPage->progressBar);
         QCOMPARE(f.processingPage->progressBar->maximum(), photos.size());
@@ -331,8 +337,8 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
     }
 
-    // The keyboard alone: Enter on the first page goes on as ">>Weiter" does, Esc during a
-    // run cancels it as "Abbruch" does, and Esc after the run does nothing.
+    // The keyboard alone: Enter on the first page goes on as ">>Weiter" does, Alt+V starts,
+    // Esc during a run cancels it as "Abbruch" does, and Esc after the run does nothing.
     void enterGoesOnAndEscapeCancels() {
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
@@ -355,7 +361,9 @@ private slots:
             if (index == 1) QTest::keyClick(&f, Qt::Key_Escape);
         });
         QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
-        f.watermarkPage->startButton->click();
+        // Alt+V starts, whatever the caption the count has given the button.
+        QCOMPARE(f.watermarkPage->startButton->text(), ProcessButtonCaption(12));
+        QTest::keyClick(&f, Qt::Key_V, Qt::AltModifier);
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished[0][0].value<RunEnd>(), RunEnd::Cancelled);
         QVERIFY(Rows(f.processingPage->resultList).size() < 12);
