@@ -5,9 +5,11 @@
 # with a second CPU-heavy process (a floor loop) running beside it.
 #
 #   bash bench/batch/run.sh            # BUILD_DIR=build, 8 photos per size
-#   PHOTOS=4 SIZES="6000x4000" MAGICK_PHOTOS=2 bash bench/batch/run.sh
+#   PHOTOS=4 SIZES="6000x4000" LOADS=idle MAGICK_PHOTOS=2 bash bench/batch/run.sh
 #
-# Per case: CPU seconds per photo (user + system), its ratio to the floor of the same size
+# Per case: CPU seconds per photo (user + system) in steady state, i.e. what one more photo
+# costs (the run over all photos minus the run over the first alone), and over the whole
+# run including the start; each with its ratio to the floor of the same size
 # and load, minor page faults per photo, peak memory, output size over input size, and,
 # outside the mark (decoded without fancy upsampling, as djpeg -nosmooth), the PSNR, the
 # share of 8 x 8 blocks that changed at all and the largest difference outside the MCUs
@@ -29,6 +31,7 @@ OUT=$ROOT/bench/out/batch
 CLI=$BUILD_DIR/bin/bildsiegel-cli
 OUTSIDE=$BUILD_DIR/bin/bench_jpeg_outside
 read -r -a SIZES <<< "${SIZES:-6000x4000 4000x3000 8000x6000}"
+read -r -a LOADS <<< "${LOADS:-idle loaded}"
 
 for tool in convert identify djpeg cjpeg /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/install-deps.sh)" >&2; exit 1; }
@@ -94,7 +97,7 @@ measure() {
     fresh
     /usr/bin/time -o "$timing" -f '%U %S %e %M %R' "$@" "${ALL[0]}" > "$OUT/last.log" 2>&1 || {
         echo "failed: $name $size" >&2; tail -5 "$OUT/last.log" >&2; exit 1; }
-    read -r _ _ _ _ faults_one < <(tail -1 "$timing")
+    read -r user_one sys_one _ _ faults_one < <(tail -1 "$timing")
     fresh
     /usr/bin/time -o "$timing" -f '%U %S %e %M %R' "$@" "${ALL[@]}" > "$OUT/last.log" 2>&1 || {
         echo "failed: $name $size" >&2; tail -5 "$OUT/last.log" >&2; exit 1; }
@@ -103,8 +106,9 @@ measure() {
     in_bytes=$(du -cb "${ALL[@]}" | tail -1 | cut -f1)
     out_bytes=$(du -cb "$OUT"/w/*.jpg | tail -1 | cut -f1)
     steady=$(( count > 1 ? (faults - faults_one) / (count - 1) : faults ))
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s' "$size" "$load" "$name" "$count" "$user" "$sys" "$wall" "$rss" \
-        "$steady" "$(awk -v a="$out_bytes" -v b="$in_bytes" 'BEGIN { printf "%.4f", a / b }')" >> "$RESULTS"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s' "$size" "$load" "$name" "$count" "$user" "$sys" "$wall" "$rss" \
+        "$steady" "$(awk -v a="$out_bytes" -v b="$in_bytes" 'BEGIN { printf "%.4f", a / b }')" \
+        "$(awk -v u="$user_one" -v s="$sys_one" 'BEGIN { print u + s }')" >> "$RESULTS"
 }
 
 # outside ANCHOR FIT SHADOW: PSNR, changed blocks and the largest difference outside the
@@ -132,7 +136,7 @@ for size in "${SIZES[@]}"; do
     FEW=("${ALL[@]:0:$MAGICK_PHOTOS}")
     W=${size%x*}; H=${size#*x}
 
-    for load in idle loaded; do
+    for load in "${LOADS[@]}"; do
         [[ $load == loaded ]] && start_load
 
         measure floor "$size" "$load" bash -c \
@@ -171,20 +175,24 @@ rm -rf "$OUT/w"
 
 # --- table ----------------------------------------------------------------------------
 awk -F'\t' '
-    { cpu = ($5 + $6) / $4; n[NR] = $0; c[NR] = cpu
-      if ($3 == "floor") fc[$1 SUBSEP $2] = cpu }
+    { whole = ($5 + $6) / $4; marginal = $4 > 1 ? ($5 + $6 - $11) / ($4 - 1) : whole
+      n[NR] = $0; w[NR] = whole; m[NR] = marginal
+      if ($3 == "floor") { fw[$1 SUBSEP $2] = whole; fm[$1 SUBSEP $2] = marginal } }
     END {
-      printf "| %-9s | %-6s | %-15s | %8s | %9s | %10s | %7s | %8s | %12s | %13s | %11s |\n", "size", "load", "run",
-             "CPU s/ph", "CPU/floor", "faults/ph*", "peak MB", "out/in", "PSNR outside", "changed 8x8", "max diff out"
-      print "|---|---|---|--:|--:|--:|--:|--:|--:|--:|--:|"
+      printf "| %-9s | %-6s | %-15s | %9s | %9s | %9s | %9s | %10s | %7s | %8s | %12s | %11s | %12s |\n", "size", "load", "run",
+             "CPU s/ph*", "to floor*", "whole s/ph", "to floor", "faults/ph*", "peak MB", "out/in", "PSNR outside",
+             "changed 8x8", "max diff out"
+      print "|---|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
       for (i = 1; i <= NR; i++) {
-        split(n[i], f, "\t")
-        printf "| %-9s | %-6s | %-15s | %8.3f | %8.2fx | %10.0f | %7.0f | %8.4f | %9.2f dB | %12.2f%% | %11d |\n",
-               f[1], f[2], f[3], c[i], c[i] / fc[f[1] SUBSEP f[2]], f[9], f[8] / 1024, f[10], f[11], 100 * f[12], f[13]
+        split(n[i], f, "\t"); k = f[1] SUBSEP f[2]
+        printf "| %-9s | %-6s | %-15s | %9.3f | %8.2fx | %10.3f | %8.2fx | %10.0f | %7.0f | %8.4f | %9.2f dB | %10.2f%% | %12d |\n",
+               f[1], f[2], f[3], m[i], m[i] / fm[k], w[i], w[i] / fw[k], f[9], f[8] / 1024, f[10], f[12], 100 * f[13], f[14]
       }
     }' "$RESULTS" | tee "$OUT/table.txt"
 echo
-echo "* minor page faults per photo in steady state: (faults of all photos - faults of the first alone) / (photos - 1)."
+echo "* per photo in steady state: (figure for all N photos - figure for the first alone) / (N - 1), so the"
+echo "  tool's start and the once-per-size preparation of the mark are left out; \"whole\" divides the"
+echo "  whole run's CPU (user + system) by N."
 echo "One worker (--jobs 1). \"loaded\": a floor loop (djpeg | cjpeg) ran beside it the whole time."
 echo "Outside the mark: decoded without fancy upsampling; PSNR and changed blocks over the blocks"
 echo "wholly outside the mark's rectangle, max diff outside the 16 x 16 MCUs it reaches."

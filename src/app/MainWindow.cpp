@@ -122,8 +122,9 @@ MainWindow::MainWindow(QWidget* parent)
     // The pages are laid out while the watermark page is in front, as designed; then the
     // first page is brought forward.
     pageStack->setCurrentIndex(SetWatermark);
-    // Client area 816 x 517 below the menu bar, centred on the screen.
-    resize(816, 517 + menuBar()->sizeHint().height());
+    // Client area 816 x 580 below the menu bar, centred on the screen: the views keep their
+    // designed height beside the step bar and the two output rows.
+    resize(816, 580 + menuBar()->sizeHint().height());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
         r.moveCenter(screen->availableGeometry().center());
@@ -277,6 +278,8 @@ void MainWindow::startProcessing() {
     lastOutputFolder_ = *folder;
     OpenSettings()->setValue(kLastOutputFolderKey, lastOutputFolder_);
     showPage(Processing);
+    // Space or Enter then stop the run, as Esc does.
+    processingPage->cancelButton->setFocus();
 
     BatchRequest request;
     request.files = photos;
@@ -307,9 +310,9 @@ std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
 
     const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
     const QString shown = QDir::toNativeSeparators(*folder);
-    if (!question(this, QStringLiteral("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
-                                       "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
-                                       "Den Unterordner „%2“ anlegen und verwenden?")
+    if (!question(this, tr("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
+                        "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
+                        "Den Unterordner „%2“ anlegen und verwenden?")
                             .arg(shown, kSameFolderSubfolder)))
         return std::nullopt;
     const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);

@@ -65,7 +65,7 @@ public:
 
     // Below this every control of every page would no longer be reachable.
     // The window may be wider still, to keep the rightmost setting in reach.
-    static constexpr QSize kMinimumSize{780, 440};
+    static constexpr QSize kMinimumSize{780, 480};
     static constexpr int kSettingsMargin = 12;
 
     QStackedWidget* pageStack;

@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace bildsiegel {
 
 OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
@@ -15,35 +17,45 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     // The caption above the controls, like the page's other captions, so the row fits the
     // page's design width.
     outputLabel = AutoSizedLabel("outputLabel", this, {0, 0}, tr("Ausgabe:"));
+    // Two lines: what the file becomes (size, format, quality), then how it is named and
+    // what it keeps.
     constexpr int y = 19;
+    constexpr int y2 = y + 28;
     longestSideBox = PlaceNamed<QSpinBox>("longestSideBox", this, {0, y, 150, 23});
     longestSideBox->setRange(0, kMaxLongestSide);
     longestSideBox->setSingleStep(100);
     longestSideBox->setSpecialValueText(tr("Originalgröße"));
     longestSideBox->setPrefix(tr("Längste Seite: "));
     longestSideBox->setSuffix(QStringLiteral(" px"));
-    longestSideBox->setToolTip(QStringLiteral("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
-                                              "kleinere bleiben, wie sie sind."));
-    suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {158, y + 3, 100, 17}, tr("Zusatz:"));
-    suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
-    suffixCheckBox->setToolTip(tr("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
-    suffixEdit = PlaceNamed<QLineEdit>("suffixEdit", this, {suffixCheckBox->geometry().right() + 4, y, 80, 23},
-                                       QString::fromLatin1(kDefaultNameSuffix));
-    suffixEdit->setEnabled(false);
-    const int afterSuffix = suffixEdit->geometry().right() + 8;
-    conflictList = PlaceNamed<QComboBox>("conflictList", this, {afterSuffix, y, 145, 23});
-    conflictList->addItems({tr("überspringen"), tr("neuen Namen wählen")});
-    conflictList->setToolTip(QStringLiteral("Wenn der Dateiname im Zielordner schon vergeben ist. "
-                                            "Vorhandene Dateien werden nie überschrieben."));
-    metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterSuffix + 150, y, 170, 23});
-    metadataList->addItems({tr("alles behalten"), tr("ohne GPS-Position"),
-                            tr("nur Urheber und Copyright")});
-    metadataList->setToolTip(tr("Metadaten des Fotos"));
-    formatList = PlaceNamed<QComboBox>("formatList", this, {afterSuffix + 325, y, 105, 23});
+    longestSideBox->setToolTip(tr("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
+                                  "kleinere bleiben, wie sie sind."));
+    formatList = PlaceNamed<QComboBox>("formatList", this, {158, y, 105, 23});
     formatList->addItems({tr("wie Original"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
                           QStringLiteral("WebP"), QStringLiteral("TIFF")});
     formatList->setToolTip(tr("Dateiformat der geschriebenen Fotos"));
-    resize(formatList->geometry().right() + 1, y + 23);
+    qualityBox = PlaceNamed<QSpinBox>("qualityBox", this, {271, y, 200, 23});
+    qualityBox->setRange(0, 100);  // 0 stands for the source's own quality
+    qualityBox->setSpecialValueText(tr("Qualität: wie das Original"));
+    qualityBox->setPrefix(tr("Qualität: "));
+    qualityBox->setToolTip(tr("JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein "
+                              "JPEG-Foto mit seiner eigenen Qualität, andere Fotos mit 92."));
+    qualityBox->resize(std::max(qualityBox->width(), qualityBox->sizeHint().width()), 23);
+    suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {0, y2 + 3, 100, 17}, tr("Zusatz:"));
+    suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
+    suffixCheckBox->setToolTip(tr("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
+    suffixEdit = PlaceNamed<QLineEdit>("suffixEdit", this, {suffixCheckBox->geometry().right() + 4, y2, 80, 23},
+                                       QString::fromLatin1(kDefaultNameSuffix));
+    suffixEdit->setEnabled(false);
+    const int afterSuffix = suffixEdit->geometry().right() + 8;
+    conflictList = PlaceNamed<QComboBox>("conflictList", this, {afterSuffix, y2, 145, 23});
+    conflictList->addItems({tr("überspringen"), tr("neuen Namen wählen")});
+    conflictList->setToolTip(tr("Wenn der Dateiname im Zielordner schon vergeben ist. "
+                                "Vorhandene Dateien werden nie überschrieben."));
+    metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterSuffix + 150, y2, 170, 23});
+    metadataList->addItems({tr("alles behalten"), tr("ohne GPS-Position"),
+                            tr("nur Urheber und Copyright")});
+    metadataList->setToolTip(tr("Metadaten des Fotos"));
+    resize(std::max(metadataList->geometry().right(), qualityBox->geometry().right()) + 1, y2 + 23);
 
     connect(longestSideBox, &QSpinBox::valueChanged, this, &OutputChoicesRow::changed);
     connect(suffixCheckBox, &QCheckBox::toggled, this, [this](bool on) {
@@ -53,6 +65,25 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     connect(suffixEdit, &QLineEdit::textChanged, this, &OutputChoicesRow::changed);
     for (QComboBox* list : {conflictList, metadataList, formatList})
         connect(list, &QComboBox::currentIndexChanged, this, &OutputChoicesRow::changed);
+    connect(qualityBox, &QSpinBox::valueChanged, this, &OutputChoicesRow::changed);
+    // The quality is for JPEG files: written from a JPEG in its own format, or as JPEG.
+    connect(formatList, &QComboBox::currentIndexChanged, this, &OutputChoicesRow::enableQuality);
+    enableQuality();
+}
+
+void OutputChoicesRow::enableQuality() {
+    const auto format = OutputFormat(formatList->currentIndex());
+    qualityBox->setEnabled(format == OutputFormat::Same || format == OutputFormat::Jpeg);
+}
+
+std::optional<int> OutputChoicesRow::jpegQuality() const {
+    if (qualityBox->value() == 0) return std::nullopt;
+    return qualityBox->value();
+}
+
+void OutputChoicesRow::setJpegQuality(std::optional<int> quality) {
+    const QSignalBlocker blocker(this);
+    qualityBox->setValue(quality.value_or(0));
 }
 
 OutputChoices OutputChoicesRow::choices() const {
@@ -77,6 +108,7 @@ void OutputChoicesRow::setChoices(const OutputChoices& c) {
     conflictList->setCurrentIndex(int(c.onConflict));
     metadataList->setCurrentIndex(int(c.metadata));
     formatList->setCurrentIndex(int(c.format));
+    enableQuality();
 }
 
 }  // namespace bildsiegel

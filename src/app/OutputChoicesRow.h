@@ -1,10 +1,12 @@
 #pragma once
-// The "Ausgabe" row of the watermark page: size, name suffix, what to do with a taken
-// name, metadata and format of the written files.
+// The "Ausgabe" rows of the watermark page: size, format and JPEG quality of the written
+// files, their name suffix, what to do with a taken name, and their metadata.
 
 #include "batch/OutputChoices.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +24,10 @@ public:
     OutputChoices choices() const;
     // Shows `choices` without emitting changed().
     void setChoices(const OutputChoices& choices);
+    // The JPEG quality: nullopt keeps a JPEG source's own ("wie das Original").
+    std::optional<int> jpegQuality() const;
+    // Without emitting changed().
+    void setJpegQuality(std::optional<int> quality);
 
     QLabel* outputLabel;
     QSpinBox* longestSideBox;  // 0 shows "Originalgröße"
@@ -30,9 +36,13 @@ public:
     QComboBox* conflictList;
     QComboBox* metadataList;
     QComboBox* formatList;
+    QSpinBox* qualityBox;  // 0 shows "Qualität: wie das Original"
 
 signals:
     void changed();
+
+private:
+    void enableQuality();
 };
 
 }  // namespace bildsiegel

@@ -11,16 +11,19 @@ namespace bildsiegel {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("PhotoPaths", text); }
+// The context of this file's texts in the translations.
+class PhotoPaths {
+    Q_DECLARE_TR_FUNCTIONS(PhotoPaths)
+};
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Why `file` cannot be chosen as a photograph; empty when it can.
 QString PhotoProblem(const QFileInfo& file) {
-    if (!file.exists()) return Tr("„%1“ gibt es nicht.").arg(Shown(file.filePath()));
+    if (!file.exists()) return PhotoPaths::tr("„%1“ gibt es nicht.").arg(Shown(file.filePath()));
     if (!imaging::IsSupportedImageName(file.fileName()))
-        return Tr("„%1“ ist kein Foto, das Bildsiegel lesen kann.").arg(Shown(file.filePath()));
-    if (!file.isReadable()) return Tr("„%1“ kann nicht gelesen werden.").arg(Shown(file.filePath()));
+        return PhotoPaths::tr("„%1“ ist kein Foto, das Bildsiegel lesen kann.").arg(Shown(file.filePath()));
+    if (!file.isReadable()) return PhotoPaths::tr("„%1“ kann nicht gelesen werden.").arg(Shown(file.filePath()));
     return {};
 }
 
@@ -38,12 +41,13 @@ PhotosToOpen ResolvePhotoPaths(const QStringList& paths) {
         if (entry.isDir()) {
             if (open.folder.isEmpty()) {
                 if (!entry.isReadable() || !entry.isExecutable()) {
-                    open.problems << Tr("Der Ordner „%1“ kann nicht gelesen werden.").arg(Shown(entry.filePath()));
+                    open.problems
+                        << PhotoPaths::tr("Der Ordner „%1“ kann nicht gelesen werden.").arg(Shown(entry.filePath()));
                     continue;
                 }
                 open.folder = entry.filePath();
             } else {
-                open.problems << Tr("„%1“ wurde nicht geöffnet: es wird immer nur ein Ordner gezeigt.")
+                open.problems << PhotoPaths::tr("„%1“ wurde nicht geöffnet: es wird immer nur ein Ordner gezeigt.")
                                      .arg(Shown(entry.filePath()));
             }
             continue;
@@ -56,7 +60,7 @@ PhotosToOpen ResolvePhotoPaths(const QStringList& paths) {
         if (SameFolderKey(entry.absolutePath()) == SameFolderKey(open.folder))
             open.photos << entry.filePath();
         else
-            open.problems << Tr("„%1“ liegt nicht im Ordner „%2“ und wurde nicht gewählt.")
+            open.problems << PhotoPaths::tr("„%1“ liegt nicht im Ordner „%2“ und wurde nicht gewählt.")
                                  .arg(Shown(entry.filePath()), Shown(open.folder));
     }
     return open;

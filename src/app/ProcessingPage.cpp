@@ -30,6 +30,18 @@ QString Duration(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The command-line tool's status words stay German for scripts; the window's list is read
+// by people and speaks the window's language.
+QString StatusCaption(FileStatus outcome, const QString& message) {
+    switch (outcome) {
+    case FileStatus::Written: return ProcessingPage::tr("ok");
+    case FileStatus::Skipped: return ProcessingPage::tr("übersprungen, Datei vorhanden");
+    case FileStatus::Failed: break;
+    }
+    const QString reason = message.simplified();
+    return ProcessingPage::tr("Fehler: %1").arg(reason.isEmpty() ? ProcessingPage::tr("unbekannter Grund") : reason);
+}
+
 }  // namespace
 
 QString ProgressText(int number, int count, int done, qint64 elapsedMs) {
@@ -97,7 +109,8 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] {
         if (isRunning()) cancelRun();
     });
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    // Wherever the focus is while the page shows: a run must be stoppable at once.
+    escape->setContext(Qt::WindowShortcut);
 
     processedView->setAccessibleName(tr("Verarbeitetes Foto"));
     ChainTabOrder({progressBar, cancelButton, openFolderButton, newFilesButton, quitButton, processedView, resultList});
@@ -120,9 +133,8 @@ BatchRunner* ProcessingPage::batchRunner() {
     batchRunner_ = new BatchRunner(this);
     connect(batchRunner_, &BatchRunner::fileStarted, this, &ProcessingPage::fileStarted);
     connect(batchRunner_, &BatchRunner::fileFinished, this,
-            [this](int, const QString& fileName, FileStatus status, const QString& message, const QImage& composed) {
-                fileFinished(fileName, status, message, composed);
-            });
+            [this](int, const QString& fileName, FileStatus status, const QString& message, const QImage& composed,
+                   const QString& writtenName) { fileFinished(fileName, status, message, composed, writtenName); });
     connect(batchRunner_, &BatchRunner::finished, this, &ProcessingPage::runFinished);
     return batchRunner_;
 }
@@ -159,6 +171,7 @@ void ProcessingPage::start(const BatchRequest& request) {
     pendingShown_ = QImage();
     written_ = skipped_ = failed_ = 0;
     outputFolder_ = request.outputFolder;
+    outputChoices_ = request.output;
     clock_.start();
     batchRunner()->start(request);
 }
@@ -174,13 +187,18 @@ void ProcessingPage::fileStarted(int index, int count) {
 }
 
 void ProcessingPage::fileFinished(const QString& fileName, FileStatus outcome, const QString& message,
-                                  const QImage& composed) {
+                                  const QImage& composed, const QString& writtenName) {
     switch (outcome) {
     case FileStatus::Written: ++written_; break;
     case FileStatus::Skipped: ++skipped_; break;
     case FileStatus::Failed: ++failed_; break;
     }
-    const QString status = StatusText(outcome, message);
+    QString status = StatusCaption(outcome, message);
+    // A file that found its name taken and got a numbered one says which: the status word
+    // stays first.
+    if (outcome == FileStatus::Written && !writtenName.isEmpty() &&
+        writtenName != OutputFileName(fileName, outputChoices_))
+        status += QStringLiteral(" → ") + writtenName;
     auto* row = new QTreeWidgetItem(QStringList{fileName, status});
     // The columns are narrow for a long file name or a failure's reason: hovering shows all.
     row->setToolTip(0, fileName);
@@ -216,6 +234,9 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     row->setFont(1, bold);
     row->setToolTip(1, summary);
     resultList->insertTopLevelItem(0, row);
+    // The time left has run out: only the count stays (none when no photograph started).
+    if (progressBar->value() > 0)
+        progressLabel->setText(ProgressText(progressBar->value(), progressBar->maximum(), 0, 0));
     showRunning(false);
     emit runEnded(end, message, summary);
 }

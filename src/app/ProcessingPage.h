@@ -4,6 +4,8 @@
 // The runner composes and writes on its own threads; this page only starts it with a
 // snapshot and shows what it reports, so the window stays responsive for the whole run.
 
+#include "batch/OutputChoices.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
@@ -70,7 +72,8 @@ signals:
 
 private:
     void fileStarted(int index, int count);
-    void fileFinished(const QString& fileName, FileStatus status, const QString& message, const QImage& composed);
+    void fileFinished(const QString& fileName, FileStatus status, const QString& message, const QImage& composed,
+                      const QString& writtenName);
     void runFinished(RunEnd end, const QString& message);
     void showProcessedPhoto(const QImage& composed);
 
@@ -83,6 +86,7 @@ private:
     int skipped_ = 0;
     int failed_ = 0;
     QString outputFolder_;
+    OutputChoices outputChoices_;  // of the run under way: the names its files are planned to get
 };
 
 }  // namespace bildsiegel

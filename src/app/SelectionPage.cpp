@@ -48,10 +48,11 @@ SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
     connect(thumbnailGrid, &selection::ThumbnailGrid::gridDoubleClicked, this, &SelectionPage::goForward);
     connect(folderTree, &selection::FolderTree::folderSelected, this, &SelectionPage::openFolder);
 
-    // Enter anywhere on the page goes on, as ">>Weiter" does.
+    // Enter goes on, as ">>Weiter" does, wherever the focus is while the page shows (also
+    // when nothing on the page has it yet, as after a drop from outside).
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), this, this, &SelectionPage::goForward);
-        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        enter->setContext(Qt::WindowShortcut);
     }
     ChainTabOrder({selectAllButton, selectNoneButton, forwardButton, folderTree, thumbnailGrid});
 

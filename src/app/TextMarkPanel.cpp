@@ -53,8 +53,8 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     textLabel = AutoSizedLabel("textLabel", this, {30, 6}, tr("Text:"));
     templateEdit = PlaceNamed<QPlainTextEdit>("templateEdit", this, {30, 24, 300, 64});
     templateEdit->setPlaceholderText(tr("© {Jahr} {Fotograf}"));
-    templateEdit->setToolTip(QStringLiteral("Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den "
-                                            "Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern."));
+    templateEdit->setToolTip(tr("Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den "
+                                "Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern."));
     insertFieldButton = PlaceNamed<QToolButton>("insertFieldButton", this, {30, 94, 130, 22});
     insertFieldButton->setText(tr("Feld einfügen"));
     insertFieldButton->setPopupMode(QToolButton::InstantPopup);

@@ -47,6 +47,11 @@ namespace bildsiegel {
 
 namespace {
 
+// The placement row sits under the check boxes, the two output rows under it with a gap
+// that sets the groups apart.
+constexpr int kPlacementTop = 160;
+constexpr int kSettingsPanelHeight = 270;
+
 QString LoadingText() { return WatermarkPage::tr("Wird geladen …"); }
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
@@ -67,7 +72,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     resize(816, 498);
     auto* layout = new DockLayout(this);
 
-    settingsPanel = DesignPanel("settingsPanel", this, {808, 233});
+    settingsPanel = DesignPanel("settingsPanel", this, {808, kSettingsPanelHeight});
     watermarkLabel = AutoSizedLabel("watermarkLabel", settingsPanel, {30, 23}, tr("&Bildsiegel wählen:"));
     watermarkList = PlaceNamed<QComboBox>("watermarkList", settingsPanel, {30, 42, 232, 21});
     watermarkList->addItems(WatermarkSourceEntries());
@@ -112,20 +117,19 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(tr("Das Bildsiegel an die Größe des Bildes anpassen."));
-    // Under the output row: margin, size with its reference, and tiling.
-    sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, 200, 112, 22});
+    // Under the check boxes: margin, size with its reference, and tiling; the output rows below.
+    sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, kPlacementTop, 112, 22});
     sizeSpinBox->setRange(kMinSizePercent, kMaxSizePercent);
     sizeSpinBox->setValue(100);
     sizeSpinBox->setPrefix(tr("Größe: "));
     sizeSpinBox->setSuffix(QStringLiteral(" %"));
     sizeSpinBox->setToolTip(tr("Größe des Bildsiegels beim Anpassen an das Bild"));
-    sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, 200, 170, 22});
+    sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, kPlacementTop, 170, 22});
     sizeReferenceList->addItem(tr("vom Bild"));
     sizeReferenceList->addItem(tr("von der kürzeren Seite"));
     sizeReferenceList->setToolTip(
         tr("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
-    marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, 200, 96, 22});
-    marginSpinBox->setLocale(QLocale(QLocale::German, QLocale::Germany));  // "0,0 %" whatever the system says
+    marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, kPlacementTop, 96, 22});
     marginSpinBox->setDecimals(1);
     marginSpinBox->setSingleStep(0.1);
     marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);
@@ -133,7 +137,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     marginSpinBox->setSuffix(QStringLiteral(" %"));
     marginSpinBox->setToolTip(
         tr("Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln"));
-    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, 202, 97, 17}, tr("Kacheln"));
+    tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, kPlacementTop + 2, 97, 17}, tr("Kacheln"));
     tileCheckBox->resize(std::max(tileCheckBox->width(), tileCheckBox->sizeHint().width()), tileCheckBox->height());
     tileCheckBox->setToolTip(tr("Das Bildsiegel über das ganze Bild wiederholen"));
     // Size and reference mean something only while the watermark is fitted.
@@ -146,7 +150,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar = new PresetBar(settingsPanel);
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
-    outputRow->move(30, 160);
+    outputRow->move(30, kPlacementTop + 32);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, tr("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
     layout->addWidget(settingsPanel, Dock::Bottom);
@@ -259,8 +263,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
     visibilityLabel->setBuddy(visibilitySlider);
-    // The caption counts the photographs and changes; Alt+V ("versehen") reaches it.
-    startButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    // The caption counts the photographs and changes; Alt+V ("versehen") reaches it. A
+    // shortcut of its own, since every new caption replaces the button's shortcut.
+    auto* startKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_V), startButton);
+    connect(startKey, &QShortcut::activated, startButton, &QPushButton::click);
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
@@ -269,12 +275,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     ChainTabOrder({zoomSlider, previewView, originalView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
-                   sizeReferenceList, tileCheckBox, o->longestSideBox, o->suffixCheckBox,
-                   o->suffixEdit, o->conflictList, o->metadataList, o->formatList, backButton, startButton});
+                   sizeReferenceList, tileCheckBox, o->longestSideBox, o->formatList,
+                   o->qualityBox, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
+                   startButton});
     presetBar->restoreLastUsed();
 }
 
 OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices(); }
+
+std::optional<int> WatermarkPage::jpegQuality() const { return outputRow->jpegQuality(); }
 
 Preset WatermarkPage::currentPreset() const {
     Preset preset;
@@ -287,7 +296,7 @@ Preset WatermarkPage::currentPreset() const {
         preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
     preset.settings = settingsSnapshot();
     preset.output = outputChoices();
-    preset.jpegQuality = jpegQuality_;
+    preset.jpegQuality = jpegQuality();
     return preset;
 }
 
@@ -315,7 +324,7 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         sizeReferenceList->setCurrentIndex(preset.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
         tileCheckBox->setChecked(preset.settings.tile);
         outputRow->setChoices(preset.output);
-        jpegQuality_ = preset.jpegQuality;
+        outputRow->setJpegQuality(preset.jpegQuality);
     }
     if (stepper_.count() > 0) startPreview(false);
 }

@@ -60,8 +60,8 @@ public:
     WatermarkSettings settingsSnapshot() const;
     // The choices for the written files, as the "Ausgabe" row shows them.
     OutputChoices outputChoices() const;
-    // The JPEG quality of the preset in use (no control on the page): nullopt = the source's own.
-    std::optional<int> jpegQuality() const { return jpegQuality_; }
+    // The JPEG quality the "Ausgabe" rows show: nullopt = the source's own.
+    std::optional<int> jpegQuality() const;
     // Every setting of the page as a preset, and the page set from one (the preview
     // follows when photographs are shown).
     Preset currentPreset() const;
@@ -144,7 +144,6 @@ signals:
     void startRequested();
 
 private:
-    std::optional<int> jpegQuality_;
     void ensurePreviewRenderer();
     void watermarkChosen();
     void startPreview(bool reload);

@@ -5,13 +5,11 @@
 #include "app/MainWindow.h"
 #include "app/PhotoPaths.h"
 #include "batch/MemoryReuse.h"
+#include "language/UiLanguage.h"
 
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
-#include <QTranslator>
 
 int main(int argc, char** argv) {
     bildsiegel::KeepFreedMemoryForReuse();  // before any thread exists
@@ -21,13 +19,9 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("bildsiegel"));
     QApplication::setWindowIcon(bildsiegel::AppIcon());
 
-    // The interface is German whatever the desktop's language, so Qt's own dialogs (file
-    // and folder pickers, message box buttons) must be German too.
-    QTranslator qtGerman;
-    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtGerman);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // German unless the desktop asks for English; Qt's own dialogs (file and folder
+    // pickers, message box buttons) follow the same choice.
+    bildsiegel::InstallTranslators(bildsiegel::SystemUiLanguage());
 
     bildsiegel::ApplyLook(app, QString::fromLatin1(bildsiegel::kStyleName), [](const QString& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Bildsiegel"), message);

@@ -217,7 +217,7 @@ void BatchRunner::pump() {
                     run->failure = outcome.message;
             }
             emit fileFinished(index, QFileInfo(run->request.files.at(index)).fileName(), outcome.status,
-                              outcome.message, outcome.composed);
+                              outcome.message, outcome.composed, QFileInfo(outcome.writtenPath).fileName());
             ++run->nextToReport;
             progress = true;
         }

@@ -60,8 +60,9 @@ public:
 
 signals:
     void fileStarted(int index, int count);
+    // `writtenName`: the name the file was written under (Written only).
     void fileFinished(int index, const QString& fileName, bildsiegel::FileStatus status, const QString& message,
-                      const QImage& composed);
+                      const QImage& composed, const QString& writtenName);
     void finished(bildsiegel::RunEnd end, const QString& message);
 
 private:

@@ -2,11 +2,17 @@
 
 #include "imaging/ImageFormats.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace bildsiegel {
 
 namespace {
+
+// The context of this file's texts in the translations.
+class Texts {
+    Q_DECLARE_TR_FUNCTIONS(OutputChoices)
+};
 
 // The extension a chosen format is written with; empty for the photograph's own.
 QString ExtensionOf(OutputFormat format) {
@@ -32,20 +38,20 @@ constexpr qsizetype kMaxSuffixBytes = 100;
 
 QString OutputChoicesProblem(const OutputChoices& choices) {
     if (choices.maxLongestSide < 0 || choices.maxLongestSide > kMaxLongestSide)
-        return QStringLiteral("Die längste Seite muss zwischen 1 und %1 Pixel liegen, nicht %2.")
+        return Texts::tr("Die längste Seite muss zwischen 1 und %1 Pixel liegen, nicht %2.")
             .arg(kMaxLongestSide)
             .arg(choices.maxLongestSide);
     const QString& suffix = choices.nameSuffix;
     if (suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\')))
-        return QStringLiteral("Der Namenszusatz „%1“ darf keinen Schrägstrich enthalten.").arg(suffix);
+        return Texts::tr("Der Namenszusatz „%1“ darf keinen Schrägstrich enthalten.").arg(suffix);
     for (const QChar c : suffix)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("Der Namenszusatz darf keine Steuerzeichen enthalten.");
+            return Texts::tr("Der Namenszusatz darf keine Steuerzeichen enthalten.");
     if (suffix.toUtf8().size() > kMaxSuffixBytes)
-        return QStringLiteral("Der Namenszusatz ist zu lang (höchstens %1 Zeichen).").arg(kMaxSuffixBytes);
+        return Texts::tr("Der Namenszusatz ist zu lang (höchstens %1 Zeichen).").arg(kMaxSuffixBytes);
     const QString extension = ExtensionOf(choices.format);
     if (!extension.isEmpty() && !imaging::SupportedExtensions().contains(extension))
-        return QStringLiteral("Das Format %1 kann auf diesem System nicht geschrieben werden.").arg(extension.toUpper());
+        return Texts::tr("Das Format %1 kann auf diesem System nicht geschrieben werden.").arg(extension.toUpper());
     return {};
 }
 

@@ -62,8 +62,11 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
 PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
                         const QString& note = {}) {
     switch (report.outcome) {
-    case imaging::WriteOutcome::Written:
-        return {FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+    case imaging::WriteOutcome::Written: {
+        PhotoOutcome written{FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+        written.writtenPath = report.writtenPath;
+        return written;
+    }
     case imaging::WriteOutcome::AlreadyExists:
         return {FileStatus::Skipped, {}, {}};
     case imaging::WriteOutcome::Failed:
@@ -102,12 +105,16 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return {FileStatus::Skipped, {}, {}};
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
-    // (A text mark takes the full path.)
-    if (!jpegQuality && mark.imageCache()) {
+    if (!jpegQuality) {
+        QString note;
+        const auto placed = [&](Size upright, const QColorSpace& photo) {
+            const auto colours = imaging::MarkConversionFor(photo, mark.colourProfile());
+            return mark.placedFor(photoPath, upright, settings, colours.get(), &note);
+        };
         imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
-            photoPath, target, *mark.imageCache(), settings, output.maxLongestSide, {output.metadata, output.onConflict});
+            photoPath, target, placed, settings.visibility, output.maxLongestSide, {output.metadata, output.onConflict});
         if (kept.applied)
-            return FromReport(kept.report, std::move(kept.display), target);
+            return FromReport(kept.report, std::move(kept.display), target, note);
     }
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath);

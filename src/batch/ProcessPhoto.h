@@ -22,6 +22,7 @@ struct PhotoOutcome {
     // was never decoded whole. For display.
     QImage composed;
     bool writeFailed = false;  // Failed while writing: the output side, not the photograph
+    QString writtenPath;       // Written: where the file went (a numbered name when its own was taken)
 };
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be

@@ -131,7 +131,7 @@ QList<QCommandLineOption> Options() {
         {QStringLiteral("outline"),
          CommandLine::tr("Umriss um den Text, Breite in Prozent der Schriftgröße (0 bis 25)\n"
                          "und Farbe (Vorgabe: keiner; Farbe #000000)"),
-         QStringLiteral("BREITE[,#RRGGBB[AA]]")},
+         CommandLine::tr("BREITE[,#RRGGBB[AA]]")},
         {QStringLiteral("align"), CommandLine::tr("Ausrichtung der Zeilen (Vorgabe: center)"),
          QStringLiteral("left|center|right")},
         {QStringLiteral("max-size"),

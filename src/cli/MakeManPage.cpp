@@ -74,6 +74,13 @@ int main(int argc, char** argv) {
         "Die JPEG\\-Fotos eines Baums, gefunden mit find(1), auch bei Namen mit Leerzeichen:\n"
         ".PP\n.nf\n.RS\nfind ~/Bilder \\-name '*.jpg' \\-print0 | bildsiegel\\-cli \\-\\-files\\-from \\- \\-\\-null \\-\\-output ~/Ausgabe\n.RE\n.fi\n");
     page += QStringLiteral(
+        ".SH UMGEBUNG\n"
+        ".TP\n.BR LANGUAGE \", \" LC_ALL \", \" LC_MESSAGES \", \" LANG\n"
+        "die Sprache von Hilfe und Meldungen: Englisch, wenn die erste bevorzugte Sprache "
+        "Englisch ist (etwa \\fBLANGUAGE=en\\fR), sonst Deutsch. Die Statuswörter der "
+        "Ergebniszeilen (\\(Bqok\\(lq, \\(Bqübersprungen, Datei vorhanden\\(lq, "
+        "\\(BqFehler: ...\\(lq) bleiben in jeder Sprache gleich, damit Skripte sie lesen können.\n");
+    page += QStringLiteral(
         ".SH DATEIEN\n"
         ".TP\n/usr/share/bildsiegel/Bildsiegel1.png ... Bildsiegel10.png\n"
         "die Beispiel\\-Bildsiegel; liegen sie neben dem Programm, gelten jene\n"

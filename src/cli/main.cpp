@@ -9,6 +9,7 @@
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
 #include "imaging/SystemErrors.h"
+#include "language/UiLanguage.h"
 #include "preview/WatermarkSource.h"
 #include "textmark/TextRenderer.h"
 
@@ -180,6 +181,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bildsiegel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BILDSIEGEL_VERSION));
+    // Help and messages follow the desktop's language; the status words of the result
+    // lines never do, since scripts read them.
+    InstallTranslators(SystemUiLanguage());
 
     cli::CliOptions options = cli::ParseCommandLine(app.arguments().mid(1));
     if (options.help) {

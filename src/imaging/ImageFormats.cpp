@@ -2,6 +2,7 @@
 
 #include "imaging/HeifCodec.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -57,7 +58,9 @@ QString OpenImageDialogFilter() {
     QStringList patterns;
     for (const QString& extension : SupportedExtensions())
         patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("Bilddateien (%1);;Alle Dateien (*)").arg(patterns.join(QLatin1Char(' ')));
+    // Shown in the window's file dialog, so in its language.
+    return QCoreApplication::translate("ImageFormats", "Bilddateien (%1);;Alle Dateien (*)")
+        .arg(patterns.join(QLatin1Char(' ')));
 }
 
 }  // namespace bildsiegel::imaging

@@ -2,7 +2,9 @@
 
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageReader.h"
+#include "imaging/JpegBlockTransform.h"
 #include "imaging/JpegDecoder.h"
+#include "imaging/MarkColours.h"
 #include "imaging/Upright.h"
 #include "watermark/Blend.h"
 
@@ -11,13 +13,13 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 extern "C" {
@@ -113,50 +115,27 @@ std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, con
             }
         }
     };
-    for (int ly = 0; ly < layer.height; ++ly) {
-        const int uy = placed.position.y + ly;
-        if (uy < 0 || uy >= upright.height)
-            continue;
-        int begin = haveSpans ? covered[size_t(ly)].begin : 0;
-        int end = haveSpans ? covered[size_t(ly)].end : layer.width;
-        begin = std::max(begin + placed.position.x, 0);
-        end = std::min(end + placed.position.x, upright.width);
-        if (begin >= end)
-            continue;
-        const Point a = orientation.toStored(begin, uy);
-        const Point b = orientation.toStored(end - 1, uy);
-        mark(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
-    }
+    const TileRange& tiles = placed.tiles;
+    for (int row = tiles.firstRow; row <= tiles.lastRow; ++row)
+        for (int column = tiles.firstColumn; column <= tiles.lastColumn; ++column) {
+            const int left = placed.position.x + column * tiles.step.width;
+            const int top = placed.position.y + row * tiles.step.height;
+            for (int ly = 0; ly < layer.height; ++ly) {
+                const int uy = top + ly;
+                if (uy < 0 || uy >= upright.height)
+                    continue;
+                int begin = haveSpans ? covered[size_t(ly)].begin : 0;
+                int end = haveSpans ? covered[size_t(ly)].end : layer.width;
+                begin = std::max(begin + left, 0);
+                end = std::min(end + left, upright.width);
+                if (begin >= end)
+                    continue;
+                const Point a = orientation.toStored(begin, uy);
+                const Point b = orientation.toStored(end - 1, uy);
+                mark(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+            }
+        }
     return touched;
-}
-
-// The forward DCT of JPEG as an 8 x 8 matrix: F = C f C^T.
-struct DctMatrix {
-    float c[8][8];
-    DctMatrix() {
-        for (int u = 0; u < 8; ++u)
-            for (int x = 0; x < 8; ++x)
-                c[u][x] = float((u == 0 ? std::sqrt(0.5) : 1.0) * 0.5 * std::cos((2 * x + 1) * u * std::numbers::pi / 16));
-    }
-};
-
-void ForwardDct(const float samples[64], const UINT16* quantval, JCOEF* out) {
-    static const DctMatrix m;
-    float rows[64];
-    for (int y = 0; y < 8; ++y)
-        for (int u = 0; u < 8; ++u) {
-            float sum = 0;
-            for (int x = 0; x < 8; ++x)
-                sum += m.c[u][x] * samples[y * 8 + x];
-            rows[y * 8 + u] = sum;
-        }
-    for (int v = 0; v < 8; ++v)
-        for (int u = 0; u < 8; ++u) {
-            float sum = 0;
-            for (int y = 0; y < 8; ++y)
-                sum += m.c[v][y] * rows[y * 8 + u];
-            out[v * 8 + u] = JCOEF(std::lround(sum / float(quantval[v * 8 + u])));
-        }
 }
 
 // Plain data only below this point and inside the libjpeg calls, so that a longjmp out
@@ -164,13 +143,10 @@ void ForwardDct(const float samples[64], const UINT16* quantval, JCOEF* out) {
 struct Session {
     ErrorManager error{};
     jpeg_decompress_struct coefficients{};  // the source's coefficients, changed in place
-    jpeg_decompress_struct pixels{};        // the touched rows, decoded
     jpeg_compress_struct output{};
     bool coefficientsCreated = false;
-    bool pixelsCreated = false;
     bool outputCreated = false;
     FILE* coefficientFile = nullptr;
-    FILE* pixelFile = nullptr;
     jvirt_barray_ptr* arrays = nullptr;
     unsigned char* encoded = nullptr;
     unsigned long encodedSize = 0;
@@ -179,12 +155,8 @@ struct Session {
     ~Session() {
         if (outputCreated)
             jpeg_destroy_compress(&output);
-        if (pixelsCreated)
-            jpeg_destroy_decompress(&pixels);
         if (coefficientsCreated)
             jpeg_destroy_decompress(&coefficients);
-        if (pixelFile)
-            std::fclose(pixelFile);
         if (coefficientFile)
             std::fclose(coefficientFile);
         std::free(encoded);
@@ -221,6 +193,13 @@ const char* Unsuitable(const jpeg_decompress_struct& info) {
         return "colour model other than grey, YCbCr or RGB";
     if (qint64(info.image_width) * info.image_height > kMaxPixels)
         return "too large";
+    for (int c = 0; c < info.num_components; ++c) {
+        const int h = info.comp_info[c].h_samp_factor, v = info.comp_info[c].v_samp_factor;
+        if (info.max_h_samp_factor % h || info.max_v_samp_factor % v ||
+            !std::has_single_bit(unsigned(info.max_h_samp_factor / h)) ||
+            !std::has_single_bit(unsigned(info.max_v_samp_factor / v)))
+            return "sampling factors other than halves and quarters";
+    }
     return nullptr;
 }
 
@@ -234,53 +213,132 @@ bool ReadCoefficients(Session& s) {
            s.coefficients.marker->discarded_bytes == 0;
 }
 
-// The strip of decoded rows being worked on, and where it lies in the stored frame.
+// The pixels of the touched MCUs of one MCU row, and where they lie in the stored frame.
 struct Strip {
     std::uint8_t* bits;
-    int x;       // first column (the crop's left edge)
-    int width;   // columns decoded
+    int x;       // first column
+    int width;   // columns held
     int y;       // first row
     int height;  // rows held
 };
-
-bool StartPixels(Session& s, int firstColumn, int columns, int firstRow, Strip& strip) {
-    if (setjmp(s.error.jump))
-        return false;
-    jpeg_create_decompress(&s.pixels);
-    s.pixelsCreated = true;
-    jpeg_stdio_src(&s.pixels, s.pixelFile);
-    if (jpeg_read_header(&s.pixels, TRUE) != JPEG_HEADER_OK)
-        return false;
-    s.pixels.out_color_space = kEngineOrder;
-    jpeg_start_decompress(&s.pixels);
-    JDIMENSION x = JDIMENSION(firstColumn), width = JDIMENSION(columns);
-    jpeg_crop_scanline(&s.pixels, &x, &width);
-    strip.x = int(x);
-    strip.width = int(width);
-    if (firstRow > 0 && jpeg_skip_scanlines(&s.pixels, JDIMENSION(firstRow)) != JDIMENSION(firstRow))
-        return false;
-    return s.pixels.output_components == 4;
-}
-
-bool ReadStrip(Session& s, Strip& strip, int rows) {
-    if (setjmp(s.error.jump))
-        return false;
-    strip.y = int(s.pixels.output_scanline);
-    strip.height = 0;
-    while (strip.height < rows) {
-        JSAMPROW row = strip.bits + size_t(strip.height) * size_t(strip.width) * 4;
-        if (jpeg_read_scanlines(&s.pixels, &row, 1) != 1)
-            return false;
-        ++strip.height;
-    }
-    return true;
-}
 
 JBLOCKARRAY AccessBlockRows(Session& s, int component, int firstRow, int rows) {
     if (setjmp(s.error.jump))
         return nullptr;
     return (*s.coefficients.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&s.coefficients),
                                                      s.arrays[component], JDIMENSION(firstRow), JDIMENSION(rows), TRUE);
+}
+
+// The component planes of one MCU, as 8-bit samples at the component's own resolution.
+struct McuSamples {
+    std::uint8_t plane[MAX_COMPONENTS][4 * DCTSIZE2 * 4];  // up to 4 x 4 blocks per component
+};
+
+std::uint8_t Limited(float sample) { return std::uint8_t(std::clamp(int(sample + 128.5f), 0, 255)); }
+
+// JFIF YCbCr to R,G,B in integers, as libjpeg's tables do it: each chroma value's share
+// of R, G and B, rounded (the green shares in 16.16 fixed point, summed before rounding).
+struct YccTables {
+    int red[256], green[256], greenFromCr[256], blue[256];
+    YccTables() {
+        for (int value = 0; value < 256; ++value) {
+            const double c = value - 128;
+            red[value] = int(std::lround(1.402 * c));          // from Cr
+            blue[value] = int(std::lround(1.772 * c));         // from Cb
+            green[value] = int(std::lround(-0.344136 * 65536 * c)) + 32768;  // from Cb, with the rounding half
+            greenFromCr[value] = int(std::lround(-0.714136 * 65536 * c));
+        }
+    }
+};
+
+std::uint8_t Clamped(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
+
+// One row of B,G,R,A pixels from full-resolution luma and chroma shared by 1 << Shift pixels.
+template <int Shift>
+void YccRow(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, int columns, std::uint8_t* out) {
+    static const YccTables t;
+    for (int i = 0; i < columns; ++i) {
+        const int y = luma[i], b = cb[i >> Shift], r = cr[i >> Shift];
+        out[4 * i] = Clamped(y + t.blue[b]);
+        out[4 * i + 1] = Clamped(y + ((t.green[b] + t.greenFromCr[r]) >> 16));
+        out[4 * i + 2] = Clamped(y + t.red[r]);
+        out[4 * i + 3] = 255;
+    }
+}
+
+// Decodes the MCUs [begin, end) of an MCU row from the coefficients into `strip` as B,G,R,A
+// pixels: each block by the inverse transform with its component's table, chroma repeated
+// over the pixels it stands for (a pixel's chroma comes back unchanged when averaged
+// again), converted as libjpeg converts JFIF YCbCr.
+bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
+                const std::vector<BlockDequantiser>& dequantisers) {
+    const jpeg_decompress_struct& info = s.coefficients;
+    const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
+    const int mcuWidth = maxH * DCTSIZE;
+    JBLOCKARRAY rows[MAX_COMPONENTS];
+    for (int c = 0; c < info.num_components; ++c)
+        if (!(rows[c] = AccessBlockRows(s, c, mcuRow * info.comp_info[c].v_samp_factor, info.comp_info[c].v_samp_factor)))
+            return false;
+    McuSamples mcuSamples;
+    int shiftX[MAX_COMPONENTS], shiftY[MAX_COMPONENTS], planeWidth[MAX_COMPONENTS];
+    for (int c = 0; c < info.num_components; ++c) {
+        shiftX[c] = std::countr_zero(unsigned(maxH / info.comp_info[c].h_samp_factor));
+        shiftY[c] = std::countr_zero(unsigned(maxV / info.comp_info[c].v_samp_factor));
+        planeWidth[c] = info.comp_info[c].h_samp_factor * DCTSIZE;
+    }
+    for (int mcu = begin; mcu < end; ++mcu) {
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            const int h = component.h_samp_factor, v = component.v_samp_factor;
+            for (int by = 0; by < v && mcuRow * v + by < int(component.height_in_blocks); ++by)
+                for (int bx = 0; bx < h && mcu * h + bx < int(component.width_in_blocks); ++bx) {
+                    float samples[64];
+                    dequantisers[size_t(c)].restore(rows[c][by][mcu * h + bx], samples);
+                    std::uint8_t* out = mcuSamples.plane[c] + by * 8 * planeWidth[c] + bx * 8;
+                    for (int j = 0; j < 8; ++j)
+                        for (int i = 0; i < 8; ++i)
+                            out[j * planeWidth[c] + i] = Limited(samples[j * 8 + i]);
+                }
+        }
+        const int x0 = mcu * mcuWidth;
+        const int columns = std::min(mcuWidth, int(info.image_width) - x0);
+        for (int j = 0; j < strip.height; ++j) {
+            auto* out = strip.bits + (size_t(j) * size_t(strip.width) + size_t(x0 - strip.x)) * 4;
+            const std::uint8_t* first = mcuSamples.plane[0] + (j >> shiftY[0]) * planeWidth[0];
+            if (info.num_components == 1) {
+                for (int i = 0; i < columns; ++i) {
+                    const std::uint8_t grey = first[i];
+                    out[4 * i] = out[4 * i + 1] = out[4 * i + 2] = grey;
+                    out[4 * i + 3] = 255;
+                }
+                continue;
+            }
+            const std::uint8_t* second = mcuSamples.plane[1] + (j >> shiftY[1]) * planeWidth[1];
+            const std::uint8_t* third = mcuSamples.plane[2] + (j >> shiftY[2]) * planeWidth[2];
+            const bool sharedChroma = shiftX[0] == 0 && shiftX[1] == shiftX[2];
+            if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 1) {
+                YccRow<1>(first, second, third, columns, out);
+            } else if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 0) {
+                YccRow<0>(first, second, third, columns, out);
+            } else {
+                static const YccTables t;
+                for (int i = 0; i < columns; ++i) {
+                    const int a = first[i >> shiftX[0]], b = second[i >> shiftX[1]], c = third[i >> shiftX[2]];
+                    if (info.jpeg_color_space == JCS_RGB) {
+                        out[4 * i] = std::uint8_t(c);
+                        out[4 * i + 1] = std::uint8_t(b);
+                        out[4 * i + 2] = std::uint8_t(a);
+                    } else {
+                        out[4 * i] = Clamped(a + t.blue[b]);
+                        out[4 * i + 1] = Clamped(a + ((t.green[b] + t.greenFromCr[c]) >> 16));
+                        out[4 * i + 2] = Clamped(a + t.red[c]);
+                    }
+                    out[4 * i + 3] = 255;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 // Lays the watermark onto a strip of stored pixels. Upright photographs blend in place;
@@ -290,7 +348,8 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
     const std::int64_t stride = std::int64_t(strip.width) * 4;
     if (orientation.identity()) {
         const ImageView view{strip.bits, strip.width, strip.height, stride, false};
-        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}}, visibility);
+        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}, placed.tiles},
+                       visibility);
         return;
     }
     const Point a = orientation.toUpright(strip.x, strip.y);
@@ -305,7 +364,7 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
             band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
         }
     const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
-    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}}, visibility);
+    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles}, visibility);
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
             const Point u = orientation.toUpright(strip.x + x, strip.y + y);
@@ -313,63 +372,101 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
         }
 }
 
-// The sample values of one component from B,G,R pixels, centred on 0.
-float ComponentValue(J_COLOR_SPACE model, int component, const std::uint8_t* bgr) {
-    const float b = bgr[0], g = bgr[1], r = bgr[2];
-    if (model == JCS_RGB)
-        return (component == 0 ? r : component == 1 ? g : b) - 128.f;
-    switch (component) {
-    case 0: return 0.299f * r + 0.587f * g + 0.114f * b - 128.f;
-    case 1: return -0.168736f * r - 0.331264f * g + 0.5f * b;
-    default: return 0.5f * r - 0.418688f * g - 0.081312f * b;
+// One MCU's pixels as component samples centred on 0, full resolution, row by row
+// (component c at planes[c * count + y * mcuWidth + x]).
+void ConvertMcu(const Strip& strip, J_COLOR_SPACE model, int components, int x0, int y0, int mcuWidth,
+                int mcuHeight, int lastX, int lastY, float* planes) {
+    const int count = mcuWidth * mcuHeight;
+    // Beyond the photograph's edge its last row and column repeat, as libjpeg pads.
+    const int inside = std::clamp(lastX + 1 - x0, 1, mcuWidth);
+    for (int j = 0; j < mcuHeight; ++j) {
+        const int y = std::min(y0 + j, lastY) - strip.y;
+        const std::uint8_t* p = strip.bits + (size_t(y) * size_t(strip.width) + size_t(x0 - strip.x)) * 4;
+        float* out = planes + j * mcuWidth;
+        if (components == 1) {
+            for (int i = 0; i < inside; ++i)
+                out[i] = 0.299f * p[4 * i + 2] + 0.587f * p[4 * i + 1] + 0.114f * p[4 * i] - 128.f;
+        } else if (model == JCS_RGB) {
+            for (int i = 0; i < inside; ++i) {
+                out[i] = p[4 * i + 2] - 128.f;
+                out[count + i] = p[4 * i + 1] - 128.f;
+                out[2 * count + i] = p[4 * i] - 128.f;
+            }
+        } else {
+            for (int i = 0; i < inside; ++i) {
+                const float b = p[4 * i], g = p[4 * i + 1], r = p[4 * i + 2];
+                out[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.f;
+                out[count + i] = -0.168736f * r - 0.331264f * g + 0.5f * b;
+                out[2 * count + i] = 0.5f * r - 0.418688f * g - 0.081312f * b;
+            }
+        }
+        for (int c = 0; c < components; ++c)
+            for (int i = inside; i < mcuWidth; ++i)
+                out[c * count + i] = out[c * count + inside - 1];
+    }
+}
+
+// The 8 x 8 samples of the block whose top-left full-resolution sample is `at`, each the
+// average of the scaleX x scaleY samples it stands for.
+void Downsample(const float* at, int stride, int scaleX, int scaleY, float samples[64]) {
+    if (scaleX == 1 && scaleY == 1) {
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i)
+                samples[j * 8 + i] = at[j * stride + i];
+    } else if (scaleX == 2 && scaleY == 2) {
+        for (int j = 0; j < 8; ++j) {
+            const float* top = at + 2 * j * stride;
+            const float* bottom = top + stride;
+            for (int i = 0; i < 8; ++i)
+                samples[j * 8 + i] = 0.25f * (top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1]);
+        }
+    } else if (scaleX == 2 && scaleY == 1) {
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i)
+                samples[j * 8 + i] = 0.5f * (at[j * stride + 2 * i] + at[j * stride + 2 * i + 1]);
+    } else {
+        const float share = 1.f / float(scaleX * scaleY);
+        for (int j = 0; j < 8; ++j)
+            for (int i = 0; i < 8; ++i) {
+                float sum = 0;
+                for (int dy = 0; dy < scaleY; ++dy)
+                    for (int dx = 0; dx < scaleX; ++dx)
+                        sum += at[(j * scaleY + dy) * stride + i * scaleX + dx];
+                samples[j * 8 + i] = sum * share;
+            }
     }
 }
 
 // Encodes the MCUs [begin, end) of the MCU row held in `strip` into the coefficient
 // arrays: each component downsampled by averaging, as libjpeg does, with the edges of
 // the photograph repeated into the blocks that reach beyond it.
-bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end) {
+bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
+                const std::vector<BlockQuantiser>& quantisers, std::vector<float>& planes) {
     const jpeg_decompress_struct& info = s.coefficients;
     const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
+    const int mcuWidth = maxH * DCTSIZE, mcuHeight = maxV * DCTSIZE, count = mcuWidth * mcuHeight;
     const int lastX = int(info.image_width) - 1, lastY = int(info.image_height) - 1;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        const int h = component.h_samp_factor, v = component.v_samp_factor;
-        const int scaleX = maxH / h, scaleY = maxV / v;
-        const JBLOCKARRAY rows = AccessBlockRows(s, c, mcuRow * v, v);
-        if (!rows)
+    planes.resize(size_t(count) * size_t(info.num_components));
+    JBLOCKARRAY rows[MAX_COMPONENTS];
+    for (int c = 0; c < info.num_components; ++c)
+        if (!(rows[c] = AccessBlockRows(s, c, mcuRow * info.comp_info[c].v_samp_factor, info.comp_info[c].v_samp_factor)))
             return false;
-        const UINT16* quantval = component.quant_table->quantval;
-        const float area = float(scaleX * scaleY);
-        for (int by = 0; by < v; ++by) {
-            if (mcuRow * v + by >= int(component.height_in_blocks))
-                break;
-            for (int bx = begin * h; bx < end * h && bx < int(component.width_in_blocks); ++bx) {
-                float samples[64];
-                for (int j = 0; j < 8; ++j)
-                    for (int i = 0; i < 8; ++i) {
-                        float sum = 0;
-                        for (int dy = 0; dy < scaleY; ++dy) {
-                            const int y = std::min((mcuRow * v * 8 + by * 8 + j) * scaleY + dy, lastY) - strip.y;
-                            const std::uint8_t* row = strip.bits + size_t(y) * size_t(strip.width) * 4;
-                            for (int dx = 0; dx < scaleX; ++dx) {
-                                const int x = std::min((bx * 8 + i) * scaleX + dx, lastX) - strip.x;
-                                sum += ComponentValue(info.jpeg_color_space, c, row + 4 * x);
-                            }
-                        }
-                        samples[j * 8 + i] = sum / area;
-                    }
-                ForwardDct(samples, quantval, rows[by][bx]);
-            }
+    for (int mcu = begin; mcu < end; ++mcu) {
+        ConvertMcu(strip, info.jpeg_color_space, info.num_components, mcu * mcuWidth, mcuRow * mcuHeight, mcuWidth,
+                   mcuHeight, lastX, lastY, planes.data());
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            const int h = component.h_samp_factor, v = component.v_samp_factor;
+            const int scaleX = maxH / h, scaleY = maxV / v;
+            const float* plane = planes.data() + size_t(c) * size_t(count);
+            for (int by = 0; by < v && mcuRow * v + by < int(component.height_in_blocks); ++by)
+                for (int bx = 0; bx < h && mcu * h + bx < int(component.width_in_blocks); ++bx) {
+                    float samples[64];
+                    Downsample(plane + by * 8 * scaleY * mcuWidth + bx * 8 * scaleX, mcuWidth, scaleX, scaleY, samples);
+                    quantisers[size_t(c)].quantise(samples, rows[c][by][mcu * h + bx]);
+                }
         }
     }
-    return true;
-}
-
-bool FinishPixels(Session& s) {
-    if (setjmp(s.error.jump))
-        return false;
-    jpeg_abort_decompress(&s.pixels);
     return true;
 }
 
@@ -451,6 +548,23 @@ QImage DisplayFromAverages(Session& s) {
     return image;
 }
 
+bool ReadIcc(Session& s, JOCTET** icc, unsigned int* length) {
+    if (setjmp(s.error.jump))
+        return false;
+    return jpeg_read_icc_profile(&s.coefficients, icc, length);
+}
+
+// The colour space the photograph's ICC profile declares (invalid: none, or one Qt cannot read).
+QColorSpace ColourSpaceOf(Session& s) {
+    JOCTET* icc = nullptr;
+    unsigned int length = 0;
+    if (!ReadIcc(s, &icc, &length))
+        return {};
+    const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(icc), qsizetype(length)));
+    std::free(icc);
+    return space;
+}
+
 BlockKeepingResult NotApplied(const QString& path, const char* reason) {
     qCDebug(lcJpegPath) << "full decode and encode for" << path << "-" << reason;
     return {};
@@ -459,8 +573,8 @@ BlockKeepingResult NotApplied(const QString& path, const char* reason) {
 }  // namespace
 
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          WatermarkCache& watermark, const WatermarkSettings& settings,
-                                          int maxLongestSide, const WriteOptions& options) {
+                                          const PlacedMarkFor& placedMark, int visibility, int maxLongestSide,
+                                          const WriteOptions& options) {
     if (FormatForFileName(targetPath) != "jpeg")
         return NotApplied(sourcePath, "output is no JPEG");
     auto owner = std::make_unique<Session>();
@@ -483,9 +597,8 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
                                   int(s.coefficients.image_height));
     const int mcuWidth = s.coefficients.max_h_samp_factor * DCTSIZE;
     const int mcuHeight = s.coefficients.max_v_samp_factor * DCTSIZE;
-    const std::shared_ptr<const PreparedWatermark> placed =
-        watermark.watermark().empty() ? nullptr : watermark.prepared(orientation.upright(), settings);
-    const int visibility = std::clamp(settings.visibility, 0, 255);
+    const std::shared_ptr<const PreparedWatermark> placed = placedMark(orientation.upright(), ColourSpaceOf(s));
+    visibility = std::clamp(visibility, 0, 255);
     std::vector<TouchedColumns> touched;
     if (placed && visibility > 0)
         touched = FindTouchedMcus(*placed, orientation, mcuWidth, mcuHeight);
@@ -507,32 +620,30 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
         endColumn = std::max(endColumn, touched[size_t(row)].end);
     }
     if (firstRow >= 0) {
-        s.pixelFile = std::fopen(name.constData(), "rbe");
-        if (!s.pixelFile)
-            return NotApplied(sourcePath, "cannot open");
-        UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.pixels));
-        const int columnsInPixels = std::min(endColumn * mcuWidth, orientation.width) - firstColumn * mcuWidth;
-        std::vector<std::uint8_t> stripPixels;
         std::vector<std::uint32_t> band;
-        Strip strip{nullptr, 0, 0, 0, 0};
-        // The strip is sized after the crop, which may widen the columns to its iMCU grid.
-        if (!StartPixels(s, firstColumn * mcuWidth, columnsInPixels, firstRow * mcuHeight, strip))
-            return NotApplied(sourcePath, "touched rows do not decode");
-        stripPixels.resize(size_t(strip.width) * size_t(mcuHeight) * 4);
+        std::vector<float> planes;
+        std::vector<BlockQuantiser> quantisers;
+        std::vector<BlockDequantiser> dequantisers;
+        for (int c = 0; c < s.coefficients.num_components; ++c) {
+            quantisers.emplace_back(s.coefficients.comp_info[c].quant_table->quantval);
+            dequantisers.emplace_back(s.coefficients.comp_info[c].quant_table->quantval);
+        }
+        Strip strip{nullptr, firstColumn * mcuWidth, 0, 0, 0};
+        strip.width = std::min(endColumn * mcuWidth, orientation.width) - strip.x;
+        std::vector<std::uint8_t> stripPixels(size_t(strip.width) * size_t(mcuHeight) * 4);
         strip.bits = stripPixels.data();
         for (int row = firstRow; row <= lastRow; ++row) {
-            const int rows = std::min(mcuHeight, orientation.height - row * mcuHeight);
-            if (!ReadStrip(s, strip, rows))
-                return NotApplied(sourcePath, "touched rows do not decode");
             const TouchedColumns& columns = touched[size_t(row)];
             if (columns.begin == columns.end)
                 continue;
+            strip.y = row * mcuHeight;
+            strip.height = std::min(mcuHeight, orientation.height - strip.y);
+            if (!DecodeMcus(s, strip, row, columns.begin, columns.end, dequantisers))
+                return NotApplied(sourcePath, "coefficients not accessible");
             ComposeStrip(strip, *placed, visibility, orientation, band);
-            if (!EncodeMcus(s, strip, row, columns.begin, columns.end))
+            if (!EncodeMcus(s, strip, row, columns.begin, columns.end, quantisers, planes))
                 return NotApplied(sourcePath, "coefficients not accessible");
         }
-        if (!FinishPixels(s))
-            return NotApplied(sourcePath, "touched rows do not decode");
     }
 
     BlockKeepingResult result;
@@ -552,6 +663,18 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     if (result.report.outcome != WriteOutcome::Written)
         result.display = {};
     return result;
+}
+
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide, const WriteOptions& options) {
+    const auto placed = [&](Size upright, const QColorSpace& photo) -> std::shared_ptr<const PreparedWatermark> {
+        if (watermark.watermark().empty())
+            return nullptr;
+        const std::shared_ptr<const ColourConversion> colours = MarkConversionFor(photo, watermark.colourProfile());
+        return watermark.prepared(upright, settings, colours.get());
+    };
+    return WriteJpegKeepingBlocks(sourcePath, targetPath, placed, settings.visibility, maxLongestSide, options);
 }
 
 }  // namespace bildsiegel::imaging

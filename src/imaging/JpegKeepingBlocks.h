@@ -8,8 +8,12 @@
 #include "watermark/WatermarkCache.h"
 #include "watermark/WatermarkSettings.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 namespace bildsiegel::imaging {
 
@@ -24,13 +28,24 @@ struct BlockKeepingResult {
     QImage display;
 };
 
+// The mark's layer placed on a photograph of the given upright size, brought into the
+// photograph's colour space (invalid: the photograph has none); null when there is nothing
+// to lay on. Called once per photograph, before its coefficients are read.
+using PlacedMarkFor = std::function<std::shared_ptr<const PreparedWatermark>(Size upright, const QColorSpace& photo)>;
+
 // Applies when `sourcePath` is a JPEG, `targetPath` names a JPEG and the photograph keeps
 // its size (its longer side is within `maxLongestSide`, or that is 0). The Exif
-// orientation stays as in the source; the watermark is placed in the stored frame so that
-// a viewer honouring the tag shows it at the chosen anchor. Metadata as
+// orientation stays as in the source; the mark (every tiled copy) is placed in the stored
+// frame so that a viewer honouring the tag shows it at the chosen anchor. Metadata as
 // WriteEncodedJpegNoOverwrite carries it (`options.jpegQuality` is not looked at: a fixed
 // quality is the full path's). Which path a file took goes to the debug log (category
 // "bildsiegel.jpeg"). Throws std::bad_alloc like the engine.
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          const PlacedMarkFor& placedMark, int visibility,
+                                          int maxLongestSide = 0, const WriteOptions& options = {});
+
+// The same for a watermark image, brought into a tagged photograph's colour space as the
+// full path does it.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
                                           WatermarkCache& watermark, const WatermarkSettings& settings,
                                           int maxLongestSide = 0, const WriteOptions& options = {});

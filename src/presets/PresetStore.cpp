@@ -1,5 +1,6 @@
 #include "presets/PresetStore.h"
 
+#include <QCoreApplication>
 #include <QCollator>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,11 @@
 namespace bildsiegel {
 
 namespace {
+
+// The context of this file's texts in the translations.
+class Texts {
+    Q_DECLARE_TR_FUNCTIONS(PresetStore)
+};
 
 const QString kExtension = QStringLiteral(".ini");
 constexpr qsizetype kMaxNameBytes = 200;
@@ -42,16 +48,16 @@ QString PresetPath(const QString& name) { return QDir(PresetFolder()).filePath(n
 
 QString PresetNameProblem(const QString& name) {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("Die Voreinstellung braucht einen Namen.");
+        return Texts::tr("Die Voreinstellung braucht einen Namen.");
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return QStringLiteral("Der Name „%1“ darf keinen Schrägstrich enthalten.").arg(name);
+        return Texts::tr("Der Name „%1“ darf keinen Schrägstrich enthalten.").arg(name);
     if (name.startsWith(QLatin1Char('.')))
-        return QStringLiteral("Der Name „%1“ darf nicht mit einem Punkt beginnen.").arg(name);
+        return Texts::tr("Der Name „%1“ darf nicht mit einem Punkt beginnen.").arg(name);
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("Der Name darf keine Steuerzeichen enthalten.");
+            return Texts::tr("Der Name darf keine Steuerzeichen enthalten.");
     if (name.toUtf8().size() > kMaxNameBytes)
-        return QStringLiteral("Der Name „%1“ ist zu lang.").arg(name);
+        return Texts::tr("Der Name „%1“ ist zu lang.").arg(name);
     return {};
 }
 

@@ -24,6 +24,17 @@ const std::string& PhotoMark::colourProfile() const {
     return image_ ? image_->colourProfile() : none;
 }
 
+std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& photoPath, Size photo,
+                                                              const WatermarkSettings& settings,
+                                                              const ColourConversion* colours, QString* note) const {
+    if (image_)
+        return image_->watermark().empty() ? nullptr : image_->prepared(photo, settings, colours);
+    if (!text_)
+        return nullptr;
+    const std::shared_ptr<WatermarkCache> mark = text_->markFor(linesFor(photoPath, note), photo, settings);
+    return mark ? mark->prepared(photo, textmark::SettingsForRenderedText(settings)) : nullptr;
+}
+
 PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
                                        const ColourConversion* colours) const {
     Composed composed;

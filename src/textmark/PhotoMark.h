@@ -30,15 +30,19 @@ public:
     // `colours` (may be null) brings an image mark into a tagged photograph's colour space.
     Composed compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
                      const ColourConversion* colours = nullptr) const;
+    // The mark's layer for a photograph of size `photo`, placed at its anchor but not laid
+    // on (for a writer that blends only where the layer reaches); null when there is
+    // nothing to draw. `note` as in Composed. Throws std::bad_alloc as compose does.
+    std::shared_ptr<const PreparedWatermark> placedFor(const QString& photoPath, Size photo,
+                                                       const WatermarkSettings& settings,
+                                                       const ColourConversion* colours = nullptr,
+                                                       QString* note = nullptr) const;
     // The image mark's own ICC profile (empty: none, or a text mark).
     const std::string& colourProfile() const;
 
     // The lines a text mark draws on this photograph (empty for an image mark), with the
     // note when its metadata could not be read.
     QStringList linesFor(const QString& photoPath, QString* note = nullptr) const;
-
-    // The watermark image's cache, or null for a text mark.
-    WatermarkCache* imageCache() const { return image_; }
 
 private:
     WatermarkCache* image_ = nullptr;

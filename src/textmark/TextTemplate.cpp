@@ -1,5 +1,6 @@
 #include "textmark/TextTemplate.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -11,6 +12,11 @@
 namespace bildsiegel::textmark {
 
 namespace {
+
+// The context of this file's texts in the translations.
+class Texts {
+    Q_DECLARE_TR_FUNCTIONS(TextTemplate)
+};
 
 struct FieldName {
     const char16_t* name;
@@ -185,18 +191,18 @@ ParsedTemplate ParseTemplate(const QString& text) {
             const qsizetype close = normalised.indexOf(QLatin1Char('}'), i + 1);
             const qsizetype lineEnd = normalised.indexOf(QLatin1Char('\n'), i + 1);
             if (close < 0 || (lineEnd >= 0 && lineEnd < close))
-                return failWith(QStringLiteral("Die Klammer „{“ wird nicht geschlossen. Für eine Klammer im Text "
-                                               "„{{“ schreiben."));
+                return failWith(Texts::tr("Die Klammer „{“ wird nicht geschlossen. Für eine Klammer im Text "
+                                          "„{{“ schreiben."));
             const QString name = normalised.mid(i + 1, close - i - 1);
             const std::optional<TemplateField> field = FieldNamed(name.trimmed());
             if (!field)
-                return failWith(QStringLiteral("Unbekanntes Feld „{%1}“. Bekannt sind: %2.")
+                return failWith(Texts::tr("Unbekanntes Feld „{%1}“. Bekannt sind: %2.")
                                     .arg(name, TemplateFieldNames().join(QStringLiteral(", "))));
             flushLiteral();
             parsed.lines.back().push_back({true, {}, *field});
             i = close;
         } else if (c == u'}') {
-            return failWith(QStringLiteral("Einzelne Klammer „}“. Für eine Klammer im Text „}}“ schreiben."));
+            return failWith(Texts::tr("Einzelne Klammer „}“. Für eine Klammer im Text „}}“ schreiben."));
         } else {
             literal += c;
         }

@@ -2,10 +2,12 @@
 // its rows, bar and messages, cancelled, failing, repeated and closed while it works.
 #include "TestFixtures.h"
 #include "app/MainWindow.h"
+#include "app/OutputChoicesRow.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "preview/ProcessButtonCaption.h"
 #include "preview/ZoomImageView.h"
 #include "selection/ThumbnailGrid.h"
 
@@ -122,6 +124,10 @@ private slots:
         QTest::newRow("three into an empty folder")
             << abc << QStringList{} << "empty" << -1 << QStringList{"c.jpg|ok", "b.png|ok", "a.jpg|ok"} << ""
             << "3/3";
+        // Long enough for an estimate of the time left, which is gone at the end.
+        QTest::newRow("six, the time left gone at the end")
+            << QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"} << QStringList{} << "empty" << -1
+            << QStringList{"f.jpg|ok", "e.jpg|ok", "d.jpg|ok", "c.jpg|ok", "b.jpg|ok", "a.jpg|ok"} << "" << "6/6";
         QTest::newRow("all there already")
             << abc << abc << "empty" << -1
             << QStringList{"c.jpg|übersprungen, Datei vorhanden", "b.png|übersprungen, Datei vorhanden",
@@ -200,7 +206,8 @@ private slots:
         QCOMPARE(f.lastOutputFolder(), out);
         QCOMPARE(fx.folderAsked, 1);
         // Each file starts with its own number over the count, in order.
-        for (int i = 0; i < labels.size(); ++i) QCOMPARE(labels[i], QStringLiteral("%1/%2").arg(i + 1).arg(photos.size()));
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(labels[i].section(' ', 0, 0), QStringLiteral("%1/%2").arg(i + 1).arg(photos.size()));
         QCOMPARE(f.processingPage->progressLabel->text(), label);
         QCOMPARE(f.processingPage->progressLabel->parentWidget(), f.processingPage->progressBar);
         QCOMPARE(f.processingPage->progressBar->maximum(), photos.size());
@@ -328,6 +335,67 @@ private slots:
         QVERIFY(!f.processingPage->openFolderButton->isHidden());
         f.processingPage->openFolderButton->click();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+    }
+
+    // The keyboard alone: Enter on the first page goes on as ">>Weiter" does, Alt+V starts,
+    // Esc during a run cancels it as "Abbruch" does, and Esc after the run does nothing.
+    void enterGoesOnAndEscapeCancels() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        QStringList photos;
+        for (int i = 1; i <= 12; ++i) photos << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        test::MakeFolder(in, photos);
+        QDir().mkpath(out);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        fx.folderAnswer = out;
+        f.watermarkPage->backButton->click();
+        QCOMPARE(f.currentPage(), MainWindow::ChoosePhotos);
+        f.selectionPage->thumbnailGrid->SelectAll();
+        QTest::keyClick(&f, Qt::Key_Return);
+        QCOMPARE(f.currentPage(), MainWindow::SetWatermark);
+        QCOMPARE(f.watermarkPage->photos().size(), 12);
+
+        connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+            if (index == 1) QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        // Alt+V starts, whatever the caption the count has given the button.
+        QCOMPARE(f.watermarkPage->startButton->text(), ProcessButtonCaption(12));
+        QTest::keyClick(&f, Qt::Key_V, Qt::AltModifier);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished[0][0].value<RunEnd>(), RunEnd::Cancelled);
+        QVERIFY(Rows(f.processingPage->resultList).size() < 12);
+        QCOMPARE(fx.informations.size(), 1);
+        QVERIFY(fx.informations[0].startsWith(CancelledMessage()));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(f.currentPage(), MainWindow::Processing);
+        QVERIFY(fx.buttonsEnded());
+    }
+
+    // "neuen Namen wählen": a file whose name is taken says in its row which name it got;
+    // one written under its planned name (here with a suffix) says only "ok".
+    void renamedFileShowsTheNameWritten() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg", "b.png"});
+        QDir().mkpath(out);
+        test::WriteImage(QDir(out).filePath("a_x.jpg"), 300);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        OutputChoices choices;
+        choices.nameSuffix = QStringLiteral("_x");
+        choices.onConflict = imaging::NameConflict::NewName;
+        f.watermarkPage->outputRow->setChoices(choices);
+        fx.folderAnswer = out;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(Rows(f.processingPage->resultList), QStringList({"b.png|ok", "a.jpg|ok → a_x (2).jpg"}));
+        QVERIFY(QFileInfo::exists(QDir(out).filePath("a_x (2).jpg")));
+        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(1), RunSummary(2, 0, 0));
     }
 
     void progressText_data() {

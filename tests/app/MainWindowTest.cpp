@@ -214,7 +214,6 @@ private slots:
         QCOMPARE(f->watermarkPage->positionButtons[0]->accessibleName(), QStringLiteral("oben links"));
         QCOMPARE(f->watermarkPage->positionButtons[4]->accessibleName(), QStringLiteral("Mitte"));
         QCOMPARE(f->watermarkPage->positionButtons[8]->accessibleName(), QStringLiteral("unten rechts"));
-        QVERIFY(!f->watermarkPage->startButton->shortcut().isEmpty());
         for (QPushButton* button : {f->selectionPage->selectAllButton, f->selectionPage->selectNoneButton,
                                     f->selectionPage->forwardButton, f->watermarkPage->backButton,
                                     f->processingPage->cancelButton, f->processingPage->quitButton,

@@ -157,6 +157,63 @@ private slots:
         }
     }
 
+    // "Qualität": a preset sets it, the run writes with it (the tool with the same preset
+    // gives the same bytes, and with the source's quality others), and it means something
+    // only for JPEG files.
+    void qualityFromAPresetReachesTheRun() {
+        Preset small;
+        small.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        small.jpegQuality = 20;
+        QVERIFY(WritePreset(PresetPath("Klein"), small));
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QStringList outs{QDir(dir.path()).filePath("window"), QDir(dir.path()).filePath("tool"),
+                               QDir(dir.path()).filePath("source")};
+        test::MakeFolder(in, {"a.jpg"});
+        for (const QString& out : outs) QVERIFY(QDir().mkpath(out));
+
+        MainWindow form;
+        form.setFolderDialog([&](QWidget*) { return std::optional<QString>(outs[0]); });
+        form.setInformationBox([](QWidget*, const QString&) {});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        OutputChoicesRow& row = *form.watermarkPage->outputRow;
+        QCOMPARE(row.qualityBox->text(), QStringLiteral("Qualität: wie das Original"));
+        QCOMPARE(form.watermarkPage->jpegQuality(), std::nullopt);
+        form.selectionPage->thumbnailGrid->setFolder(in);
+        form.selectionPage->thumbnailGrid->SelectAll();
+        form.goToWatermarkPage();
+        Choose(form.watermarkPage->presetBar->presetList, "Klein");
+        QCOMPARE(row.qualityBox->value(), 20);
+        QCOMPARE(form.watermarkPage->currentPreset().jpegQuality, std::optional<int>(20));
+        QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
+        form.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+
+        const auto tool = [&](const QString& out, const QStringList& extra) {
+            QProcess process;
+            process.start(QStringLiteral(BILDSIEGEL_CLI),
+                          QStringList{"--preset", "Klein", "--output", out} + extra + QStringList{QDir(in).filePath("a.jpg")});
+            QVERIFY(process.waitForFinished(60000));
+            QCOMPARE(process.exitCode(), 0);
+        };
+        tool(outs[1], {});
+        tool(outs[2], {"--quality", "source"});
+        QByteArray bytes[3];
+        for (int i = 0; i < 3; ++i) {
+            QFile file(QDir(outs[i]).filePath("a.jpg"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes[i] = file.readAll();
+        }
+        QVERIFY(bytes[0] == bytes[1]);
+        QVERIFY(bytes[0] != bytes[2]);
+
+        row.formatList->setCurrentIndex(int(OutputFormat::Png));
+        QVERIFY(!row.qualityBox->isEnabled());
+        row.formatList->setCurrentIndex(int(OutputFormat::Jpeg));
+        QVERIFY(row.qualityBox->isEnabled());
+    }
+
     // The window's run and the tool, given one preset, write the same bytes.
     void windowAndToolWriteTheSameBytes() {
         QVERIFY(WritePreset(PresetPath("Studio"), Studio()));

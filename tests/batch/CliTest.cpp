@@ -73,6 +73,9 @@ private:
 
 private slots:
     void initTestCase() {
+        // The tool speaks the desktop's language; these tests read its German.
+        qunsetenv("LANGUAGE");
+        qputenv("LC_ALL", "C.UTF-8");
         QVERIFY(dir_.isValid());
         QVERIFY(batchtest::Watermark().save(dir_.filePath(QStringLiteral("siegel.png"))));
     }
@@ -408,6 +411,34 @@ private slots:
             for (const char* option : {"--output ORDNER", "--watermark DATEI", "--jobs N", "--size P",
                                        "--size-of image|short-side", "--margin M", "--tile", "-h, --help", "--version"})
                 QVERIFY2(outcome.out.contains(QLatin1String(option)), option);
+    }
+
+    // Under an English desktop the help and the messages are English, but the status
+    // words of the result lines stay as scripts know them.
+    void englishKeepsTheStatusWords() {
+        const QString work = dir_.filePath(QStringLiteral("english"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/out/b.png"), QStringLiteral("good"), 3));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/c.png"), QStringLiteral("garbage"), 4));
+        qputenv("LC_ALL", "en_GB.UTF-8");
+        const Outcome run = RunCli({"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out",
+                                    "--jobs", "1", "a.png", "b.png", "c.png"},
+                                   work);
+        const Outcome help = RunCli({"--help"}, work);
+        const Outcome wrong = RunCli({"--output", "out", "--fast", "a.png"}, work);
+        qputenv("LC_ALL", "C.UTF-8");
+
+        QCOMPARE(run.exitCode, 1);
+        const QStringList rows = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0], QStringLiteral("a.png\tok"));
+        QCOMPARE(rows[1], QStringLiteral("b.png\tübersprungen, Datei vorhanden"));
+        QVERIFY2(rows[2].startsWith(QStringLiteral("c.png\tFehler: ")), qPrintable(rows[2]));
+        QVERIFY2(help.out.startsWith(QStringLiteral("Usage: bildsiegel-cli --output FOLDER")), qPrintable(help.out));
+        QCOMPARE(wrong.exitCode, 2);
+        QVERIFY2(wrong.err.startsWith(QStringLiteral("bildsiegel-cli: Unknown option “--fast”.")), qPrintable(wrong.err));
     }
 
     void sameNameTwiceFailsTheLaterOne() {

@@ -45,21 +45,27 @@ private slots:
     void markTakesThePhotosColourSpace_data() {
         QTest::addColumn<QColorSpace>("photoSpace");
         QTest::addColumn<bool>("converted");
-        QTest::newRow("untagged") << QColorSpace() << false;
-        QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << false;
-        QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb) << true;
-        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3) << true;
+        QTest::addColumn<QString>("format");
+        QTest::newRow("untagged") << QColorSpace() << false << "png";
+        QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << false << "png";
+        QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb) << true << "png";
+        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3) << true << "png";
+        // A JPEG keeps its blocks away from the mark and re-encodes only those under it.
+        QTest::newRow("Adobe RGB JPEG") << QColorSpace(QColorSpace::AdobeRgb) << true << "jpg";
     }
 
     void markTakesThePhotosColourSpace() {
         QFETCH(QColorSpace, photoSpace);
         QFETCH(bool, converted);
+        QFETCH(QString, format);
+        const QString name = QStringLiteral("photo.") + format;
+        const bool jpeg = format == QLatin1String("jpg");
         QTemporaryDir dir;
         QImage photo(64, 48, QImage::Format_RGB32);
         photo.fill(qRgb(128, 128, 128));
         if (photoSpace.isValid())
             photo.setColorSpace(photoSpace);
-        QVERIFY(photo.save(dir.filePath("photo.png")));
+        QVERIFY(photo.save(dir.filePath(name), nullptr, 100));
 
         Image mark = Image::allocate(16, 16, false);
         for (int y = 0; y < 16; ++y)
@@ -72,10 +78,10 @@ private slots:
         settings.fitToPhoto = false;
         settings.visibility = 255;
         QDir(dir.path()).mkdir("out");
-        const PhotoOutcome outcome = ProcessPhoto(dir.filePath("photo.png"), dir.filePath("out"), cache, settings);
+        const PhotoOutcome outcome = ProcessPhoto(dir.filePath(name), dir.filePath("out"), cache, settings);
         QCOMPARE(outcome.status, FileStatus::Written);
 
-        QImage written(dir.filePath("out/photo.png"));
+        QImage written(dir.filePath("out/" + name));
         QVERIFY(!written.isNull());
         QCOMPARE(written.colorSpace().isValid(), photoSpace.isValid());  // the profile is kept
         const QRgb expected = converted ? LcmsFromSrgb(qRgb(255, 0, 0), photoSpace.iccProfile()) : qRgb(255, 0, 0);
@@ -85,7 +91,13 @@ private slots:
             for (int x = 0; x < 64; ++x) {
                 const bool underMark = x >= 24 && x < 40 && y >= 16 && y < 32;
                 const QRgb pixel = written.pixel(x, y);
-                if (!underMark)
+                const bool nearEdge = x >= 22 && x < 42 && y >= 14 && y < 34 && !(x >= 26 && x < 38 && y >= 18 && y < 30);
+                if (jpeg && nearEdge)
+                    continue;  // a decoder smooths chroma across the mark's edge
+                if (jpeg)  // JPEG's loss, at quality 100
+                    QVERIFY2(Within(pixel, underMark ? expected : qRgb(128, 128, 128), 3),
+                             qPrintable(QStringLiteral("%1 at %2,%3").arg(pixel, 0, 16).arg(x).arg(y)));
+                else if (!underMark)
                     QCOMPARE(pixel, qRgb(128, 128, 128));
                 else if (converted)
                     QVERIFY2(Within(pixel, expected, 1), qPrintable(QString::number(pixel, 16)));

@@ -116,6 +116,7 @@ struct Case {
     bool fit = false;
     bool shadow = false;
     QSize mark{40, 21};
+    bool tile = false;
 };
 
 class KeepingBlocksTest : public ::testing::TestWithParam<Case> {
@@ -147,6 +148,7 @@ TEST_P(KeepingBlocksTest, KeepsUntouchedBlocksAndMatchesTheFullPath) {
     settings.fitToPhoto = c.fit;
     settings.shadow = c.shadow;
     settings.visibility = 200;
+    settings.tile = c.tile;
 
     const BlockKeepingResult result = WriteJpegKeepingBlocks(source, target, cache, settings);
     ASSERT_TRUE(result.applied);
@@ -157,12 +159,16 @@ TEST_P(KeepingBlocksTest, KeepsUntouchedBlocksAndMatchesTheFullPath) {
     const std::shared_ptr<const PreparedWatermark> placed = cache.prepared({c.width, c.height}, settings);
     QImage coverUpright(c.width, c.height, QImage::Format_RGB32);
     coverUpright.fill(Qt::black);
-    for (int y = 0; y < placed->layer.height(); ++y)
-        for (int x = 0; x < placed->layer.width(); ++x) {
-            const int ux = placed->position.x + x, uy = placed->position.y + y;
-            if (ux >= 0 && uy >= 0 && ux < c.width && uy < c.height)
-                coverUpright.setPixel(ux, uy, qRgb(255, 255, 255));
-        }
+    const TileRange& tiles = placed->tiles;
+    for (int row = tiles.firstRow; row <= tiles.lastRow; ++row)
+        for (int column = tiles.firstColumn; column <= tiles.lastColumn; ++column)
+            for (int y = 0; y < placed->layer.height(); ++y)
+                for (int x = 0; x < placed->layer.width(); ++x) {
+                    const int ux = placed->position.x + column * tiles.step.width + x;
+                    const int uy = placed->position.y + row * tiles.step.height + y;
+                    if (ux >= 0 && uy >= 0 && ux < c.width && uy < c.height)
+                        coverUpright.setPixel(ux, uy, qRgb(255, 255, 255));
+                }
     const QImage cover = StoredForOrientation(coverUpright, c.orientation);
 
     const Coefficients before = ReadCoefficients(source);
@@ -263,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
         Oriented("orientation8", 8),
         Case{"centre_with_shadow", {}, 147, 93, 6, WatermarkAnchor::Center, false, true},
         Case{"edge_bottom_right", {}, 147, 93, 1, WatermarkAnchor::BottomRight, false, false, {70, 30}},
-        Case{"covers_everything", {}, 147, 93, 1, WatermarkAnchor::Center, true, false, {147, 93}}),
+        Case{"covers_everything", {}, 147, 93, 1, WatermarkAnchor::Center, true, false, {147, 93}},
+        Case{"tiled_turned", {}, 147, 93, 6, WatermarkAnchor::Center, false, false, {24, 12}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {

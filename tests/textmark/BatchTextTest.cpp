@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace bildsiegel;
@@ -97,6 +99,65 @@ TEST(BatchTextMark, FillsEachPhotoFromItsOwnMetadata) {
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), wanted);
         EXPECT_NE(wanted, imaging::ReadImage(e.photo).image.convertToFormat(QImage::Format_RGB32));
     }
+}
+
+// A JPEG at its own quality keeps every pixel away from the text exactly (its blocks are
+// copied, not encoded again), and under the text it is the full compose up to JPEG's loss.
+TEST(BatchTextMark, AJpegKeepsItsPixelsAwayFromTheText) {
+    QTemporaryDir in, out;
+    const QString photo = in.filePath(QStringLiteral("bild.jpg"));
+    QImage source = Gradient(320, 240);
+    for (int y = 0; y < source.height(); y += 3)  // some detail, so that a re-encode would show
+        for (int x = (y * 7) % 5; x < source.width(); x += 5)
+            source.setPixel(x, y, qRgb(250, 250, 250));
+    ASSERT_TRUE(source.save(photo, "JPEG", 90));
+    {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(photo).toStdString());
+        image->readMetadata();
+        image->exifData()["Exif.Image.Artist"] = "Anna Beispiel";
+        image->writeMetadata();
+    }
+    BatchRequest request;
+    request.files = {photo};
+    request.outputFolder = out.path();
+    request.textMark = textmark::TextMark{QStringLiteral("© {Fotograf}"), {}};
+    request.settings.shadow = true;
+    request.settings.anchor = WatermarkAnchor::BottomRight;
+    BatchRunner runner;
+    FileStatus status = FileStatus::Failed;
+    QObject::connect(&runner, &BatchRunner::fileFinished,
+                     [&](int, const QString&, FileStatus s, const QString&, const QImage&) { status = s; });
+    ASSERT_TRUE(runner.start(request));
+    runner.waitForFinished();
+    ASSERT_EQ(status, FileStatus::Written);
+
+    const QStringList lines = {QStringLiteral("© Anna Beispiel")};
+    textmark::TextMarkCache cache(request.textMark->style);
+    const auto mark = cache.markFor(lines, {320, 240}, request.settings);
+    ASSERT_TRUE(mark);
+    const auto placed = mark->prepared({320, 240}, textmark::SettingsForRenderedText(request.settings));
+    const int markTop = PlacedBounds(*placed).topLeft.y;
+    // The MCU row above the text's first one may differ where a decoder smooths chroma
+    // across the MCU border; everything above it must not.
+    const int keptRows = (markTop / 16 - 1) * 16;
+    ASSERT_GE(keptRows, 64);
+
+    const QImage written = imaging::ReadImage(QDir(out.path()).filePath(QStringLiteral("bild.jpg"))).image;
+    const QImage original = imaging::ReadImage(photo).image;
+    ASSERT_EQ(written.size(), original.size());
+    EXPECT_EQ(written.copy(0, 0, 320, keptRows), original.copy(0, 0, 320, keptRows));
+    const QImage wanted = ComposedWith(photo, lines, request.textMark->style, request.settings);
+    double sum = 0;
+    for (int y = markTop; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            for (const int shift : {0, 8, 16}) {
+                const double d = int((written.pixel(x, y) >> shift) & 255) - int((wanted.pixel(x, y) >> shift) & 255);
+                sum += d * d;
+            }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (sum / (3.0 * 320 * (240 - markTop))));
+    // The full path's own encoding at the source's tables reaches about 32 dB on this detail.
+    EXPECT_GT(psnr, 30.0) << psnr;
+    EXPECT_NE(written.copy(0, markTop, 320, 240 - markTop), original.copy(0, markTop, 320, 240 - markTop));
 }
 
 TEST(BatchTextMark, ATemplateErrorEndsTheRunBeforeAnyPhoto) {

@@ -1,0 +1,87 @@
+#include "imaging/JpegBlockTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace bildsiegel::imaging {
+namespace {
+
+// The transform by its definition, in double precision.
+double DefinedDct(const float samples[64], int u, int v) {
+    const auto c = [](int k) { return k == 0 ? std::sqrt(0.5) : 1.0; };
+    double sum = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            sum += samples[y * 8 + x] * std::cos((2 * x + 1) * u * std::numbers::pi / 16) *
+                   std::cos((2 * y + 1) * v * std::numbers::pi / 16);
+    return 0.25 * c(u) * c(v) * sum;
+}
+
+// Every coefficient is the defined transform over its step, rounded: off by at most a half
+// (plus float error) for unit steps, where any slip in the factorisation or its scaling
+// shows, and for a camera-like table with steps up to 99.
+TEST(BlockQuantiserTest, MatchesTheDefinedTransformRounded) {
+    std::uint16_t unit[64], camera[64];
+    for (int i = 0; i < 64; ++i) {
+        unit[i] = 1;
+        camera[i] = std::uint16_t(2 + (i * 37) % 98);
+    }
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> sample(-128.f, 127.f);
+    for (const std::uint16_t* table : {unit, camera}) {
+        const BlockQuantiser quantiser(table);
+        for (int block = 0; block < 200; ++block) {
+            float samples[64], work[64];
+            for (int i = 0; i < 64; ++i)
+                samples[i] = work[i] = block == 0 ? -128.f : block == 1 ? 127.f : sample(random);
+            std::int16_t out[64];
+            quantiser.quantise(work, out);
+            for (int v = 0; v < 8; ++v)
+                for (int u = 0; u < 8; ++u) {
+                    const double exact = DefinedDct(samples, u, v) / table[v * 8 + u];
+                    ASSERT_NEAR(out[v * 8 + u], exact, 0.5 + 2e-3) << "block " << block << " u " << u << " v " << v;
+                }
+        }
+    }
+}
+
+// The inverse by its definition and the round trip: decoding and encoding a block again
+// with its own table gives its coefficients back, which is what keeps the unmarked parts
+// of a re-encoded MCU as they were.
+TEST(BlockQuantiserTest, InverseMatchesTheDefinitionAndRoundTrips) {
+    std::uint16_t table[64];
+    for (int i = 0; i < 64; ++i)
+        table[i] = std::uint16_t(2 + (i * 37) % 30);
+    const BlockQuantiser quantiser(table);
+    const BlockDequantiser dequantiser(table);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> low(-12, 12);
+    for (int block = 0; block < 200; ++block) {
+        std::int16_t coefficients[64];
+        for (int i = 0; i < 64; ++i)
+            coefficients[i] = std::int16_t(i == 0 ? low(random) * 4 : i < 20 ? low(random) / 2 : low(random) / 8);
+        float samples[64];
+        dequantiser.restore(coefficients, samples);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                double exact = 0;
+                for (int v = 0; v < 8; ++v)
+                    for (int u = 0; u < 8; ++u)
+                        exact += 0.25 * (u == 0 ? std::sqrt(0.5) : 1.0) * (v == 0 ? std::sqrt(0.5) : 1.0) *
+                                 coefficients[v * 8 + u] * table[v * 8 + u] *
+                                 std::cos((2 * x + 1) * u * std::numbers::pi / 16) *
+                                 std::cos((2 * y + 1) * v * std::numbers::pi / 16);
+                ASSERT_NEAR(samples[y * 8 + x], exact, 1e-2) << "block " << block << " x " << x << " y " << y;
+            }
+        std::int16_t again[64];
+        quantiser.quantise(samples, again);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(again[i], coefficients[i]) << "block " << block << " coefficient " << i;
+    }
+}
+
+}  // namespace
+}  // namespace bildsiegel::imaging

@@ -1,0 +1,1086 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Unbekannte Option „%1“.</source>
+        <translation>Unknown option “%1”.</translation>
+    </message>
+    <message>
+        <source>Nach %1 fehlt der Wert.</source>
+        <translation>%1 needs a value.</translation>
+    </message>
+    <message>
+        <source>%1 nimmt keinen Wert.</source>
+        <translation>%1 takes no value.</translation>
+    </message>
+    <message>
+        <source>Zielordner; er muss schon vorhanden sein</source>
+        <translation>output folder; it must already exist</translation>
+    </message>
+    <message>
+        <source>ORDNER</source>
+        <translation>FOLDER</translation>
+    </message>
+    <message>
+        <source>das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm
+oder unter share/bildsiegel)</source>
+        <translation>the watermark (default: Bildsiegel1.png beside the program
+or under share/bildsiegel)</translation>
+    </message>
+    <message>
+        <source>DATEI</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>top-left, top-center, top-right, middle-left, center,
+middle-right, bottom-left, bottom-center oder bottom-right
+(Vorgabe: center)</source>
+        <translation>top-left, top-center, top-right, middle-left, center,
+middle-right, bottom-left, bottom-center or bottom-right
+(default: center)</translation>
+    </message>
+    <message>
+        <source>Sichtbarkeit des Bildsiegels, 0 bis 255 (Vorgabe: 150)</source>
+        <translation>visibility of the watermark, 0 to 255 (default: 150)</translation>
+    </message>
+    <message>
+        <source>Größe an Bild anpassen (Vorgabe)</source>
+        <translation>fit the size to the photo (default)</translation>
+    </message>
+    <message>
+        <source>Größe behalten; nur ein zu großes Bildsiegel wird verkleinert</source>
+        <translation>keep the size; only a watermark that is too large is reduced</translation>
+    </message>
+    <message>
+        <source>weicher Schatten um das Bildsiegel</source>
+        <translation>soft shadow around the watermark</translation>
+    </message>
+    <message>
+        <source>JPEG-Qualität: source (Vorgabe) übernimmt die des Originals und
+lässt alles außerhalb des Bildsiegels unverändert; 1 bis 100
+kodiert das ganze Foto mit dieser Qualität neu</source>
+        <translation>JPEG quality: source (default) keeps the original’s and leaves
+everything outside the watermark unchanged; 1 to 100 encodes
+the whole photo again at that quality</translation>
+    </message>
+    <message>
+        <source>Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of;
+nur beim Anpassen an das Bild (Vorgabe: 100)</source>
+        <translation>size of the watermark in percent, 1 to 100, measured against
+--size-of; only when fitting to the photo (default: 100)</translation>
+    </message>
+    <message>
+        <source>image: Breite und Höhe des Bildes (Vorgabe); short-side: die
+kürzere Seite, so wird das Bildsiegel auf Hoch- und Querformat
+gleich groß</source>
+        <translation>image: width and height of the photo (default); short-side: the
+shorter side, so the watermark is the same size on portrait and
+landscape photos</translation>
+    </message>
+    <message>
+        <source>Abstand vom Rand in Prozent der kürzeren Seite, 0 bis 25 in
+Schritten von 0,1 (Punkt oder Komma); zugleich der Abstand
+zwischen den Kacheln (Vorgabe: 0)</source>
+        <translation>distance from the edge in percent of the shorter side, 0 to 25
+in steps of 0.1 (point or comma); also the gap between tiles
+(default: 0)</translation>
+    </message>
+    <message>
+        <source>das Bildsiegel über das ganze Bild wiederholen (Kacheln)</source>
+        <translation>repeat the watermark over the whole photo (tiles)</translation>
+    </message>
+    <message>
+        <source>statt eines Bildsiegels dieser Text; \n trennt Zeilen. Felder
+aus den Daten jedes Fotos: {Jahr} {Datum} {Uhrzeit} {Fotograf}
+{Copyright} {Kamera} {Objektiv} {Titel} {Dateiname};
+{{ und }} für Klammern</source>
+        <translation>this text instead of a watermark image; \n separates lines.
+Fields from each photo’s data (names as written): {Jahr} year,
+{Datum} date, {Uhrzeit} time, {Fotograf} photographer,
+{Copyright}, {Kamera} camera, {Objektiv} lens, {Titel} title,
+{Dateiname} file name; {{ and }} for braces</translation>
+    </message>
+    <message>
+        <source>VORLAGE</source>
+        <translation>TEMPLATE</translation>
+    </message>
+    <message>
+        <source>Schrift des Textes (Vorgabe: &quot;DejaVu Sans:Bold&quot;)</source>
+        <translation>font of the text (default: &quot;DejaVu Sans:Bold&quot;)</translation>
+    </message>
+    <message>
+        <source>FAMILIE[:SCHNITT]</source>
+        <translation>FAMILY[:STYLE]</translation>
+    </message>
+    <message>
+        <source>Schriftgröße in Pixeln, wenn der Text nicht angepasst wird
+(--no-fit; Vorgabe: 64)</source>
+        <translation>font size in pixels when the text is not fitted
+(--no-fit; default: 64)</translation>
+    </message>
+    <message>
+        <source>Farbe des Textes mit Deckkraft (Vorgabe: #FFFFFF)</source>
+        <translation>colour of the text with opacity (default: #FFFFFF)</translation>
+    </message>
+    <message>
+        <source>Umriss um den Text, Breite in Prozent der Schriftgröße (0 bis 25)
+und Farbe (Vorgabe: keiner; Farbe #000000)</source>
+        <translation>outline around the text, width in percent of the font size
+(0 to 25) and colour (default: none; colour #000000)</translation>
+    </message>
+    <message>
+        <source>Ausrichtung der Zeilen (Vorgabe: center)</source>
+        <translation>alignment of the lines (default: center)</translation>
+    </message>
+    <message>
+        <source>die längste Seite jedes Fotos auf höchstens N Pixel verkleinern
+(Lanczos-3, nie vergrößert; Vorgabe: 0, Originalgröße)</source>
+        <translation>reduce the longest side of each photo to at most N pixels
+(Lanczos-3, never enlarged; default: 0, original size)</translation>
+    </message>
+    <message>
+        <source>Namenszusatz vor der Endung: IMG_0001_bildsiegel.jpg
+(Vorgabe: keiner)</source>
+        <translation>suffix before the extension: IMG_0001_bildsiegel.jpg
+(default: none)</translation>
+    </message>
+    <message>
+        <source>TEXT</source>
+        <translation>TEXT</translation>
+    </message>
+    <message>
+        <source>wenn der Name vergeben ist: skip (überspringen, Vorgabe) oder
+rename (erster freier Name &quot;IMG_0001 (2).jpg&quot;); nie überschrieben</source>
+        <translation>when the name is taken: skip (default) or rename (first free
+name &quot;IMG_0001 (2).jpg&quot;); never overwritten</translation>
+    </message>
+    <message>
+        <source>all (alles behalten, Vorgabe), no-gps (ohne GPS-Position) oder
+minimal (nur Urheber und Copyright)</source>
+        <translation>all (keep everything, default), no-gps (without GPS position)
+or minimal (only author and copyright)</translation>
+    </message>
+    <message>
+        <source>Format jeder Ausgabe: same (das des Fotos, Vorgabe), jpg, png,
+webp oder tif; die Endung ändert sich mit</source>
+        <translation>format of each output: same (the photo’s, default), jpg, png,
+webp or tif; the extension changes with it</translation>
+    </message>
+    <message>
+        <source>die Einstellungen einer Voreinstellung; weitere Optionen ändern
+nur ihre eine Einstellung. NAME sucht im Ordner
+~/.config/Bildsiegel/Voreinstellungen, eine DATEI (mit &quot;/&quot;
+oder auf .ini) wird direkt gelesen</source>
+        <translation>the settings of a preset; further options change only their
+one setting. NAME looks in the folder
+~/.config/Bildsiegel/Voreinstellungen, a FILE (with &quot;/&quot; or
+ending in .ini) is read directly</translation>
+    </message>
+    <message>
+        <source>NAME|DATEI</source>
+        <translation>NAME|FILE</translation>
+    </message>
+    <message>
+        <source>die geltenden Einstellungen als Voreinstellung speichern (NAME
+oder DATEI wie bei --preset) und nichts weiter tun</source>
+        <translation>save the settings in force as a preset (NAME or FILE as with
+--preset) and do nothing else</translation>
+    </message>
+    <message>
+        <source>so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)</source>
+        <translation>this many photos at once (default: one per processor core)</translation>
+    </message>
+    <message>
+        <source>aus einem Ordner auch die Unterordner nehmen; ihr Baum
+entsteht unter dem Zielordner neu</source>
+        <translation>take the subfolders of a folder too; their tree is made
+again below the output folder</translation>
+    </message>
+    <message>
+        <source>die Fotos (oder Ordner) aus einer Liste, ein Pfad je Zeile;
+&quot;-&quot; liest die Standardeingabe</source>
+        <translation>the photos (or folders) from a list, one path per line;
+&quot;-&quot; reads standard input</translation>
+    </message>
+    <message>
+        <source>LISTE</source>
+        <translation>LIST</translation>
+    </message>
+    <message>
+        <source>die Pfade der Liste sind durch NUL-Zeichen getrennt
+(wie von find -print0)</source>
+        <translation>the paths of the list are separated by NUL characters
+(as from find -print0)</translation>
+    </message>
+    <message>
+        <source>diese Hilfe</source>
+        <translation>this help</translation>
+    </message>
+    <message>
+        <source>die Version des Programms</source>
+        <translation>the program’s version</translation>
+    </message>
+    <message>
+        <source>Aufruf: bildsiegel-cli --output ORDNER [OPTION...] FOTO|ORDNER...
+        bildsiegel-cli --output ORDNER [OPTION...] --files-from LISTE [--null]
+
+Legt das Bildsiegel auf jedes Foto und schreibt das Ergebnis unter dem Dateinamen des
+Fotos in den Zielordner. Vorhandene Dateien werden nie überschrieben. Ein Ordner steht
+für die Fotos darin, in der Reihenfolge, in der das Fenster sie zeigt.
+
+</source>
+        <translation>Usage: bildsiegel-cli --output FOLDER [OPTION...] PHOTO|FOLDER...
+       bildsiegel-cli --output FOLDER [OPTION...] --files-from LIST [--null]
+
+Lays the watermark onto each photo and writes the result under the photo’s file name
+into the output folder. Existing files are never overwritten. A folder stands for the
+photos in it, in the order the window shows them.
+
+</translation>
+    </message>
+    <message>
+        <source>alles Folgende sind Fotos, auch wenn es mit &quot;-&quot; beginnt</source>
+        <translation>everything that follows is a photo, even if it starts with &quot;-&quot;</translation>
+    </message>
+    <message>
+        <source>
+Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (&quot;ok&quot;,
+&quot;übersprungen, Datei vorhanden&quot; oder &quot;Fehler: ...&quot;); Tabulator und Zeilenumbruch
+im Dateinamen erscheinen als \t und \n. Ist die Standardfehlerausgabe ein Terminal,
+steht dort der Fortschritt (12/480  ETA 0:41).
+Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto
+fehlgeschlagen oder die Ausgabe nicht schreibbar, 2 fehlerhafter Aufruf, 130 bzw. 143
+abgebrochen mit Strg+C (SIGINT) bzw. SIGTERM: laufende Fotos werden fertig
+geschrieben, keine weiteren begonnen.
+</source>
+        <translation>
+Output: one line per photo with file name, tab and status; the status words are the
+same in every language, for scripts: &quot;ok&quot;, &quot;übersprungen, Datei vorhanden&quot; (skipped,
+file exists) or &quot;Fehler: ...&quot; (error). A tab or line break in a file name appears as
+\t and \n. While standard error is a terminal it shows the progress
+(12/480  ETA 0:41).
+Exit status: 0 all photos written or skipped, 1 at least one photo failed or the output
+could not be written, 2 wrong call, 130 or 143 cancelled with Ctrl+C (SIGINT) or
+SIGTERM: photos under way are finished, no more are started.
+</translation>
+    </message>
+    <message>
+        <source>Unbekannte Position „%1“.</source>
+        <translation>Unknown position “%1”.</translation>
+    </message>
+    <message>
+        <source>Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.</source>
+        <translation>The visibility must be a whole number from 0 to 255, not “%1”.</translation>
+    </message>
+    <message>
+        <source>--quality braucht „source“ oder eine ganze Zahl von 1 bis 100, nicht „%1“.</source>
+        <translation>--quality needs “source” or a whole number from 1 to 100, not “%1”.</translation>
+    </message>
+    <message>
+        <source>--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.</source>
+        <translation>--jobs needs a whole number from 1 to 256, not “%1”.</translation>
+    </message>
+    <message>
+        <source>--fit und --no-fit schließen einander aus.</source>
+        <translation>--fit and --no-fit exclude each other.</translation>
+    </message>
+    <message>
+        <source>--size und --size-of gelten nur beim Anpassen an das Bild, nicht mit --no-fit.</source>
+        <translation>--size and --size-of apply only when fitting to the photo, not with --no-fit.</translation>
+    </message>
+    <message>
+        <source>--size braucht eine ganze Zahl von %1 bis %2, nicht „%3“.</source>
+        <translation>--size needs a whole number from %1 to %2, not “%3”.</translation>
+    </message>
+    <message>
+        <source>--size-of kennt „%1“ nicht; möglich: image, short-side.</source>
+        <translation>--size-of does not know “%1”; possible: image, short-side.</translation>
+    </message>
+    <message>
+        <source>--margin braucht eine Zahl von 0 bis 25 in Schritten von 0,1, nicht „%1“.</source>
+        <translation>--margin needs a number from 0 to 25 in steps of 0.1, not “%1”.</translation>
+    </message>
+    <message>
+        <source>--max-size braucht eine ganze Zahl von 0 bis %1, nicht „%2“.</source>
+        <translation>--max-size needs a whole number from 0 to %1, not “%2”.</translation>
+    </message>
+    <message>
+        <source>--%1 kennt „%2“ nicht; möglich: %3.</source>
+        <translation>--%1 does not know “%2”; possible: %3.</translation>
+    </message>
+    <message>
+        <source>--text und --watermark schließen einander aus.</source>
+        <translation>--text and --watermark exclude each other.</translation>
+    </message>
+    <message>
+        <source>--%1 gilt nur zusammen mit --text.</source>
+        <translation>--%1 applies only together with --text.</translation>
+    </message>
+    <message>
+        <source>--font braucht einen Schriftnamen, nicht „%1“.</source>
+        <translation>--font needs a font name, not “%1”.</translation>
+    </message>
+    <message>
+        <source>--font-size braucht eine ganze Zahl von %1 bis %2, nicht „%3“.</source>
+        <translation>--font-size needs a whole number from %1 to %2, not “%3”.</translation>
+    </message>
+    <message>
+        <source>--color: unbekannte Farbe „%1“; erwartet #RRGGBB oder #RRGGBBAA.</source>
+        <translation>--color: unknown colour “%1”; expected #RRGGBB or #RRGGBBAA.</translation>
+    </message>
+    <message>
+        <source>--outline braucht eine Breite von 0 bis %1 (Prozent), nicht „%2“.</source>
+        <translation>--outline needs a width from 0 to %1 (percent), not “%2”.</translation>
+    </message>
+    <message>
+        <source>--outline: unbekannte Farbe „%1“; erwartet #RRGGBB oder #RRGGBBAA.</source>
+        <translation>--outline: unknown colour “%1”; expected #RRGGBB or #RRGGBBAA.</translation>
+    </message>
+    <message>
+        <source>--align kennt „%1“ nicht; möglich: left, center, right.</source>
+        <translation>--align does not know “%1”; possible: left, center, right.</translation>
+    </message>
+    <message>
+        <source>--null gilt nur zusammen mit --files-from.</source>
+        <translation>--null applies only together with --files-from.</translation>
+    </message>
+    <message>
+        <source>Die Standardeingabe kann nur einmal mit --files-from gelesen werden.</source>
+        <translation>Standard input can be read only once with --files-from.</translation>
+    </message>
+    <message>
+        <source>Der Zielordner fehlt (--output ORDNER).</source>
+        <translation>The output folder is missing (--output FOLDER).</translation>
+    </message>
+    <message>
+        <source>Es ist kein Foto angegeben.</source>
+        <translation>No photo is given.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ gibt es nicht.</source>
+        <translation>The watermark “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>Der Zielordner „%1“ existiert nicht oder ist kein Ordner.</source>
+        <translation>The output folder “%1” does not exist or is not a folder.</translation>
+    </message>
+    <message>
+        <source>Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.</source>
+        <translation>The example watermark “%1” is missing; please give one with --watermark FILE.</translation>
+    </message>
+    <message>
+        <source>Die Liste „%1“ kann nicht gelesen werden.</source>
+        <translation>The list “%1” cannot be read.</translation>
+    </message>
+    <message>
+        <source>Standardeingabe</source>
+        <translation>standard input</translation>
+    </message>
+    <message>
+        <source>Die angegebenen Ordner und Listen enthalten kein Foto.</source>
+        <translation>The folders and lists given contain no photo.</translation>
+    </message>
+    <message>
+        <source>bildsiegel-cli: Die Ergebnisliste kann nicht ausgegeben werden: %1. Es werden keine weiteren Fotos begonnen.
+</source>
+        <translation>bildsiegel-cli: The result lines cannot be written: %1. No more photos are started.
+</translation>
+    </message>
+    <message>
+        <source>bildsiegel-cli: Hinweis: %1
+</source>
+        <translation>bildsiegel-cli: Note: %1
+</translation>
+    </message>
+    <message>
+        <source>BREITE[,#RRGGBB[AA]]</source>
+        <translation>WIDTH[,#RRGGBB[AA]]</translation>
+    </message>
+</context>
+<context>
+    <name>FileCount</name>
+    <message numerus="yes">
+        <source>%n Datei</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Dateien</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GuardedApplication</name>
+    <message>
+        <source>Nicht genügend Arbeitsspeicher.</source>
+        <translation>Not enough memory.</translation>
+    </message>
+    <message>
+        <source>Unbekannter Fehler.</source>
+        <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFormats</name>
+    <message>
+        <source>Bilddateien (%1);;Alle Dateien (*)</source>
+        <translation>Image files (%1);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>Look</name>
+    <message>
+        <source>Stil &apos;%1&apos; nicht gefunden</source>
+        <translation>Style &apos;%1&apos; not found</translation>
+    </message>
+</context>
+<context>
+    <name>OutputChoices</name>
+    <message>
+        <source>Die längste Seite muss zwischen 1 und %1 Pixel liegen, nicht %2.</source>
+        <translation>The longest side must be between 1 and %1 pixels, not %2.</translation>
+    </message>
+    <message>
+        <source>Der Namenszusatz „%1“ darf keinen Schrägstrich enthalten.</source>
+        <translation>The name suffix “%1” must not contain a slash.</translation>
+    </message>
+    <message>
+        <source>Der Namenszusatz darf keine Steuerzeichen enthalten.</source>
+        <translation>The name suffix must not contain control characters.</translation>
+    </message>
+    <message>
+        <source>Der Namenszusatz ist zu lang (höchstens %1 Zeichen).</source>
+        <translation>The name suffix is too long (at most %1 characters).</translation>
+    </message>
+    <message>
+        <source>Das Format %1 kann auf diesem System nicht geschrieben werden.</source>
+        <translation>The format %1 cannot be written on this system.</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoPaths</name>
+    <message>
+        <source>„%1“ gibt es nicht.</source>
+        <translation>“%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Foto, das Bildsiegel lesen kann.</source>
+        <translation>“%1” is not a photo Bildsiegel can read.</translation>
+    </message>
+    <message>
+        <source>„%1“ kann nicht gelesen werden.</source>
+        <translation>“%1” cannot be read.</translation>
+    </message>
+    <message>
+        <source>Der Ordner „%1“ kann nicht gelesen werden.</source>
+        <translation>The folder “%1” cannot be read.</translation>
+    </message>
+    <message>
+        <source>„%1“ wurde nicht geöffnet: es wird immer nur ein Ordner gezeigt.</source>
+        <translation>“%1” was not opened: only one folder is shown at a time.</translation>
+    </message>
+    <message>
+        <source>„%1“ liegt nicht im Ordner „%2“ und wurde nicht gewählt.</source>
+        <translation>“%1” is not in the folder “%2” and was not chosen.</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoStepper</name>
+    <message>
+        <source>Foto %1 von %2</source>
+        <translation>Photo %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>PresetStore</name>
+    <message>
+        <source>Die Voreinstellung braucht einen Namen.</source>
+        <translation>The preset needs a name.</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ darf keinen Schrägstrich enthalten.</source>
+        <translation>The name “%1” must not contain a slash.</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ darf nicht mit einem Punkt beginnen.</source>
+        <translation>The name “%1” must not start with a dot.</translation>
+    </message>
+    <message>
+        <source>Der Name darf keine Steuerzeichen enthalten.</source>
+        <translation>The name must not contain control characters.</translation>
+    </message>
+    <message>
+        <source>Der Name „%1“ ist zu lang.</source>
+        <translation>The name “%1” is too long.</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessButtonCaption</name>
+    <message numerus="yes">
+        <source>%n Datei mit Bildsiegel versehen</source>
+        <translation>
+            <numerusform>Watermark %n file</numerusform>
+            <numerusform>Watermark %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Dateien mit Bildsiegel versehen</source>
+        <translation>
+            <numerusform>Watermark %n file</numerusform>
+            <numerusform>Watermark %n files</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SelectionCaption</name>
+    <message>
+        <source>Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen</source>
+        <translation>Please choose the photos that should get a watermark</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (%n gewählt)</source>
+        <translation>
+            <numerusform>%1 (%n chosen)</numerusform>
+            <numerusform>%1 (%n chosen)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TextTemplate</name>
+    <message>
+        <source>Die Klammer „{“ wird nicht geschlossen. Für eine Klammer im Text „{{“ schreiben.</source>
+        <translation>The brace “{” is not closed. For a brace in the text, write “{{”.</translation>
+    </message>
+    <message>
+        <source>Unbekanntes Feld „{%1}“. Bekannt sind: %2.</source>
+        <translation>Unknown field “{%1}”. Known are: %2.</translation>
+    </message>
+    <message>
+        <source>Einzelne Klammer „}“. Für eine Klammer im Text „}}“ schreiben.</source>
+        <translation>Single brace “}”. For a brace in the text, write “}}”.</translation>
+    </message>
+</context>
+<context>
+    <name>UserGuide</name>
+    <message>
+        <source>Bildsiegel – Benutzerhandbuch</source>
+        <translation>Bildsiegel – User Guide</translation>
+    </message>
+</context>
+<context>
+    <name>WatermarkSource</name>
+    <message>
+        <source>Auswahl einer eigenen Datei...</source>
+        <translation>Choose your own file...</translation>
+    </message>
+    <message>
+        <source>Beispiel %1</source>
+        <translation>Example %1</translation>
+    </message>
+    <message>
+        <source>Text …</source>
+        <translation>Text …</translation>
+    </message>
+</context>
+<context>
+    <name>WebPage</name>
+    <message>
+        <source>Benutzerhandbuch (README.md)</source>
+        <translation>User guide (README.md)</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::MainWindow</name>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Benutzerhandbuch</source>
+        <translation>User Guide</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Der Ordner „%1“ kann nicht angelegt werden.</source>
+        <translation>The folder “%1” cannot be created.</translation>
+    </message>
+    <message>
+        <source>Verarbeitung abgebrochen</source>
+        <translation>Processing cancelled</translation>
+    </message>
+    <message>
+        <source>Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie überschrieben, daher würde dort kein Foto geschrieben.
+
+Den Unterordner „%2“ anlegen und verwenden?</source>
+        <translation>The output folder “%1” is the folder of the photos. Existing files are never overwritten, so no photo would be written there.
+
+Create the subfolder “%2” and use it?</translation>
+    </message>
+    <message numerus="yes">
+        <source>… und %n weitere.</source>
+        <translation>
+            <numerusform>… and %n more.</numerusform>
+            <numerusform>… and %n more.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Während der Verarbeitung können keine weiteren Fotos geöffnet werden.</source>
+        <translation>No more photos can be opened while processing.</translation>
+    </message>
+    <message>
+        <source>Es konnte nichts geöffnet werden:</source>
+        <translation>Nothing could be opened:</translation>
+    </message>
+    <message>
+        <source>Nicht alles konnte geöffnet werden:</source>
+        <translation>Not everything could be opened:</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::OutputChoicesRow</name>
+    <message>
+        <source>Ausgabe:</source>
+        <translation>Output:</translation>
+    </message>
+    <message>
+        <source>Originalgröße</source>
+        <translation>Original size</translation>
+    </message>
+    <message>
+        <source>Längste Seite: </source>
+        <translation>Longest side: </translation>
+    </message>
+    <message>
+        <source>Zusatz:</source>
+        <translation>Suffix:</translation>
+    </message>
+    <message>
+        <source>Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg</source>
+        <translation>Add a suffix to the file name: IMG_0001_bildsiegel.jpg</translation>
+    </message>
+    <message>
+        <source>überspringen</source>
+        <translation>skip</translation>
+    </message>
+    <message>
+        <source>neuen Namen wählen</source>
+        <translation>choose a new name</translation>
+    </message>
+    <message>
+        <source>alles behalten</source>
+        <translation>keep everything</translation>
+    </message>
+    <message>
+        <source>ohne GPS-Position</source>
+        <translation>without GPS position</translation>
+    </message>
+    <message>
+        <source>nur Urheber und Copyright</source>
+        <translation>only author and copyright</translation>
+    </message>
+    <message>
+        <source>Metadaten des Fotos</source>
+        <translation>Metadata of the photo</translation>
+    </message>
+    <message>
+        <source>wie Original</source>
+        <translation>as original</translation>
+    </message>
+    <message>
+        <source>Dateiformat der geschriebenen Fotos</source>
+        <translation>File format of the written photos</translation>
+    </message>
+    <message>
+        <source>Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; kleinere bleiben, wie sie sind.</source>
+        <translation>Larger photos are reduced before the watermark is laid on; smaller ones stay as they are.</translation>
+    </message>
+    <message>
+        <source>Wenn der Dateiname im Zielordner schon vergeben ist. Vorhandene Dateien werden nie überschrieben.</source>
+        <translation>When the file name is already taken in the output folder. Existing files are never overwritten.</translation>
+    </message>
+    <message>
+        <source>Qualität: wie das Original</source>
+        <translation>Quality: as the original</translation>
+    </message>
+    <message>
+        <source>Qualität: </source>
+        <translation>Quality: </translation>
+    </message>
+    <message>
+        <source>JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein JPEG-Foto mit seiner eigenen Qualität, andere Fotos mit 92.</source>
+        <translation>JPEG quality of the written photos, 1 to 100. “As the original” writes a JPEG photo with its own quality, other photos with 92.</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::PresetBar</name>
+    <message>
+        <source>Voreinstellung speichern</source>
+        <translation>Save preset</translation>
+    </message>
+    <message>
+        <source>Name der Voreinstellung:</source>
+        <translation>Name of the preset:</translation>
+    </message>
+    <message>
+        <source>Voreinstellung:</source>
+        <translation>Preset:</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Gespeicherte Einstellungen für Bildsiegel und Ausgabe</source>
+        <translation>Saved settings for watermark and output</translation>
+    </message>
+    <message>
+        <source>Speichern …</source>
+        <translation>Save …</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Die Voreinstellung „%1“ gibt es schon. Ersetzen?</source>
+        <translation>The preset “%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Die Voreinstellung „%1“ löschen?</source>
+        <translation>Delete the preset “%1”?</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::PreviewRenderer</name>
+    <message>
+        <source>Es ist kein Foto gewählt.</source>
+        <translation>No photo is chosen.</translation>
+    </message>
+    <message>
+        <source>Es ist kein Foto geladen.</source>
+        <translation>No photo is loaded.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist nicht vorhanden.</source>
+        <translation>The watermark “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>Für die Vorschau reicht der Arbeitsspeicher nicht.</source>
+        <translation>There is not enough memory for the preview.</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::ProcessingPage</name>
+    <message>
+        <source>%1 – noch etwa %2</source>
+        <translation>%1 – about %2 left</translation>
+    </message>
+    <message>
+        <source>%1 geschrieben, %2 übersprungen, %3 Fehler</source>
+        <translation>%1 written, %2 skipped, %3 failed</translation>
+    </message>
+    <message>
+        <source>&amp;Abbruch</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Programm &amp;beenden</source>
+        <translation>&amp;Quit program</translation>
+    </message>
+    <message>
+        <source>&amp;Weitere Dateien bearbeiten</source>
+        <translation>Process &amp;more files</translation>
+    </message>
+    <message>
+        <source>&amp;Zielordner öffnen</source>
+        <translation>&amp;Open output folder</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Verarbeitetes Foto</source>
+        <translation>Processed photo</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>übersprungen, Datei vorhanden</source>
+        <translation>skipped, file exists</translation>
+    </message>
+    <message>
+        <source>Fehler: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>unbekannter Grund</source>
+        <translation>unknown reason</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::SelectionPage</name>
+    <message>
+        <source>&amp;alle wählen</source>
+        <translation>Select &amp;all</translation>
+    </message>
+    <message>
+        <source>&amp;keinen wählen</source>
+        <translation>Select n&amp;one</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&amp;Weiter</source>
+        <translation>&gt;&gt; &amp;Next</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::TextMarkPanel</name>
+    <message>
+        <source>Farbe wählen</source>
+        <translation>Choose colour</translation>
+    </message>
+    <message>
+        <source>Text:</source>
+        <translation>Text:</translation>
+    </message>
+    <message>
+        <source>© {Jahr} {Fotograf}</source>
+        <translation>© {Jahr} {Fotograf}</translation>
+    </message>
+    <message>
+        <source>Feld einfügen</source>
+        <translation>Insert field</translation>
+    </message>
+    <message>
+        <source>Schrift:</source>
+        <translation>Font:</translation>
+    </message>
+    <message>
+        <source>Schriftart</source>
+        <translation>Font family</translation>
+    </message>
+    <message>
+        <source>Schriftschnitt</source>
+        <translation>Font style</translation>
+    </message>
+    <message>
+        <source>Schriftgröße:</source>
+        <translation>Font size:</translation>
+    </message>
+    <message>
+        <source>Größe des Textes, wenn er nicht an das Bild angepasst wird</source>
+        <translation>Size of the text when it is not fitted to the photo</translation>
+    </message>
+    <message>
+        <source>Farbe:</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>Farbe des Textes, mit Deckkraft</source>
+        <translation>Colour of the text, with opacity</translation>
+    </message>
+    <message>
+        <source>Umriss:</source>
+        <translation>Outline:</translation>
+    </message>
+    <message>
+        <source>Breite des Umrisses in Prozent der Schriftgröße; 0 ohne Umriss</source>
+        <translation>Width of the outline in percent of the font size; 0 for no outline</translation>
+    </message>
+    <message>
+        <source>Farbe des Umrisses</source>
+        <translation>Colour of the outline</translation>
+    </message>
+    <message>
+        <source>Ausrichtung:</source>
+        <translation>Alignment:</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>zentriert</source>
+        <translation>centred</translation>
+    </message>
+    <message>
+        <source>rechts</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>Ausrichtung der Zeilen zueinander</source>
+        <translation>Alignment of the lines to each other</translation>
+    </message>
+    <message>
+        <source>Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern.</source>
+        <translation>The text of the watermark; fields in braces are filled from each photo’s data. {{ and }} give braces.</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::WatermarkPage</name>
+    <message>
+        <source>Wird geladen …</source>
+        <translation>Loading …</translation>
+    </message>
+    <message>
+        <source>Einpassen</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>&amp;Bildsiegel wählen:</source>
+        <translation>Choose &amp;watermark:</translation>
+    </message>
+    <message>
+        <source>Bildsiegel wählen</source>
+        <translation>Choose watermark</translation>
+    </message>
+    <message>
+        <source>Position:</source>
+        <translation>Position:</translation>
+    </message>
+    <message>
+        <source>oben links</source>
+        <translation>top left</translation>
+    </message>
+    <message>
+        <source>oben</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <source>oben rechts</source>
+        <translation>top right</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>Mitte</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>rechts</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>unten links</source>
+        <translation>bottom left</translation>
+    </message>
+    <message>
+        <source>unten</source>
+        <translation>bottom</translation>
+    </message>
+    <message>
+        <source>unten rechts</source>
+        <translation>bottom right</translation>
+    </message>
+    <message>
+        <source>Sic&amp;htbarkeit des Bildsiegels:</source>
+        <translation>Visibi&amp;lity of the watermark:</translation>
+    </message>
+    <message>
+        <source>&amp;Schatten</source>
+        <translation>&amp;Shadow</translation>
+    </message>
+    <message>
+        <source>Bildsiegel einen Schatten hinzufügen</source>
+        <translation>Add a shadow to the watermark</translation>
+    </message>
+    <message>
+        <source>&amp;Größe an Bild anpassen</source>
+        <translation>F&amp;it size to photo</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel an die Größe des Bildes anpassen.</source>
+        <translation>Fit the watermark to the size of the photo.</translation>
+    </message>
+    <message>
+        <source>Größe: </source>
+        <translation>Size: </translation>
+    </message>
+    <message>
+        <source>Größe des Bildsiegels beim Anpassen an das Bild</source>
+        <translation>Size of the watermark when fitting it to the photo</translation>
+    </message>
+    <message>
+        <source>vom Bild</source>
+        <translation>of the photo</translation>
+    </message>
+    <message>
+        <source>von der kürzeren Seite</source>
+        <translation>of the shorter side</translation>
+    </message>
+    <message>
+        <source>Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe</source>
+        <translation>What the size is measured against; the shorter side gives portrait and landscape photos the same size</translation>
+    </message>
+    <message>
+        <source>Rand: </source>
+        <translation>Margin: </translation>
+    </message>
+    <message>
+        <source>Abstand vom Bildrand in Prozent der kürzeren Seite; beim Kacheln der Abstand zwischen den Kacheln</source>
+        <translation>Distance from the edge of the photo in percent of the shorter side; when tiling, the gap between the tiles</translation>
+    </message>
+    <message>
+        <source>Kacheln</source>
+        <translation>Tile</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel über das ganze Bild wiederholen</source>
+        <translation>Repeat the watermark over the whole photo</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; &amp;zurück</source>
+        <translation>&lt;&lt; &amp;Back</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Vorheriges Foto (Alt+Links, Bild auf)</source>
+        <translation>Previous photo (Alt+Left, Page Up)</translation>
+    </message>
+    <message>
+        <source>Vorheriges Foto</source>
+        <translation>Previous photo</translation>
+    </message>
+    <message>
+        <source>Nächstes Foto (Alt+Rechts, Bild ab)</source>
+        <translation>Next photo (Alt+Right, Page Down)</translation>
+    </message>
+    <message>
+        <source>Nächstes Foto</source>
+        <translation>Next photo</translation>
+    </message>
+</context>
+</TS>
