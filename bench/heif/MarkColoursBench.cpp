@@ -11,6 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QColorSpace>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +22,40 @@ using namespace bildsiegel;
 
 namespace {
 
-// kind 0: every pixel another colour (the worst case); kind 1: a fitted logo, flat
-// colours with soft edges and transparent surroundings (the usual case).
+// A drawn logo (rounded plate, disc, bar and lettering, anti-aliased) enlarged smoothly
+// to the layer's size, as fitting does: its edges differ from row to row.
+Image EnlargedLogo(int width, int height) {
+    QImage logo(800, 300, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 140));
+    painter.drawRoundedRect(QRectF(10, 10, 780, 280), 40, 40);
+    painter.setBrush(QColor(200, 30, 30, 230));
+    painter.drawEllipse(QPointF(150, 150), 90, 90);
+    painter.setBrush(QColor(20, 20, 20));
+    painter.drawRect(QRectF(280, 200, 440, 40));
+    painter.setPen(QColor(0, 60, 140));
+    QFont font;
+    font.setPixelSize(110);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(280, 30, 480, 160), Qt::AlignCenter, QStringLiteral("Foto"));
+    painter.end();
+    const QImage enlarged = logo.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);  // B,G,R,A in memory
+    Image image = Image::allocate(width, height, true);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.view().row(y), enlarged.constScanLine(y), std::size_t(width) * 4);
+    return image;
+}
+
+// kind 0: every pixel another colour (the worst case); kind 1: flat colours in bands with
+// soft alpha edges and transparent surroundings; kind 2: a drawn logo enlarged smoothly.
 Image Layer(int width, int height, int kind) {
+    if (kind == 2)
+        return EnlargedLogo(width, height);
     Image image = Image::allocate(width, height, true);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = image.view().row(y);
@@ -54,8 +88,9 @@ void Convert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
 BENCHMARK(Convert)
-    ->ArgNames({"w", "h", "logo"})
+    ->ArgNames({"w", "h", "kind"})
     ->Args({6000, 2250, 1})
+    ->Args({6000, 2250, 2})
     ->Args({6000, 2250, 0})
     ->Args({800, 300, 0})
     ->Args({2000, 750, 0})
@@ -73,4 +108,10 @@ BENCHMARK(MakeConversion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);  // QPainter's text needs the platform's fonts
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,20 +4,27 @@
 # per step and photo), CPU as user + system time in the same run; then the program's
 # encoder settings: output size over input size and PSNR against the decoded source.
 #
-#   bash bench/heif/run.sh                 # BUILD_DIR=build, 8 photos
-#   PHOTOS=4 bash bench/heif/run.sh
+#   bash bench/heif/run.sh                 # BUILD_DIR=build, 4 photos
+#   AVIF=1 QUALITIES=60,70,80 bash bench/heif/run.sh   # also the AVIF encoder
+#   CORPUS_QUALITY=75 bash bench/heif/run.sh           # sources written at higher quality
+#   QUALITIES=none bash bench/heif/run.sh              # only the batch against the floor
 #
-# The corpus (bench/corpus/heic-4000x3000, git-ignored) is made once from the Debian
-# wallpapers the batch benchmark uses, enlarged with seeded noise like camera files and
-# encoded by heif-enc at quality 60 (about a phone's HEIC size per megapixel).
+# The corpus (bench/corpus/heic-4000x3000-q55, git-ignored) is made once from the
+# real photographs of at least 10 MP among the Debian wallpapers the batch benchmark uses
+# (lomiri-wallpapers-16.04: a dragonfly, a sunset, seedlings, a bridge), scaled and cut to
+# 4000 x 3000 without added noise and encoded by heif-enc at CORPUS_QUALITY, 55 unless
+# told (0.3-0.6 bits per pixel: these wallpapers are smoother than camera files; a phone's
+# 12 MP HEIC is commonly 1.5-3 MB, which quality 75 gives here). More photos than that repeat them with a mirror.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD_DIR=${BUILD_DIR:-build}
 case $BUILD_DIR in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
-PHOTOS=${PHOTOS:-8}
-QUALITY=${QUALITY:-80}   # kHeifQuality in src/imaging/ImageWriter.h
-CORPUS=$ROOT/bench/corpus/heic-4000x3000
+PHOTOS=${PHOTOS:-4}
+# the floor encodes at the program's own quality
+QUALITY=${QUALITY:-$(sed -n 's/.*kHeifQuality = \([0-9]*\);.*/\1/p' "$ROOT/src/imaging/ImageWriter.h")}
+CORPUS_QUALITY=${CORPUS_QUALITY:-55}
+CORPUS=$ROOT/bench/corpus/heic-4000x3000-q$CORPUS_QUALITY
 OUT=$ROOT/bench/out/heif
 CLI=$BUILD_DIR/bin/bildsiegel-cli
 
@@ -28,18 +35,21 @@ if [[ ! -x $CLI || ! -x $BUILD_DIR/bin/bench_heif_quality ]]; then
     cmake --build "$BUILD_DIR" --target bildsiegel-cli bench_heif_quality -j2 >/dev/null
 fi
 
-mapfile -t SOURCES < <(dpkg -L mate-backgrounds lomiri-wallpapers-16.04 2>/dev/null |
-    grep -iE '\.jpe?g$' | sort | while read -r f; do [[ -f $f ]] && echo "$f"; done)
+mapfile -t SOURCES < <(dpkg -L lomiri-wallpapers-16.04 2>/dev/null | grep -iE '\.jpe?g$' | sort |
+    while read -r f; do
+        [[ -f $f ]] && (( $(identify -format '%w * %h' "$f") >= 10000000 )) && echo "$f"
+    done)
 (( ${#SOURCES[@]} > 0 )) || { echo "no source photographs (scripts/install-deps.sh bench)" >&2; exit 1; }
 mkdir -p "$CORPUS" "$OUT"
 for ((i = 1; i <= PHOTOS; i++)); do
     target=$CORPUS/photo$(printf %02d "$i").heic
     [[ -s $target ]] && continue
     source=${SOURCES[$(( (i - 1) % ${#SOURCES[@]} ))]}
-    echo "corpus: $target" >&2
-    convert "$source" -resize "4000x3000^" -gravity center -extent 4000x3000 \
-        -seed "$i" -attenuate 0.4 +noise Gaussian -quality 98 "$CORPUS/tmp.jpg"
-    heif-enc -q 60 -o "$target.tmp.heic" "$CORPUS/tmp.jpg" >/dev/null
+    mirror=(); (( i > ${#SOURCES[@]} )) && mirror=(-flop)
+    echo "corpus: $target from $source" >&2
+    convert "$source" "${mirror[@]}" -resize "4000x3000^" -gravity center -extent 4000x3000 \
+        -quality 98 "$CORPUS/tmp.jpg"
+    heif-enc -q "$CORPUS_QUALITY" -o "$target.tmp.heic" "$CORPUS/tmp.jpg" >/dev/null
     mv "$target.tmp.heic" "$target"
     rm -f "$CORPUS/tmp.jpg"
 done
@@ -81,4 +91,10 @@ awk -F'\t' '
              $1, $2, cpu, $5 / $2, $6 / 1024, cpu / floor }' "$RESULTS" | tee "$OUT/table.txt"
 echo "Load average: at start $LOAD_START; at end $(cut -d' ' -f1-3 /proc/loadavg). Target: CPU/floor <= 1.15x."
 echo
-"$BUILD_DIR/bin/bench_heif_quality" --qualities ${QUALITIES:-60,70,80,90} "${ALL[@]:0:2}" | tee "$OUT/quality.txt"
+[[ ${QUALITIES:-} == none ]] && exit 0
+"$BUILD_DIR/bin/bench_heif_quality" --qualities "${QUALITIES:-60,70,80,90}" "${ALL[@]}" | tee "$OUT/quality.txt"
+if [[ ${AVIF:-0} == 1 ]]; then
+    echo
+    "$BUILD_DIR/bin/bench_heif_quality" --format avif --qualities "${QUALITIES:-60,70,80,90}" "${ALL[@]}" |
+        tee "$OUT/quality-avif.txt"
+fi

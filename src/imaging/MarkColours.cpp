@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -29,48 +30,63 @@ public:
 
     const std::string& key() const override { return key_; }
     void convert(const ImageView& pixels) const override {
-        // A watermark is mostly runs of one colour, and its rows often repeat the row
-        // above: only the first pixel of each run goes through Little CMS (in one call per
-        // row), the rest copy its result, and a row whose colours equal the previous row's
-        // takes that row's results. B,G,R,A in and out; alpha stays as it is.
+        // A watermark is mostly runs of one colour, across and down: a pixel whose colour
+        // equals the one above keeps that pixel's result, one equal to its left neighbour
+        // takes that one's, and only the rest go through Little CMS (in one call per row).
+        // Blocks of pixels that all equal the row above are passed over in one vectorised
+        // test. B,G,R,A in and out; alpha stays as it is.
         const auto width = std::size_t(pixels.width);
         if (width == 0)
             return;
         std::uint32_t colourMask = 0;  // the B,G,R bytes of a pixel read as one word
         std::memcpy(&colourMask, "\xFF\xFF\xFF\x00", 4);
-        std::vector<std::uint32_t> source(width), previousSource(width), converted(width);
-        std::vector<std::uint32_t> firsts(width);
-        std::vector<std::uint32_t> runStart(width + 1);
+        constexpr std::size_t kBlock = 16;
+        std::vector<std::uint32_t> source(width), above(width), converted(width);
+        std::vector<std::uint32_t> firsts(width), waiting(width), waitingRun(width);
         for (int y = 0; y < pixels.height; ++y) {
             std::uint8_t* row = pixels.row(y);
             std::memcpy(source.data(), row, 4 * width);
-            std::uint32_t differences = y == 0 ? colourMask : 0;  // no early exit: this loop vectorises
-            for (std::size_t x = 0; x < width; ++x)
-                differences |= source[x] ^ previousSource[x];
-            if ((differences & colourMask) != 0) {
-                std::size_t runs = 0;
-                std::uint32_t last = ~source[0];
-                for (std::size_t x = 0; x < width; ++x) {
-                    const std::uint32_t colour = source[x] & colourMask;
-                    if (colour == last)
+            std::size_t runs = 0, waits = 0;
+            std::uint32_t leftColour = ~std::uint32_t(0);  // no masked colour looks like this
+            bool leftWaiting = false;  // the left neighbour's result comes from firsts[runs - 1]
+            for (std::size_t x = 0; x < width; x += kBlock) {
+                const std::size_t end = std::min(x + kBlock, width);
+                if (y > 0) {
+                    std::uint32_t differences = 0;
+                    for (std::size_t k = x; k < end; ++k)
+                        differences |= source[k] ^ above[k];
+                    if ((differences & colourMask) == 0) {
+                        leftColour = source[end - 1] & colourMask;
+                        leftWaiting = false;
                         continue;
-                    last = colour;
-                    firsts[runs] = source[x];
-                    runStart[runs++] = std::uint32_t(x);
+                    }
                 }
-                runStart[runs] = std::uint32_t(width);
-                cmsDoTransform(transform_, firsts.data(), firsts.data(), cmsUInt32Number(runs));
-                for (std::size_t r = 0; r < runs; ++r) {
-                    const std::uint32_t colour = firsts[r] & colourMask;
-                    for (std::uint32_t x = runStart[r]; x < runStart[r + 1]; ++x)
-                        converted[x] = colour;
+                for (std::size_t k = x; k < end; ++k) {
+                    const std::uint32_t colour = source[k] & colourMask;
+                    if (y > 0 && colour == (above[k] & colourMask)) {
+                        leftColour = colour;
+                        leftWaiting = false;
+                    } else if (colour == leftColour && !leftWaiting) {
+                        converted[k] = converted[k - 1];
+                    } else {
+                        if (colour != leftColour) {
+                            firsts[runs++] = source[k];
+                            leftColour = colour;
+                            leftWaiting = true;
+                        }
+                        waiting[waits] = std::uint32_t(k);
+                        waitingRun[waits++] = std::uint32_t(runs - 1);
+                    }
                 }
             }
+            cmsDoTransform(transform_, firsts.data(), firsts.data(), cmsUInt32Number(runs));
+            for (std::size_t i = 0; i < waits; ++i)
+                converted[waiting[i]] = firsts[waitingRun[i]] & colourMask;
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint32_t pixel = (source[x] & ~colourMask) | converted[x];
                 std::memcpy(row + 4 * x, &pixel, 4);
             }
-            std::swap(source, previousSource);
+            std::swap(source, above);
         }
     }
 

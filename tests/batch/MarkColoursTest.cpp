@@ -125,36 +125,39 @@ private slots:
         QVERIFY(imaging::MarkConversionFor(adobe, adobe.iccProfile().toStdString()) == nullptr);
     }
 
-    // The conversion passes only the first pixel of each run of one colour to Little CMS
-    // and reuses a row's results for the row below when its colours repeat; every pixel
+    // The conversion passes to Little CMS only pixels that differ from the one above and
+    // from the one on their left, and skips blocks that repeat the row above; every pixel
     // must still come out as Little CMS converts it, with its own alpha, and the padding
     // after each row untouched.
     void everyPixelIsConvertedDespiteTheShortcuts() {
         const QColorSpace adobe(QColorSpace::AdobeRgb);
         const auto conversion = imaging::MarkConversionFor(adobe, {});
         QVERIFY(conversion);
-        constexpr int width = 7, height = 6, stride = 4 * width + 8;
-        const QRgb runs[width] = {qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(255, 0, 0), qRgb(0, 90, 200),
-                                  qRgb(0, 90, 200), qRgb(250, 250, 250), qRgb(250, 250, 250)};
+        constexpr int width = 37, height = 7, stride = 4 * width + 8;  // blocks of 16 and a tail
+        const auto runs = [](int x) { return x < 9 ? qRgb(255, 0, 0) : x < 20 ? qRgb(0, 90, 200) : qRgb(250, 250, 250); };
+        const auto colourAt = [&](int x, int y) {
+            switch (y) {
+            case 1: return x >= 18 && x < 30 ? qRgb(10, 20, 30) : runs(x);  // a run begins where the row stops repeating
+            case 3: case 4: return qRgb(7 * x, 255 - 6 * x, 5 * x + 3);  // each pixel its own; row 4 repeats row 3
+            case 6: return x == 36 ? qRgb(1, 2, 3) : runs(x);  // only the last pixel differs from above
+            default: return runs(x);  // row 2 also with other alpha than rows 0 and 5
+            }
+        };
         std::vector<uchar> pixels(std::size_t(stride) * height, 0xAB);
-        std::vector<QRgb> colours;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                // rows 0-2: the same runs (row 2 with other alpha); row 3: every pixel its own
-                // colour; row 4 repeats row 3's colours, row 5 those of rows 0-2.
-                const QRgb colour = y == 3 || y == 4 ? qRgb(30 * x, 255 - 20 * x, 17 * x + 3) : runs[x];
-                colours.push_back(colour);
+                const QRgb colour = colourAt(x, y);
                 uchar* p = pixels.data() + y * stride + 4 * x;
                 p[0] = uchar(qBlue(colour)), p[1] = uchar(qGreen(colour)), p[2] = uchar(qRed(colour));
-                p[3] = uchar(y == 2 ? 10 * x : 255 - x);
+                p[3] = uchar(y == 2 ? 5 * x : 255 - x);
             }
         conversion->convert(ImageView{pixels.data(), width, height, stride, true});
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const uchar* p = pixels.data() + y * stride + 4 * x;
-                const QRgb expected = LcmsFromSrgb(colours[std::size_t(y * width + x)], adobe.iccProfile());
+                const QRgb expected = LcmsFromSrgb(colourAt(x, y), adobe.iccProfile());
                 QVERIFY2(Within(qRgb(p[2], p[1], p[0]), expected, 1), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
-                QCOMPARE(p[3], uchar(y == 2 ? 10 * x : 255 - x));
+                QCOMPARE(p[3], uchar(y == 2 ? 5 * x : 255 - x));
             }
             for (int i = 4 * width; i < stride; ++i)
                 QCOMPARE(pixels[std::size_t(y * stride + i)], uchar(0xAB));
