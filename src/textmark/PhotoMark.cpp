@@ -32,7 +32,7 @@ std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& pho
     if (!text_)
         return nullptr;
     const std::shared_ptr<WatermarkCache> mark = text_->markFor(linesFor(photoPath, note), photo, settings);
-    return mark ? mark->prepared(photo, textmark::SettingsForRenderedText(settings)) : nullptr;
+    return mark ? mark->prepared(photo, textmark::SettingsForRenderedText(settings), colours) : nullptr;
 }
 
 PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
@@ -43,11 +43,11 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
         return composed;
     }
     if (!text_) {
-        composed.placed = textmark::ComposeTextMark(photo, *text_, {}, settings);
+        composed.placed = textmark::ComposeTextMark(photo, *text_, {}, settings, kDefaultBackground, colours);
         return composed;
     }
     const QStringList lines = linesFor(photoPath, &composed.note);
-    composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings);
+    composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings, kDefaultBackground, colours);
     return composed;
 }
 

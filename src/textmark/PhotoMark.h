@@ -27,7 +27,8 @@ public:
 
     // The recipe for one photograph: flattens it and lays the mark on. Throws
     // std::bad_alloc when the mark's layer cannot be had.
-    // `colours` (may be null) brings an image mark into a tagged photograph's colour space.
+    // `colours` (may be null) brings the mark (an image mark from its own profile, a text
+    // mark from sRGB) into a tagged photograph's colour space.
     Composed compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
                      const ColourConversion* colours = nullptr) const;
     // The mark's layer for a photograph of size `photo`, placed at its anchor but not laid

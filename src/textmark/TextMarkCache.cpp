@@ -79,7 +79,7 @@ WatermarkSettings SettingsForRenderedText(WatermarkSettings settings) {
 
 std::shared_ptr<const PreparedWatermark> ComposeTextMark(ImageView& photo, TextMarkCache& cache,
                                                          const QStringList& lines, const WatermarkSettings& settings,
-                                                         Bgr background) {
+                                                         Bgr background, const ColourConversion* colours) {
     if (photo.empty())
         return nullptr;
     if (photo.hasAlpha)
@@ -87,7 +87,7 @@ std::shared_ptr<const PreparedWatermark> ComposeTextMark(ImageView& photo, TextM
     const std::shared_ptr<WatermarkCache> mark = cache.markFor(lines, photo.size(), settings);
     if (!mark)
         return nullptr;
-    return ComposeWatermark(photo, *mark, SettingsForRenderedText(settings), background);
+    return ComposeWatermark(photo, *mark, SettingsForRenderedText(settings), background, colours);
 }
 
 }  // namespace bildsiegel::textmark

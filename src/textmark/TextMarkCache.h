@@ -59,8 +59,10 @@ WatermarkSettings SettingsForRenderedText(WatermarkSettings settings);
 
 // The recipe for a text mark: flattens the photograph, then lays the lines on as a
 // watermark, with the same anchor, shadow and blend. No lines: only the flattening.
+// `colours` (may be null) brings the text's sRGB colours into a tagged photograph's space.
 std::shared_ptr<const PreparedWatermark> ComposeTextMark(ImageView& photo, TextMarkCache& cache,
                                                          const QStringList& lines, const WatermarkSettings& settings,
-                                                         Bgr background = kDefaultBackground);
+                                                         Bgr background = kDefaultBackground,
+                                                         const ColourConversion* colours = nullptr);
 
 }  // namespace bildsiegel::textmark

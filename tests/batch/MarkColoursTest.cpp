@@ -4,6 +4,8 @@
 
 #include "batch/ProcessPhoto.h"
 #include "imaging/MarkColours.h"
+#include "textmark/PhotoMark.h"
+#include "textmark/TextTemplate.h"
 
 #include <lcms2.h>
 
@@ -106,6 +108,46 @@ private slots:
             }
     }
 
+    // A text's colour is chosen in sRGB numbers like an untagged watermark's.
+    void textMarkTakesThePhotosColourSpace_data() {
+        QTest::addColumn<QColorSpace>("photoSpace");
+        QTest::newRow("untagged") << QColorSpace();
+        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3);
+    }
+
+    void textMarkTakesThePhotosColourSpace() {
+        QFETCH(QColorSpace, photoSpace);
+        QTemporaryDir dir;
+        QImage photo(240, 120, QImage::Format_RGB32);
+        photo.fill(qRgb(128, 128, 128));
+        photo.setColorSpace(photoSpace);
+        QVERIFY(photo.save(dir.filePath("photo.png")));
+        textmark::TextMarkStyle style;
+        style.colour = QColor(255, 0, 0);
+        style.fontPixelSize = 80;
+        textmark::TextMarkCache cache(style);
+        const textmark::ParsedTemplate parsed = textmark::ParseTemplate(QStringLiteral("HI"));
+        WatermarkSettings settings;
+        settings.fitToPhoto = false;
+        settings.visibility = 255;
+        QDir(dir.path()).mkdir("out");
+        const PhotoOutcome outcome =
+            ProcessPhoto(dir.filePath("photo.png"), dir.filePath("out"), PhotoMark(cache, parsed), settings);
+        QCOMPARE(outcome.status, FileStatus::Written);
+
+        const QImage written(dir.filePath("out/photo.png"));
+        const QRgb expected = photoSpace.isValid() ? LcmsFromSrgb(qRgb(255, 0, 0), photoSpace.iccProfile()) : qRgb(255, 0, 0);
+        int covered = 0, rawRed = 0;  // pixels inside the strokes; pixels with the unconverted numbers
+        for (int y = 0; y < written.height(); ++y)
+            for (int x = 0; x < written.width(); ++x) {
+                covered += Within(written.pixel(x, y), expected, 1) ? 1 : 0;
+                rawRed += written.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+            }
+        QVERIFY2(covered > 200, qPrintable(QString::number(covered)));
+        if (photoSpace.isValid())
+            QCOMPARE(rawRed, 0);
+    }
+
     void conversionsAreSharedAndUnparsableProfilesCountAsNone() {
         const QColorSpace adobe(QColorSpace::AdobeRgb);
         const auto first = imaging::MarkConversionFor(adobe, {});
@@ -165,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MarkColoursTest)
+QTEST_MAIN(MarkColoursTest)  // the text mark needs the fonts of a GUI application
 #include "MarkColoursTest.moc"
