@@ -482,7 +482,6 @@ struct HuffmanTables {
     bool haveDc[NUM_HUFF_TBLS] = {}, haveAc[NUM_HUFF_TBLS] = {};
     JHUFF_TBL dc[NUM_HUFF_TBLS] = {}, ac[NUM_HUFF_TBLS] = {};
     bool missingDc[NUM_HUFF_TBLS][256] = {}, missingAc[NUM_HUFF_TBLS][256] = {};
-    bool anyMissing = false;
 };
 
 bool HasCode(const JHUFF_TBL& table, int symbol) {
@@ -559,7 +558,6 @@ bool ExtendedSourceTables(Session& s, const std::vector<TouchedColumns>& touched
             return;
         const int slot = kind == 0 ? info.comp_info[c].dc_tbl_no : info.comp_info[c].ac_tbl_no;
         (kind == 0 ? out.missingDc : out.missingAc)[slot][symbol] = true;
-        out.anyMissing = true;
     };
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
@@ -837,16 +835,11 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     BlockKeepingResult result;
     result.display = DisplayFromAverages(s);
     detail::MakeUpright(result.display, header.transformation());
-    // The source's Huffman tables serve when they code every symbol already or the new
-    // blocks are few; codes added for a large marked area would cost size.
+    // The source's Huffman tables, with codes added for what they lack: one pass instead of
+    // two for optimised tables. Measured on the 24 MP corpus with the fitted mark (56 % of
+    // the MCUs anew): 0.6 % larger than with optimised tables, a third less CPU.
     auto huffman = std::make_unique<HuffmanTables>();
-    std::int64_t touchedMcus = 0;
-    for (const TouchedColumns& columns : touched)
-        touchedMcus += columns.end - columns.begin;
-    const std::int64_t allMcus = std::int64_t((orientation.width + mcuWidth - 1) / mcuWidth) *
-                                 std::int64_t((orientation.height + mcuHeight - 1) / mcuHeight);
-    const bool sourceHuffmanTables =
-        ExtendedSourceTables(s, touched, *huffman) && (!huffman->anyMissing || touchedMcus * 10 <= allMcus);
+    const bool sourceHuffmanTables = ExtendedSourceTables(s, touched, *huffman);
     if (!WriteCoefficients(s, sourceHuffmanTables ? huffman.get() : nullptr) || !s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "coefficients cannot be written");
     const QByteArray encoded(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));

@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"centre_with_shadow", {}, 147, 93, 6, WatermarkAnchor::Center, false, true},
         Case{"edge_bottom_right", {}, 147, 93, 1, WatermarkAnchor::BottomRight, false, false, {70, 30}},
         Case{"covers_everything", {}, 147, 93, 1, WatermarkAnchor::Center, true, false, {147, 93}},
-        // A small mark: the source's tables serve, with codes added for what they lack.
+        // Tables made for the source lack codes the mark needs: they are added.
         Case{"optimised_tables", With([](JpegRecipe& r) { r.optimised = true; }), 325, 243, 1,
              WatermarkAnchor::BottomRight},
         Case{"optimised_restarts_covered", With([](JpegRecipe& r) { r.optimised = true; r.restartRows = 1; }), 147, 93, 1,
