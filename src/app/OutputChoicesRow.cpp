@@ -29,17 +29,25 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     longestSideBox->setSuffix(QStringLiteral(" px"));
     longestSideBox->setToolTip(tr("Größere Fotos werden verkleinert, bevor das Bildsiegel aufgelegt wird; "
                                   "kleinere bleiben, wie sie sind."));
-    formatList = PlaceNamed<QComboBox>("formatList", this, {158, y, 105, 23});
+    // Each control is at least as wide as its longest entry needs in the interface's
+    // language, and the next one starts after it.
+    const auto widenToContent = [](QWidget* control) {
+        control->resize(std::max(control->width(), control->sizeHint().width()), control->height());
+        return control->geometry().right() + 8;
+    };
+    const int afterLongestSide = widenToContent(longestSideBox);
+    formatList = PlaceNamed<QComboBox>("formatList", this, {afterLongestSide, y, 105, 23});
     formatList->addItems({tr("wie Original"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
                           QStringLiteral("WebP"), QStringLiteral("TIFF")});
     formatList->setToolTip(tr("Dateiformat der geschriebenen Fotos"));
-    qualityBox = PlaceNamed<QSpinBox>("qualityBox", this, {271, y, 200, 23});
+    const int afterFormat = widenToContent(formatList);
+    qualityBox = PlaceNamed<QSpinBox>("qualityBox", this, {afterFormat, y, 200, 23});
     qualityBox->setRange(0, 100);  // 0 stands for the source's own quality
     qualityBox->setSpecialValueText(tr("Qualität: wie das Original"));
     qualityBox->setPrefix(tr("Qualität: "));
     qualityBox->setToolTip(tr("JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein "
                               "JPEG-Foto mit seiner eigenen Qualität, andere Fotos mit 92."));
-    qualityBox->resize(std::max(qualityBox->width(), qualityBox->sizeHint().width()), 23);
+    widenToContent(qualityBox);
     suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {0, y2 + 3, 100, 17}, tr("Zusatz:"));
     suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
     suffixCheckBox->setToolTip(tr("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
@@ -51,10 +59,12 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     conflictList->addItems({tr("überspringen"), tr("neuen Namen wählen")});
     conflictList->setToolTip(tr("Wenn der Dateiname im Zielordner schon vergeben ist. "
                                 "Vorhandene Dateien werden nie überschrieben."));
-    metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterSuffix + 150, y2, 170, 23});
+    const int afterConflict = widenToContent(conflictList);
+    metadataList = PlaceNamed<QComboBox>("metadataList", this, {afterConflict, y2, 170, 23});
     metadataList->addItems({tr("alles behalten"), tr("ohne GPS-Position"),
                             tr("nur Urheber und Copyright")});
     metadataList->setToolTip(tr("Metadaten des Fotos"));
+    widenToContent(metadataList);
     resize(std::max(metadataList->geometry().right(), qualityBox->geometry().right()) + 1, y2 + 23);
 
     connect(longestSideBox, &QSpinBox::valueChanged, this, &OutputChoicesRow::changed);
