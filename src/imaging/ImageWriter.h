@@ -15,8 +15,8 @@ namespace bildsiegel::imaging {
 inline constexpr int kJpegQuality = 92;
 // libheif's lossy quality for HEIC (x265) and AVIF (aom) output, measured on photographs
 // for size and faithfulness against the decoded source (bench/heif, see the README). At 75
-// a phone-sized HEIC comes back at its own size and 55-59 dB PSNR, better than at 80,
-// which makes it 15 % larger; lower settings discard detail the source still had.
+// a phone-sized HEIC comes back at its own size and 55-61 dB PSNR, better than at 80,
+// which makes it 14-23 % larger; lower settings discard detail the source still had.
 inline constexpr int kHeifQuality = 75;
 // aom's scale differs: 80 brings an AVIF written at a good setting back at its own size.
 inline constexpr int kAvifQuality = 80;
