@@ -143,17 +143,24 @@ for size in "${SIZES[@]}"; do
             'for f in "$@"; do djpeg "$f" | cjpeg -quality 92 > "'"$OUT/w"'/$(basename "$f")"; done' _
         outside 4 1 0
 
-        # name | anchor for the CLI | anchor number | fit | shadow
-        for case_line in "corner, no fit|bottom-right|8|0|0" "fit|center|4|1|0" "fit + shadow|center|4|1|1"; do
-            IFS='|' read -r name position anchor fit shadow <<< "$case_line"
+        # name | anchor for the CLI | anchor number | fit | shadow | text instead of the watermark
+        for case_line in "corner, no fit|bottom-right|8|0|0|" "fit|center|4|1|0|" "fit + shadow|center|4|1|1|" \
+                         "text, corner|bottom-right|8|0|1|© {Jahr} {Dateiname}"; do
+            IFS='|' read -r name position anchor fit shadow text <<< "$case_line"
+            mark=(--watermark "$WATERMARK")
+            [[ -n $text ]] && mark=(--text "$text" --font-size $(( H / 40 )))
             measure "$name" "$size" "$load" \
-                "$CLI" --output "$OUT/w" --watermark "$WATERMARK" --position "$position" --visibility 150 \
+                "$CLI" --output "$OUT/w" "${mark[@]}" --position "$position" --visibility 150 \
                 $([[ $fit == 1 ]] && echo --fit || echo --no-fit) $([[ $shadow == 1 ]] && echo --shadow) \
                 --jobs 1 --
             if grep -qv $'\tok$' "$OUT/last.log"; then
                 echo "bildsiegel-cli reported a failure:" >&2; cat "$OUT/last.log" >&2; exit 1
             fi
-            outside "$anchor" "$fit" "$shadow"
+            if [[ -n $text ]]; then
+                printf '\t-\t-\t-\n' >> "$RESULTS"  # the comparison knows only the watermark's rectangle
+            else
+                outside "$anchor" "$fit" "$shadow"
+            fi
         done
         stop_load
     done
@@ -185,8 +192,10 @@ awk -F'\t' '
       print "|---|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
       for (i = 1; i <= NR; i++) {
         split(n[i], f, "\t"); k = f[1] SUBSEP f[2]
-        printf "| %-9s | %-6s | %-15s | %9.3f | %8.2fx | %10.3f | %8.2fx | %10.0f | %7.0f | %8.4f | %9.2f dB | %10.2f%% | %12d |\n",
-               f[1], f[2], f[3], m[i], m[i] / fm[k], w[i], w[i] / fw[k], f[9], f[8] / 1024, f[10], f[12], 100 * f[13], f[14]
+        outside = f[12] == "-" ? sprintf("| %12s | %11s | %12s |", "-", "-", "-") : \
+                  sprintf("| %9.2f dB | %10.2f%% | %12d |", f[12], 100 * f[13], f[14])
+        printf "| %-9s | %-6s | %-15s | %9.3f | %8.2fx | %10.3f | %8.2fx | %10.0f | %7.0f | %8.4f %s\n",
+               f[1], f[2], f[3], m[i], m[i] / fm[k], w[i], w[i] / fw[k], f[9], f[8] / 1024, f[10], outside
       }
     }' "$RESULTS" | tee "$OUT/table.txt"
 echo

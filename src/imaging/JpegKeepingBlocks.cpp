@@ -842,9 +842,8 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     const bool sourceHuffmanTables = ExtendedSourceTables(s, touched, *huffman);
     if (!WriteCoefficients(s, sourceHuffmanTables ? huffman.get() : nullptr) || !s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "coefficients cannot be written");
-    const QByteArray encoded(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
-    std::free(s.encoded);
-    s.encoded = nullptr;
+    // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
+    const QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
     qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow
                         << (sourceHuffmanTables ? "with the source's Huffman tables" : "with optimised Huffman tables");
     result.applied = true;
