@@ -372,6 +372,44 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
         }
 }
 
+int BitLength(int value) { return value == 0 ? 0 : int(std::bit_width(unsigned(std::abs(value)))); }
+
+// The source's Huffman tables, by slot, and the symbols the output needs beyond them.
+struct HuffmanTables {
+    bool haveDc[NUM_HUFF_TBLS] = {}, haveAc[NUM_HUFF_TBLS] = {};
+    JHUFF_TBL dc[NUM_HUFF_TBLS] = {}, ac[NUM_HUFF_TBLS] = {};
+    bool missingDc[NUM_HUFF_TBLS][256] = {}, missingAc[NUM_HUFF_TBLS][256] = {};
+    bool present[MAX_COMPONENTS][2][256] = {};  // per component: DC, AC
+    int dcSlot[MAX_COMPONENTS] = {}, acSlot[MAX_COMPONENTS] = {};
+
+    void need(int component, bool ac, int symbol) {
+        if (!present[component][ac][symbol])
+            (ac ? missingAc[acSlot[component]] : missingDc[dcSlot[component]])[symbol] = true;
+    }
+
+    // The AC symbols a block encoded anew is coded with. Called while the block is at hand:
+    // most quantised coefficients are 0, so only the others are walked, in zigzag order.
+    void noteAcSymbols(int component, const JCOEF* block) {
+        static constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                            12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                            35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                            58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+        std::uint64_t nonzero = 0;
+        for (int k = 1; k < 64; ++k)
+            nonzero |= std::uint64_t(block[kZigzag[k]] != 0) << k;
+        int last = 0;
+        for (; nonzero; nonzero &= nonzero - 1) {
+            const int k = std::countr_zero(nonzero);
+            if (k - last - 1 > 15)
+                need(component, true, 0xF0);
+            need(component, true, (((k - last - 1) & 15) << 4) | BitLength(block[kZigzag[k]]));
+            last = k;
+        }
+        if (last < 63)
+            need(component, true, 0x00);
+    }
+};
+
 // One MCU's pixels as component samples centred on 0, full resolution, row by row
 // (component c at planes[c * count + y * mcuWidth + x]).
 void ConvertMcu(const Strip& strip, J_COLOR_SPACE model, int components, int x0, int y0, int mcuWidth,
@@ -441,7 +479,7 @@ void Downsample(const float* at, int stride, int scaleX, int scaleY, float sampl
 // arrays: each component downsampled by averaging, as libjpeg does, with the edges of
 // the photograph repeated into the blocks that reach beyond it.
 bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
-                const std::vector<BlockQuantiser>& quantisers, std::vector<float>& planes) {
+                const std::vector<BlockQuantiser>& quantisers, std::vector<float>& planes, HuffmanTables* huffman) {
     const jpeg_decompress_struct& info = s.coefficients;
     const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
     const int mcuWidth = maxH * DCTSIZE, mcuHeight = maxV * DCTSIZE, count = mcuWidth * mcuHeight;
@@ -464,6 +502,8 @@ bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
                     float samples[64];
                     Downsample(plane + by * 8 * scaleY * mcuWidth + bx * 8 * scaleX, mcuWidth, scaleX, scaleY, samples);
                     quantisers[size_t(c)].quantise(samples, rows[c][by][mcu * h + bx]);
+                    if (huffman)
+                        huffman->noteAcSymbols(c, rows[c][by][mcu * h + bx]);
                 }
         }
     }
@@ -475,14 +515,6 @@ bool IccFits(const jpeg_decompress_struct& info, const JOCTET* icc, unsigned int
         return false;
     return std::memcmp(icc + 16, info.num_components == 1 ? "GRAY" : "RGB ", 4) == 0;
 }
-
-// The source's Huffman tables, by slot, with a code added for every symbol the output
-// needs and they lack.
-struct HuffmanTables {
-    bool haveDc[NUM_HUFF_TBLS] = {}, haveAc[NUM_HUFF_TBLS] = {};
-    JHUFF_TBL dc[NUM_HUFF_TBLS] = {}, ac[NUM_HUFF_TBLS] = {};
-    bool missingDc[NUM_HUFF_TBLS][256] = {}, missingAc[NUM_HUFF_TBLS][256] = {};
-};
 
 bool HasCode(const JHUFF_TBL& table, int symbol) {
     int count = 0;
@@ -523,116 +555,120 @@ bool AddCodes(JHUFF_TBL& table, const bool symbols[256]) {
     return true;
 }
 
-// The source's own Huffman tables with what the output needs beyond them, so that the
-// output is written in one pass, without gathering statistics for optimised tables (what a
-// source with optimised tables otherwise needs not to grow). Only blocks of touched MCUs
-// have new AC symbols; DC differences are walked for every block in scan order, since a
-// changed block changes its successor's difference too. Dummy blocks beyond the edge are
-// written with the previous block's DC and no AC (difference 0, end of block), whatever
+// The source's own Huffman tables, to be extended by what the output needs beyond them, so
+// that it is written in one pass without gathering statistics for optimised tables (what a
+// source with optimised tables otherwise needs not to grow). Dummy blocks beyond the edge
+// are written with the previous block's DC and no AC (difference 0, end of block), whatever
 // the source held there. False: not one interleaved sequential scan.
-bool ExtendedSourceTables(Session& s, const std::vector<TouchedColumns>& touched, HuffmanTables& out) {
-    const jpeg_decompress_struct& info = s.coefficients;
+bool SourceTables(const jpeg_decompress_struct& info, HuffmanTables& out) {
     if (info.progressive_mode || info.comps_in_scan != info.num_components)
         return false;
-    static constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-    const auto bitLength = [](int value) { return value == 0 ? 0 : int(std::bit_width(unsigned(std::abs(value)))); };
-    bool present[MAX_COMPONENTS][2][256] = {};  // per component: DC, AC
-    const bool interleaved = info.num_components > 1;
     for (int c = 0; c < info.num_components; ++c) {
-        const int tableSlots[2] = {info.comp_info[c].dc_tbl_no, info.comp_info[c].ac_tbl_no};
-        const JHUFF_TBL* tables[2] = {info.dc_huff_tbl_ptrs[tableSlots[0]], info.ac_huff_tbl_ptrs[tableSlots[1]]};
+        out.dcSlot[c] = info.comp_info[c].dc_tbl_no;
+        out.acSlot[c] = info.comp_info[c].ac_tbl_no;
+        const JHUFF_TBL* tables[2] = {info.dc_huff_tbl_ptrs[out.dcSlot[c]], info.ac_huff_tbl_ptrs[out.acSlot[c]]};
         for (int kind = 0; kind < 2; ++kind) {
             if (!tables[kind])
                 return false;
-            (kind == 0 ? out.haveDc : out.haveAc)[tableSlots[kind]] = true;
-            (kind == 0 ? out.dc : out.ac)[tableSlots[kind]] = *tables[kind];
+            (kind == 0 ? out.haveDc[out.dcSlot[c]] : out.haveAc[out.acSlot[c]]) = true;
+            (kind == 0 ? out.dc[out.dcSlot[c]] : out.ac[out.acSlot[c]]) = *tables[kind];
             for (int symbol = 0; symbol < 256; ++symbol)
-                present[c][kind][symbol] = HasCode(*tables[kind], symbol);
+                out.present[c][kind][symbol] = HasCode(*tables[kind], symbol);
         }
-    }
-    const auto need = [&](int c, int kind, int symbol) {
-        if (present[c][kind][symbol])
-            return;
-        const int slot = kind == 0 ? info.comp_info[c].dc_tbl_no : info.comp_info[c].ac_tbl_no;
-        (kind == 0 ? out.missingDc : out.missingAc)[slot][symbol] = true;
-    };
-    for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
-        if (interleaved && (component.width_in_blocks % JDIMENSION(component.h_samp_factor) != 0 ||
-                            component.height_in_blocks % JDIMENSION(component.v_samp_factor) != 0)) {
-            need(c, 0, 0);
-            need(c, 1, 0x00);
+        if (info.num_components > 1 && (component.width_in_blocks % JDIMENSION(component.h_samp_factor) != 0 ||
+                                        component.height_in_blocks % JDIMENSION(component.v_samp_factor) != 0)) {
+            out.need(c, false, 0);
+            out.need(c, true, 0x00);
         }
     }
+    return true;
+}
 
-    // AC symbols of the blocks encoded anew.
-    for (int row = 0; row < int(touched.size()); ++row) {
-        if (touched[size_t(row)].begin == touched[size_t(row)].end)
-            continue;
-        for (int c = 0; c < info.num_components; ++c) {
+// Adds to the source's tables what the DC differences need (the touched blocks' AC symbols
+// were noted as they were encoded). False: a table cannot take them.
+bool CompleteSourceTables(Session& s, const std::vector<TouchedColumns>& touched, HuffmanTables& out) {
+    const jpeg_decompress_struct& info = s.coefficients;
+    const bool interleaved = info.num_components > 1;
+
+    // DC differences, coded against the previous block of the component in scan order. Only
+    // a block of a touched MCU, or one whose predecessor lies in one or is a dummy block, can
+    // have a difference the source did not code; a grey scan (one block per MCU, whatever the
+    // sampling says) is walked whole.
+    const int mcuColumns = int((info.image_width + JDIMENSION(info.max_h_samp_factor * DCTSIZE) - 1) /
+                               JDIMENSION(info.max_h_samp_factor * DCTSIZE));
+    const int mcuRows = int((info.image_height + JDIMENSION(info.max_v_samp_factor * DCTSIZE) - 1) /
+                            JDIMENSION(info.max_v_samp_factor * DCTSIZE));
+    if (!interleaved) {
+        const jpeg_component_info& component = info.comp_info[0];
+        int predicted = 0;
+        for (int row = 0; row < int(component.height_in_blocks); ++row) {
+            const JBLOCKARRAY rows = AccessBlockRows(s, 0, row, 1);
+            if (!rows)
+                return false;
+            for (int column = 0; column < int(component.width_in_blocks); ++column) {
+                const std::int64_t index = std::int64_t(row) * component.width_in_blocks + column;
+                if (info.restart_interval && index % info.restart_interval == 0)
+                    predicted = 0;
+                out.need(0, false, BitLength(rows[0][column][0] - predicted));
+                predicted = rows[0][column][0];
+            }
+        }
+    } else {
+        // The DC the output codes last for component c in an MCU: its last real block's (a
+        // dummy block repeats the one before it).
+        const auto lastDc = [&](int row, int column, int c, int& dc) {
             const jpeg_component_info& component = info.comp_info[c];
             const int h = component.h_samp_factor, v = component.v_samp_factor;
             const JBLOCKARRAY rows = AccessBlockRows(s, c, row * v, v);
             if (!rows)
                 return false;
-            for (int by = 0; by < v && row * v + by < int(component.height_in_blocks); ++by)
-                for (int bx = touched[size_t(row)].begin * h;
-                     bx < touched[size_t(row)].end * h && bx < int(component.width_in_blocks); ++bx) {
-                    const JCOEF* block = rows[by][bx];
-                    int run = 0;
-                    for (int k = 1; k < 64; ++k) {
-                        const int value = block[kZigzag[k]];
-                        if (value == 0) {
-                            ++run;
-                            continue;
-                        }
-                        if (run > 15)
-                            need(c, 1, 0xF0);
-                        run &= 15;
-                        need(c, 1, (run << 4) | bitLength(value));
-                        run = 0;
+            for (int by = v - 1; by >= 0; --by)
+                for (int bx = (column + 1) * h - 1; bx >= column * h; --bx)
+                    if (row * v + by < int(component.height_in_blocks) && bx < int(component.width_in_blocks)) {
+                        dc = rows[by][bx][0];
+                        return true;
                     }
-                    if (run > 0)
-                        need(c, 1, 0x00);
-                }
-        }
-    }
-
-    // DC differences of every block, in the order the scan codes them.
-    const int mcuColumns = interleaved ? int((info.image_width + JDIMENSION(info.max_h_samp_factor * DCTSIZE) - 1) /
-                                             JDIMENSION(info.max_h_samp_factor * DCTSIZE))
-                                       : int(info.comp_info[0].width_in_blocks);
-    const int mcuRows = interleaved ? int((info.image_height + JDIMENSION(info.max_v_samp_factor * DCTSIZE) - 1) /
-                                          JDIMENSION(info.max_v_samp_factor * DCTSIZE))
-                                    : int(info.comp_info[0].height_in_blocks);
-    int predicted[MAX_COMPONENTS] = {};
-    int sinceRestart = 0;
-    for (int row = 0; row < mcuRows; ++row) {
-        JBLOCKARRAY rows[MAX_COMPONENTS];
-        for (int c = 0; c < info.num_components; ++c) {
-            const int v = interleaved ? info.comp_info[c].v_samp_factor : 1;
-            if (!(rows[c] = AccessBlockRows(s, c, row * v, v)))
-                return false;
-        }
-        for (int column = 0; column < mcuColumns; ++column) {
-            if (info.restart_interval && sinceRestart++ == int(info.restart_interval)) {
-                sinceRestart = 1;
-                std::fill(std::begin(predicted), std::end(predicted), 0);
-            }
+            return false;
+        };
+        const auto checkMcu = [&](int row, int column) {
+            const std::int64_t index = std::int64_t(row) * mcuColumns + column;
+            const bool restart = index == 0 || (info.restart_interval && index % info.restart_interval == 0);
+            const int previousRow = column > 0 ? row : row - 1;
+            const int previousColumn = column > 0 ? column - 1 : mcuColumns - 1;
             for (int c = 0; c < info.num_components; ++c) {
+                int predicted = 0;
+                if (!restart && !lastDc(previousRow, previousColumn, c, predicted))
+                    return false;
                 const jpeg_component_info& component = info.comp_info[c];
-                const int h = interleaved ? component.h_samp_factor : 1, v = interleaved ? component.v_samp_factor : 1;
+                const int h = component.h_samp_factor, v = component.v_samp_factor;
+                const JBLOCKARRAY rows = AccessBlockRows(s, c, row * v, v);
+                if (!rows)
+                    return false;
                 for (int by = 0; by < v && row * v + by < int(component.height_in_blocks); ++by)
                     for (int bx = column * h; bx < (column + 1) * h && bx < int(component.width_in_blocks); ++bx) {
-                        const int dc = rows[c][by][bx][0];
-                        need(c, 0, bitLength(dc - predicted[c]));
-                        predicted[c] = dc;
+                        out.need(c, false, BitLength(rows[by][bx][0] - predicted));
+                        predicted = rows[by][bx][0];
                     }
             }
+            return true;
+        };
+        bool rightDummies = false, bottomDummies = false;
+        for (int c = 0; c < info.num_components; ++c) {
+            rightDummies |= info.comp_info[c].width_in_blocks % JDIMENSION(info.comp_info[c].h_samp_factor) != 0;
+            bottomDummies |= info.comp_info[c].height_in_blocks % JDIMENSION(info.comp_info[c].v_samp_factor) != 0;
         }
+        for (int row = 0; row < mcuRows; ++row) {
+            const bool marked = row < int(touched.size()) && touched[size_t(row)].begin != touched[size_t(row)].end;
+            for (int column = marked ? touched[size_t(row)].begin : 0; marked && column <= touched[size_t(row)].end; ++column)
+                if (!(column < mcuColumns ? checkMcu(row, column) : row + 1 >= mcuRows || checkMcu(row + 1, 0)))
+                    return false;
+            if (rightDummies && (!checkMcu(row, mcuColumns - 1) || (row + 1 < mcuRows && !checkMcu(row + 1, 0))))
+                return false;
+        }
+        for (int column = 0; bottomDummies && column < mcuColumns; ++column)
+            if (!checkMcu(mcuRows - 1, column))
+                return false;
     }
     for (int slot = 0; slot < NUM_HUFF_TBLS; ++slot)
         if ((out.haveDc[slot] && !AddCodes(out.dc[slot], out.missingDc[slot])) ||
@@ -792,6 +828,12 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     if (!ReadCoefficients(s))
         return NotApplied(sourcePath, "damaged data");
 
+    // The source's Huffman tables, with codes added for what they lack: one pass instead of
+    // two for optimised tables. Measured on the 24 MP corpus with the fitted mark (56 % of
+    // the MCUs anew): 0.6 % larger than with optimised tables, a third less CPU.
+    auto huffman = std::make_unique<HuffmanTables>();
+    bool sourceHuffmanTables = SourceTables(s.coefficients, *huffman);
+
     int firstRow = -1, lastRow = -1, firstColumn = 0, endColumn = 0;
     for (int row = 0; row < int(touched.size()); ++row) {
         if (touched[size_t(row)].begin == touched[size_t(row)].end)
@@ -827,7 +869,8 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
             if (!DecodeMcus(s, strip, row, columns.begin, columns.end, dequantisers))
                 return NotApplied(sourcePath, "coefficients not accessible");
             ComposeStrip(strip, *placed, visibility, orientation, band);
-            if (!EncodeMcus(s, strip, row, columns.begin, columns.end, quantisers, planes))
+            if (!EncodeMcus(s, strip, row, columns.begin, columns.end, quantisers, planes,
+                            sourceHuffmanTables ? huffman.get() : nullptr))
                 return NotApplied(sourcePath, "coefficients not accessible");
         }
     }
@@ -835,11 +878,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     BlockKeepingResult result;
     result.display = DisplayFromAverages(s);
     detail::MakeUpright(result.display, header.transformation());
-    // The source's Huffman tables, with codes added for what they lack: one pass instead of
-    // two for optimised tables. Measured on the 24 MP corpus with the fitted mark (56 % of
-    // the MCUs anew): 0.6 % larger than with optimised tables, a third less CPU.
-    auto huffman = std::make_unique<HuffmanTables>();
-    const bool sourceHuffmanTables = ExtendedSourceTables(s, touched, *huffman);
+    sourceHuffmanTables = sourceHuffmanTables && CompleteSourceTables(s, touched, *huffman);
     if (!WriteCoefficients(s, sourceHuffmanTables ? huffman.get() : nullptr) || !s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "coefficients cannot be written");
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
