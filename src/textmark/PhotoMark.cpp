@@ -42,10 +42,8 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
         composed.placed = ComposeWatermark(photo, *image_, settings, kDefaultBackground, colours);
         return composed;
     }
-    if (!text_) {
-        composed.placed = textmark::ComposeTextMark(photo, *text_, {}, settings, kDefaultBackground, colours);
+    if (!text_)
         return composed;
-    }
     const QStringList lines = linesFor(photoPath, &composed.note);
     composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings, kDefaultBackground, colours);
     return composed;
