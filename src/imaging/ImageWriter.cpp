@@ -268,14 +268,19 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     output->setXmpData(tags.xmp);
     output->writeMetadata();
 
+    // Straight from exiv2's buffer: a read would make one more copy of the whole photograph.
     Exiv2::BasicIo& io = output->io();
     io.open();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf written = io.read(io.size());
-    io.close();
-    if (written.size_ <= 0)
+    const long length = io.size();
+    const Exiv2::byte* written = length > 0 ? io.mmap() : nullptr;
+    if (!written) {
+        io.close();
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
-    return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(written), qsizetype(length));
+    io.munmap();
+    io.close();
+    return bytes;
 }
 
 // exiv2 cannot write HEIF files: the tags go in through libheif as the encoder writes

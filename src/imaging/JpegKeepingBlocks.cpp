@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <jpeglib.h>
 // For the marker reader's state, which libjpeg documents as readable by applications.
@@ -150,15 +152,26 @@ struct Session {
     jvirt_barray_ptr* arrays = nullptr;
     unsigned char* encoded = nullptr;
     unsigned long encodedSize = 0;
+    // The buffer handed to libjpeg; it moves to one of its own (`encoded`) only when this
+    // one runs out, and never frees ours.
+    unsigned char* presized = nullptr;
     bool keepComments = true;
 
-    ~Session() {
+    // The coefficients are the bulk of a photograph's memory: gone before the metadata step.
+    void releaseCoefficients() {
         if (outputCreated)
             jpeg_destroy_compress(&output);
         if (coefficientsCreated)
             jpeg_destroy_decompress(&coefficients);
+        outputCreated = coefficientsCreated = false;
+    }
+
+    ~Session() {
+        releaseCoefficients();
         if (coefficientFile)
             std::fclose(coefficientFile);
+        if (presized != encoded)
+            std::free(presized);
         std::free(encoded);
     }
 };
@@ -693,6 +706,16 @@ bool WriteCoefficients(Session& s, const HuffmanTables* huffman) {
     UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.output));
     jpeg_create_compress(&s.output);
     s.outputCreated = true;
+    // About the source's size: libjpeg's own buffer starts at 4 KB and doubles, holding the
+    // old and the new copy at each step.
+    if (!s.encoded) {
+        struct stat source {};
+        const unsigned long sourceSize =
+            ::fstat(fileno(s.coefficientFile), &source) == 0 ? static_cast<unsigned long>(source.st_size) : 0;
+        const unsigned long capacity = sourceSize / 8 * 9 + (64UL << 10);
+        s.presized = s.encoded = static_cast<unsigned char*>(std::malloc(capacity));
+        s.encodedSize = s.encoded ? capacity : 0;
+    }
     jpeg_mem_dest(&s.output, &s.encoded, &s.encodedSize);
     jpeg_copy_critical_parameters(&s.coefficients, &s.output);
     if (huffman) {
@@ -881,6 +904,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     sourceHuffmanTables = sourceHuffmanTables && CompleteSourceTables(s, touched, *huffman);
     if (!WriteCoefficients(s, sourceHuffmanTables ? huffman.get() : nullptr) || !s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "coefficients cannot be written");
+    s.releaseCoefficients();
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
     const QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
     qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow
