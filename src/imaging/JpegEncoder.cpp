@@ -37,15 +37,18 @@ struct Session {
     jpeg_compress_struct info{};
     ErrorManager error{};
     bool created = false;
-    unsigned char* output = nullptr;  // libjpeg's growing memory destination
+    unsigned char* output = nullptr;  // the memory destination
     unsigned long outputSize = 0;
+    // The caller's buffer; libjpeg moves to one of its own only when it runs out.
+    unsigned char* given = nullptr;
 };
 
 struct SessionDeleter {
     void operator()(Session* session) const {
         if (session->created)
             jpeg_destroy_compress(&session->info);
-        std::free(session->output);
+        if (session->output != session->given)
+            std::free(session->output);
         delete session;
     }
 };
@@ -316,8 +319,19 @@ std::optional<QByteArray> EncodeJpeg(const QImage& image, const JpegEncoding& en
     plan.commentCount = comments.size();
     plan.icc = reinterpret_cast<const JOCTET*>(icc.constData());
     plan.iccLength = static_cast<unsigned int>(icc.size());
+    // Encoded straight into the bytes returned whenever 4 bits a pixel hold them: libjpeg's
+    // own buffer would start at 4 KB, double with the old copy held at each step, and be
+    // copied once more here, all beside the full frame.
+    QByteArray bytes(qsizetype(image.width()) * image.height() / 2 + (qsizetype(64) << 10), Qt::Uninitialized);
+    s.given = s.output = reinterpret_cast<unsigned char*>(bytes.data());
+    s.outputSize = static_cast<unsigned long>(bytes.size());
     if (!Compress(s, plan) || !s.output || s.outputSize == 0)
         return std::nullopt;
+    if (s.output == s.given) {
+        bytes.truncate(qsizetype(s.outputSize));
+        bytes.squeeze();
+        return bytes;
+    }
     return QByteArray(reinterpret_cast<const char*>(s.output), qsizetype(s.outputSize));
 }
 
