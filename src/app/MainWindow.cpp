@@ -231,7 +231,14 @@ bool MainWindow::openPaths(const QStringList& paths) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!processingPage->isRunning() && !LocalPaths(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (LocalPaths(event->mimeData()).isEmpty()) return;
+    // A run keeps the photos it started with; the refused drop says why instead of only
+    // showing a barred cursor.
+    if (processingPage->isRunning()) {
+        statusBarWidget->showMessage(tr("Während der Verarbeitung können keine weiteren Fotos geöffnet werden."), 5000);
+        return;
+    }
+    event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

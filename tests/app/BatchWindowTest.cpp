@@ -14,17 +14,21 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <memory>
 #include <unistd.h>
@@ -357,8 +361,16 @@ private slots:
         QCOMPARE(f.currentPage(), MainWindow::SetWatermark);
         QCOMPARE(f.watermarkPage->photos().size(), 12);
 
+        // A drag during the run is refused, and the status bar says why.
+        bool dragRefused = false;
         connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
-            if (index == 1) QTest::keyClick(&f, Qt::Key_Escape);
+            if (index != 1) return;
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QDir(in).filePath("f01.jpg"))});
+            QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&f, &enter);
+            dragRefused = !enter.isAccepted() && !f.statusBarWidget->currentMessage().isEmpty();
+            QTest::keyClick(&f, Qt::Key_Escape);
         });
         QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
         // Alt+V starts, whatever the caption the count has given the button.
@@ -366,6 +378,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_V, Qt::AltModifier);
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished[0][0].value<RunEnd>(), RunEnd::Cancelled);
+        QVERIFY(dragRefused);
         QVERIFY(Rows(f.processingPage->resultList).size() < 12);
         QCOMPARE(fx.informations.size(), 1);
         QVERIFY(fx.informations[0].startsWith(CancelledMessage()));
