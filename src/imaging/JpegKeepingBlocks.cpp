@@ -28,6 +28,7 @@ extern "C" {
 #include <jpeglib.h>
 // For the marker reader's state, which libjpeg documents as readable by applications.
 #include <jpegint.h>
+#include <jerror.h>
 }
 
 namespace bildsiegel::imaging {
@@ -140,6 +141,20 @@ std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, con
     return touched;
 }
 
+// One component's coefficients for the MCU row at hand only. A photograph in one sequential
+// scan is decoded, marked and encoded again row by row, so its coefficients never have to
+// be held whole (72 MB for 24 megapixels at 4:2:0, twice that at 4:4:4): libjpeg's
+// coefficient arrays are these rings, which the decompressor fills and the compressor
+// empties before the next row overwrites them.
+struct BlockRing {
+    JDIMENSION blocksPerRow = 0;
+    JDIMENSION rows = 0;       // of the whole component, as libjpeg counts them
+    JDIMENSION rowsHeld = 0;   // the most rows one access asks for
+    JDIMENSION firstUnfilled = 0;
+    JBLOCKROW storage = nullptr;
+    JBLOCKROW* rowPointers = nullptr;  // per row of the component, into storage
+};
+
 // Plain data only below this point and inside the libjpeg calls, so that a longjmp out
 // of libjpeg skips no destructor.
 struct Session {
@@ -157,6 +172,12 @@ struct Session {
     unsigned char* presized = nullptr;
     bool keepComments = true;
 
+    BlockRing rings[MAX_COMPONENTS];
+    int ringCount = 0;
+    void (*realizeOwnArrays)(j_common_ptr) = nullptr;
+    jpeg_progress_mgr stopBeforeFirstRow{};
+    bool inputStarted = false;
+
     // The coefficients are the bulk of a photograph's memory: gone before the metadata step.
     void releaseCoefficients() {
         if (outputCreated)
@@ -164,6 +185,11 @@ struct Session {
         if (coefficientsCreated)
             jpeg_destroy_decompress(&coefficients);
         outputCreated = coefficientsCreated = false;
+        for (int i = 0; i < ringCount; ++i) {
+            std::free(rings[i].storage);
+            std::free(rings[i].rowPointers);
+        }
+        ringCount = 0;
     }
 
     ~Session() {
@@ -175,6 +201,66 @@ struct Session {
         std::free(encoded);
     }
 };
+
+Session& SessionOf(j_common_ptr cinfo) { return *static_cast<Session*>(cinfo->client_data); }
+
+extern "C" {
+
+static jvirt_barray_ptr RequestRing(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                                    JDIMENSION rowsPerAccess) {
+    Session& s = SessionOf(cinfo);
+    if (s.ringCount == MAX_COMPONENTS)
+        ERREXIT(cinfo, JERR_VIRTUAL_BUG);
+    BlockRing& ring = s.rings[s.ringCount++];
+    ring = BlockRing{};
+    ring.blocksPerRow = blocksPerRow;
+    ring.rows = rows;
+    ring.rowsHeld = rowsPerAccess;
+    return reinterpret_cast<jvirt_barray_ptr>(&ring);
+}
+
+static void RealizeRings(j_common_ptr cinfo) {
+    Session& s = SessionOf(cinfo);
+    for (int i = 0; i < s.ringCount; ++i) {
+        BlockRing& ring = s.rings[i];
+        if (ring.storage)
+            continue;
+        ring.storage = static_cast<JBLOCKROW>(std::calloc(size_t(ring.rowsHeld) * ring.blocksPerRow, sizeof(JBLOCK)));
+        ring.rowPointers = static_cast<JBLOCKROW*>(std::malloc(size_t(ring.rows) * sizeof(JBLOCKROW)));
+        if (!ring.storage || !ring.rowPointers)
+            ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        for (JDIMENSION row = 0; row < ring.rows; ++row)
+            ring.rowPointers[row] = ring.storage + size_t(row % ring.rowsHeld) * ring.blocksPerRow;
+    }
+    s.realizeOwnArrays(cinfo);
+}
+
+// Rows are handed out in order; a row first asked for writing starts zeroed, as the
+// decoder expects of a fresh array.
+static JBLOCKARRAY AccessRing(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION firstRow, JDIMENSION count,
+                              boolean writable) {
+    BlockRing& ring = *reinterpret_cast<BlockRing*>(array);
+    const JDIMENSION end = firstRow + count;
+    if (end > ring.rows || count > ring.rowsHeld || end + ring.rowsHeld < ring.firstUnfilled + count ||
+        (!writable && end > ring.firstUnfilled))
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    if (writable && end > ring.firstUnfilled) {
+        for (JDIMENSION row = std::max(firstRow, ring.firstUnfilled); row < end; ++row)
+            std::memset(ring.rowPointers[row], 0, size_t(ring.blocksPerRow) * sizeof(JBLOCK));
+        ring.firstUnfilled = end;
+    }
+    return ring.rowPointers + firstRow;
+}
+
+// Lets jpeg_read_coefficients set the decoder up and return before it reads a row.
+static void StopBeforeFirstRow(j_common_ptr cinfo) {
+    Session& s = SessionOf(cinfo);
+    s.inputStarted = true;
+    s.coefficients.progress = nullptr;
+    std::longjmp(s.error.jump, 1);
+}
+
+}  // extern "C"
 
 void UseErrors(Session& s, jpeg_common_struct& info) {
     info.err = jpeg_std_error(&s.error.base);
@@ -207,6 +293,8 @@ const char* Unsuitable(const jpeg_decompress_struct& info) {
     if (qint64(info.image_width) * info.image_height > kMaxPixels)
         return "too large";
     for (int c = 0; c < info.num_components; ++c) {
+        if (!info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no])
+            return "no quantisation table";
         const int h = info.comp_info[c].h_samp_factor, v = info.comp_info[c].v_samp_factor;
         if (info.max_h_samp_factor % h || info.max_v_samp_factor % v ||
             !std::has_single_bit(unsigned(info.max_h_samp_factor / h)) ||
@@ -385,42 +473,10 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
         }
 }
 
-int BitLength(int value) { return value == 0 ? 0 : int(std::bit_width(unsigned(std::abs(value)))); }
-
-// The source's Huffman tables, by slot, and the symbols the output needs beyond them.
+// Huffman tables for the output, by slot.
 struct HuffmanTables {
     bool haveDc[NUM_HUFF_TBLS] = {}, haveAc[NUM_HUFF_TBLS] = {};
     JHUFF_TBL dc[NUM_HUFF_TBLS] = {}, ac[NUM_HUFF_TBLS] = {};
-    bool missingDc[NUM_HUFF_TBLS][256] = {}, missingAc[NUM_HUFF_TBLS][256] = {};
-    bool present[MAX_COMPONENTS][2][256] = {};  // per component: DC, AC
-    int dcSlot[MAX_COMPONENTS] = {}, acSlot[MAX_COMPONENTS] = {};
-
-    void need(int component, bool ac, int symbol) {
-        if (!present[component][ac][symbol])
-            (ac ? missingAc[acSlot[component]] : missingDc[dcSlot[component]])[symbol] = true;
-    }
-
-    // The AC symbols a block encoded anew is coded with. Called while the block is at hand:
-    // most quantised coefficients are 0, so only the others are walked, in zigzag order.
-    void noteAcSymbols(int component, const JCOEF* block) {
-        static constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                            12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                            35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                            58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-        std::uint64_t nonzero = 0;
-        for (int k = 1; k < 64; ++k)
-            nonzero |= std::uint64_t(block[kZigzag[k]] != 0) << k;
-        int last = 0;
-        for (; nonzero; nonzero &= nonzero - 1) {
-            const int k = std::countr_zero(nonzero);
-            if (k - last - 1 > 15)
-                need(component, true, 0xF0);
-            need(component, true, (((k - last - 1) & 15) << 4) | BitLength(block[kZigzag[k]]));
-            last = k;
-        }
-        if (last < 63)
-            need(component, true, 0x00);
-    }
 };
 
 // One MCU's pixels as component samples centred on 0, full resolution, row by row
@@ -492,7 +548,7 @@ void Downsample(const float* at, int stride, int scaleX, int scaleY, float sampl
 // arrays: each component downsampled by averaging, as libjpeg does, with the edges of
 // the photograph repeated into the blocks that reach beyond it.
 bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
-                const std::vector<BlockQuantiser>& quantisers, std::vector<float>& planes, HuffmanTables* huffman) {
+                const std::vector<BlockQuantiser>& quantisers, std::vector<float>& planes) {
     const jpeg_decompress_struct& info = s.coefficients;
     const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
     const int mcuWidth = maxH * DCTSIZE, mcuHeight = maxV * DCTSIZE, count = mcuWidth * mcuHeight;
@@ -515,8 +571,6 @@ bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
                     float samples[64];
                     Downsample(plane + by * 8 * scaleY * mcuWidth + bx * 8 * scaleX, mcuWidth, scaleX, scaleY, samples);
                     quantisers[size_t(c)].quantise(samples, rows[c][by][mcu * h + bx]);
-                    if (huffman)
-                        huffman->noteAcSymbols(c, rows[c][by][mcu * h + bx]);
                 }
         }
     }
@@ -568,125 +622,43 @@ bool AddCodes(JHUFF_TBL& table, const bool symbols[256]) {
     return true;
 }
 
-// The source's own Huffman tables, to be extended by what the output needs beyond them, so
-// that it is written in one pass without gathering statistics for optimised tables (what a
-// source with optimised tables otherwise needs not to grow). Dummy blocks beyond the edge
-// are written with the previous block's DC and no AC (difference 0, end of block), whatever
-// the source held there. False: not one interleaved sequential scan.
-bool SourceTables(const jpeg_decompress_struct& info, HuffmanTables& out) {
+// The source's own Huffman tables, each given a code for every symbol a block of 8-bit
+// samples can need that it lacks (DC differences of up to 11 bits; AC runs of up to 15
+// zeros before values of up to 10 bits). Blocks encoded anew are then always codable,
+// and the output is written in one pass, without gathering statistics for optimised
+// tables. Cameras write the standard tables, which lack nothing; an optimised table gets
+// its missing symbols as its longest codes. False: not one interleaved sequential scan,
+// or a table cannot take the codes.
+bool CompletedSourceTables(const jpeg_decompress_struct& info, HuffmanTables& out) {
     if (info.progressive_mode || info.comps_in_scan != info.num_components)
         return false;
+    bool possibleDc[256] = {}, possibleAc[256] = {};
+    for (int size = 0; size <= 11; ++size)
+        possibleDc[size] = true;
+    possibleAc[0x00] = possibleAc[0xF0] = true;
+    for (int run = 0; run < 16; ++run)
+        for (int size = 1; size <= 10; ++size)
+            possibleAc[(run << 4) | size] = true;
     for (int c = 0; c < info.num_components; ++c) {
-        out.dcSlot[c] = info.comp_info[c].dc_tbl_no;
-        out.acSlot[c] = info.comp_info[c].ac_tbl_no;
-        const JHUFF_TBL* tables[2] = {info.dc_huff_tbl_ptrs[out.dcSlot[c]], info.ac_huff_tbl_ptrs[out.acSlot[c]]};
+        const int slot[2] = {info.comp_info[c].dc_tbl_no, info.comp_info[c].ac_tbl_no};
         for (int kind = 0; kind < 2; ++kind) {
-            if (!tables[kind])
+            const JHUFF_TBL* source = kind == 0 ? info.dc_huff_tbl_ptrs[slot[kind]] : info.ac_huff_tbl_ptrs[slot[kind]];
+            bool& have = kind == 0 ? out.haveDc[slot[kind]] : out.haveAc[slot[kind]];
+            if (have)
+                continue;
+            if (!source)
                 return false;
-            (kind == 0 ? out.haveDc[out.dcSlot[c]] : out.haveAc[out.acSlot[c]]) = true;
-            (kind == 0 ? out.dc[out.dcSlot[c]] : out.ac[out.acSlot[c]]) = *tables[kind];
+            JHUFF_TBL* tables = kind == 0 ? out.dc : out.ac;
+            JHUFF_TBL& table = tables[slot[kind]];
+            table = *source;
+            bool missing[256] = {};
             for (int symbol = 0; symbol < 256; ++symbol)
-                out.present[c][kind][symbol] = HasCode(*tables[kind], symbol);
-        }
-        const jpeg_component_info& component = info.comp_info[c];
-        if (info.num_components > 1 && (component.width_in_blocks % JDIMENSION(component.h_samp_factor) != 0 ||
-                                        component.height_in_blocks % JDIMENSION(component.v_samp_factor) != 0)) {
-            out.need(c, false, 0);
-            out.need(c, true, 0x00);
+                missing[symbol] = (kind == 0 ? possibleDc : possibleAc)[symbol] && !HasCode(table, symbol);
+            if (!AddCodes(table, missing))
+                return false;
+            have = true;
         }
     }
-    return true;
-}
-
-// Adds to the source's tables what the DC differences need (the touched blocks' AC symbols
-// were noted as they were encoded). False: a table cannot take them.
-bool CompleteSourceTables(Session& s, const std::vector<TouchedColumns>& touched, HuffmanTables& out) {
-    const jpeg_decompress_struct& info = s.coefficients;
-    const bool interleaved = info.num_components > 1;
-
-    // DC differences, coded against the previous block of the component in scan order. Only
-    // a block of a touched MCU, or one whose predecessor lies in one or is a dummy block, can
-    // have a difference the source did not code; a grey scan (one block per MCU, whatever the
-    // sampling says) is walked whole.
-    const int mcuColumns = int((info.image_width + JDIMENSION(info.max_h_samp_factor * DCTSIZE) - 1) /
-                               JDIMENSION(info.max_h_samp_factor * DCTSIZE));
-    const int mcuRows = int((info.image_height + JDIMENSION(info.max_v_samp_factor * DCTSIZE) - 1) /
-                            JDIMENSION(info.max_v_samp_factor * DCTSIZE));
-    if (!interleaved) {
-        const jpeg_component_info& component = info.comp_info[0];
-        int predicted = 0;
-        for (int row = 0; row < int(component.height_in_blocks); ++row) {
-            const JBLOCKARRAY rows = AccessBlockRows(s, 0, row, 1);
-            if (!rows)
-                return false;
-            for (int column = 0; column < int(component.width_in_blocks); ++column) {
-                const std::int64_t index = std::int64_t(row) * component.width_in_blocks + column;
-                if (info.restart_interval && index % info.restart_interval == 0)
-                    predicted = 0;
-                out.need(0, false, BitLength(rows[0][column][0] - predicted));
-                predicted = rows[0][column][0];
-            }
-        }
-    } else {
-        // The DC the output codes last for component c in an MCU: its last real block's (a
-        // dummy block repeats the one before it).
-        const auto lastDc = [&](int row, int column, int c, int& dc) {
-            const jpeg_component_info& component = info.comp_info[c];
-            const int h = component.h_samp_factor, v = component.v_samp_factor;
-            const JBLOCKARRAY rows = AccessBlockRows(s, c, row * v, v);
-            if (!rows)
-                return false;
-            for (int by = v - 1; by >= 0; --by)
-                for (int bx = (column + 1) * h - 1; bx >= column * h; --bx)
-                    if (row * v + by < int(component.height_in_blocks) && bx < int(component.width_in_blocks)) {
-                        dc = rows[by][bx][0];
-                        return true;
-                    }
-            return false;
-        };
-        const auto checkMcu = [&](int row, int column) {
-            const std::int64_t index = std::int64_t(row) * mcuColumns + column;
-            const bool restart = index == 0 || (info.restart_interval && index % info.restart_interval == 0);
-            const int previousRow = column > 0 ? row : row - 1;
-            const int previousColumn = column > 0 ? column - 1 : mcuColumns - 1;
-            for (int c = 0; c < info.num_components; ++c) {
-                int predicted = 0;
-                if (!restart && !lastDc(previousRow, previousColumn, c, predicted))
-                    return false;
-                const jpeg_component_info& component = info.comp_info[c];
-                const int h = component.h_samp_factor, v = component.v_samp_factor;
-                const JBLOCKARRAY rows = AccessBlockRows(s, c, row * v, v);
-                if (!rows)
-                    return false;
-                for (int by = 0; by < v && row * v + by < int(component.height_in_blocks); ++by)
-                    for (int bx = column * h; bx < (column + 1) * h && bx < int(component.width_in_blocks); ++bx) {
-                        out.need(c, false, BitLength(rows[by][bx][0] - predicted));
-                        predicted = rows[by][bx][0];
-                    }
-            }
-            return true;
-        };
-        bool rightDummies = false, bottomDummies = false;
-        for (int c = 0; c < info.num_components; ++c) {
-            rightDummies |= info.comp_info[c].width_in_blocks % JDIMENSION(info.comp_info[c].h_samp_factor) != 0;
-            bottomDummies |= info.comp_info[c].height_in_blocks % JDIMENSION(info.comp_info[c].v_samp_factor) != 0;
-        }
-        for (int row = 0; row < mcuRows; ++row) {
-            const bool marked = row < int(touched.size()) && touched[size_t(row)].begin != touched[size_t(row)].end;
-            for (int column = marked ? touched[size_t(row)].begin : 0; marked && column <= touched[size_t(row)].end; ++column)
-                if (!(column < mcuColumns ? checkMcu(row, column) : row + 1 >= mcuRows || checkMcu(row + 1, 0)))
-                    return false;
-            if (rightDummies && (!checkMcu(row, mcuColumns - 1) || (row + 1 < mcuRows && !checkMcu(row + 1, 0))))
-                return false;
-        }
-        for (int column = 0; bottomDummies && column < mcuColumns; ++column)
-            if (!checkMcu(mcuRows - 1, column))
-                return false;
-    }
-    for (int slot = 0; slot < NUM_HUFF_TBLS; ++slot)
-        if ((out.haveDc[slot] && !AddCodes(out.dc[slot], out.missingDc[slot])) ||
-            (out.haveAc[slot] && !AddCodes(out.ac[slot], out.missingAc[slot])))
-            return false;
     return true;
 }
 
@@ -698,14 +670,18 @@ JHUFF_TBL* CopiedTable(Session& s, const JHUFF_TBL& source) {
     return table;
 }
 
-// Writes the (changed) coefficients with the source's tables, sampling and progression,
-// and its comments and fitting colour profile; the other metadata go in afterwards.
-bool WriteCoefficients(Session& s, const HuffmanTables* huffman) {
+// Starts the output with the source's quantisation tables, sampling and progression, and
+// its comments and fitting colour profile; the other metadata go in afterwards. Without
+// `huffman` the output gets optimised tables (two passes over the held coefficients).
+bool BeginOutput(Session& s, const HuffmanTables* huffman, bool fromRings) {
     if (setjmp(s.error.jump))
         return false;
     UseErrors(s, *reinterpret_cast<jpeg_common_struct*>(&s.output));
     jpeg_create_compress(&s.output);
     s.outputCreated = true;
+    s.output.client_data = &s;
+    if (fromRings)
+        s.output.mem->access_virt_barray = AccessRing;
     // About the source's size: libjpeg's own buffer starts at 4 KB and doubles, holding the
     // old and the new copy at each step.
     if (!s.encoded) {
@@ -746,41 +722,105 @@ bool WriteCoefficients(Session& s, const HuffmanTables* huffman) {
             jpeg_write_icc_profile(&s.output, icc, iccLength);
         std::free(icc);
     }
+    return true;
+}
+
+// The held coefficients, written whole.
+bool FinishOutput(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
     jpeg_finish_compress(&s.output);
     jpeg_finish_decompress(&s.coefficients);
     return true;
 }
 
-// An eighth-size picture from the blocks' average values (their DC coefficients).
-QImage DisplayFromAverages(Session& s) {
+// The row-by-row counterpart of jpeg_read_coefficients and jpeg_finish_compress, which
+// each run through the whole photograph at once. For one interleaved sequential scan
+// read in and written out in the same order, with the rings as coefficient arrays.
+bool StartInput(Session& s) {
+    if (setjmp(s.error.jump))
+        return s.inputStarted && s.coefficients.coef && s.coefficients.coef->coef_arrays;
+    s.coefficients.client_data = &s;
+    s.realizeOwnArrays = s.coefficients.mem->realize_virt_arrays;
+    s.coefficients.mem->request_virt_barray = RequestRing;
+    s.coefficients.mem->realize_virt_arrays = RealizeRings;
+    s.coefficients.mem->access_virt_barray = AccessRing;
+    s.stopBeforeFirstRow.progress_monitor = StopBeforeFirstRow;
+    s.coefficients.progress = &s.stopBeforeFirstRow;
+    jpeg_read_coefficients(&s.coefficients);
+    return false;  // StopBeforeFirstRow did not come: nothing to read
+}
+
+bool ReadRow(Session& s, bool last) {
+    if (setjmp(s.error.jump))
+        return false;
+    const int code = (*s.coefficients.inputctl->consume_input)(&s.coefficients);
+    return code == (last ? JPEG_SCAN_COMPLETED : JPEG_ROW_COMPLETED);
+}
+
+// What follows the scan must be its end: another scan would change rows already written.
+bool ReadToEnd(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    for (int markers = 0; markers < 1000; ++markers) {
+        const int code = (*s.coefficients.inputctl->consume_input)(&s.coefficients);
+        if (code == JPEG_REACHED_EOI)
+            return true;
+        if (code != JPEG_ROW_COMPLETED && code != JPEG_SCAN_COMPLETED)
+            return false;
+    }
+    return false;
+}
+
+bool StartOutputPass(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    (*s.output.master->prepare_for_pass)(&s.output);
+    return s.output.master->is_last_pass;
+}
+
+bool WriteRow(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    return (*s.output.coef->compress_data)(&s.output, nullptr);
+}
+
+bool FinishOutputPass(Session& s) {
+    if (setjmp(s.error.jump))
+        return false;
+    (*s.output.master->finish_pass)(&s.output);
+    jpeg_finish_compress(&s.output);
+    return true;
+}
+
+// An eighth-size picture from the blocks' average values (their DC coefficients), made an
+// MCU row at a time.
+bool AddDisplayRows(Session& s, QImage& image, int mcuRow) {
     const jpeg_decompress_struct& info = s.coefficients;
-    const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
-    const int width = int((info.image_width + 7) / 8), height = int((info.image_height + 7) / 8);
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    std::vector<float> values(size_t(width) * size_t(height) * size_t(info.num_components));
+    const int maxV = info.max_v_samp_factor;
+    const int first = mcuRow * maxV, end = std::min(first + maxV, image.height());
+    const JBLOCKROW* rows[MAX_COMPONENTS];
+    float scale[MAX_COMPONENTS];
+    int scaleX[MAX_COMPONENTS], scaleY[MAX_COMPONENTS];
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
-        const float scale = float(component.quant_table->quantval[0]) / 8.f;
-        const int scaleX = maxH / component.h_samp_factor, scaleY = maxV / component.v_samp_factor;
-        for (int y = 0; y < height; ++y) {
-            const int blockRow = std::min(y / scaleY, int(component.height_in_blocks) - 1);
-            const JBLOCKARRAY row = AccessBlockRows(s, c, blockRow, 1);
-            if (!row)
-                return {};
-            for (int x = 0; x < width; ++x) {
-                const int blockColumn = std::min(x / scaleX, int(component.width_in_blocks) - 1);
-                values[(size_t(y) * size_t(width) + size_t(x)) * size_t(info.num_components) + size_t(c)] =
-                    float(row[0][blockColumn][0]) * scale;
-            }
-        }
+        if (!(rows[c] = AccessBlockRows(s, c, mcuRow * component.v_samp_factor, component.v_samp_factor)))
+            return false;
+        scale[c] = float(component.quant_table->quantval[0]) / 8.f;
+        scaleX[c] = info.max_h_samp_factor / component.h_samp_factor;
+        scaleY[c] = maxV / component.v_samp_factor;
     }
     const auto clamp = [](float value) { return std::clamp(int(std::lround(value + 128.f)), 0, 255); };
-    for (int y = 0; y < height; ++y) {
+    for (int y = first; y < end; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const float* p = &values[(size_t(y) * size_t(width) + size_t(x)) * size_t(info.num_components)];
+        for (int x = 0; x < image.width(); ++x) {
+            float p[MAX_COMPONENTS];
+            for (int c = 0; c < info.num_components; ++c) {
+                const jpeg_component_info& component = info.comp_info[c];
+                const int blockRow = std::min(y / scaleY[c], int(component.height_in_blocks) - 1);
+                const int blockColumn = std::min(x / scaleX[c], int(component.width_in_blocks) - 1);
+                p[c] = float(rows[c][blockRow - mcuRow * component.v_samp_factor][blockColumn][0]) * scale[c];
+            }
             if (info.num_components == 1)
                 line[x] = qRgb(clamp(p[0]), clamp(p[0]), clamp(p[0]));
             else if (info.jpeg_color_space == JCS_RGB)
@@ -790,7 +830,7 @@ QImage DisplayFromAverages(Session& s) {
                                clamp(p[0] + 1.772f * p[1]));
         }
     }
-    return image;
+    return true;
 }
 
 bool ReadIcc(Session& s, JOCTET** icc, unsigned int* length) {
@@ -813,6 +853,121 @@ QColorSpace ColourSpaceOf(Session& s) {
 BlockKeepingResult NotApplied(const QString& path, const char* reason) {
     qCDebug(lcJpegPath) << "full decode and encode for" << path << "-" << reason;
     return {};
+}
+
+// Lays the mark onto the MCU rows it touches: decoded from the coefficients, composed,
+// and encoded again in their place.
+class MarkedRows {
+public:
+    MarkedRows(const jpeg_decompress_struct& info, const PreparedWatermark* placed, int visibility,
+               const Orientation& orientation, std::vector<TouchedColumns> touched)
+        : placed_(placed), visibility_(visibility), orientation_(orientation), touched_(std::move(touched)),
+          mcuWidth_(info.max_h_samp_factor * DCTSIZE), mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
+        int firstColumn = 0, endColumn = 0;
+        for (int row = 0; row < int(touched_.size()); ++row) {
+            const TouchedColumns& columns = touched_[size_t(row)];
+            if (columns.begin == columns.end)
+                continue;
+            if (firstRow_ < 0) {
+                firstRow_ = row;
+                firstColumn = columns.begin;
+                endColumn = columns.end;
+            }
+            lastRow_ = row;
+            firstColumn = std::min(firstColumn, columns.begin);
+            endColumn = std::max(endColumn, columns.end);
+        }
+        if (firstRow_ < 0)
+            return;
+        // The tables as the scan will take them: comp_info's own copy is made only when it starts.
+        for (int c = 0; c < info.num_components; ++c) {
+            quantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no]->quantval);
+            dequantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no]->quantval);
+        }
+        strip_.x = firstColumn * mcuWidth_;
+        strip_.width = std::min(endColumn * mcuWidth_, orientation.width) - strip_.x;
+        stripPixels_.resize(size_t(strip_.width) * size_t(mcuHeight_) * 4);
+        strip_.bits = stripPixels_.data();
+    }
+
+    int firstRow() const { return firstRow_; }
+    int lastRow() const { return lastRow_; }
+
+    // False: the coefficients could not be reached.
+    bool apply(Session& s, int row) {
+        if (row < firstRow_ || row > lastRow_)
+            return true;
+        const TouchedColumns& columns = touched_[size_t(row)];
+        if (columns.begin == columns.end)
+            return true;
+        strip_.y = row * mcuHeight_;
+        strip_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
+        if (!DecodeMcus(s, strip_, row, columns.begin, columns.end, dequantisers_))
+            return false;
+        ComposeStrip(strip_, *placed_, visibility_, orientation_, band_);
+        return EncodeMcus(s, strip_, row, columns.begin, columns.end, quantisers_, planes_);
+    }
+
+private:
+    const PreparedWatermark* placed_;
+    int visibility_;
+    Orientation orientation_;
+    std::vector<TouchedColumns> touched_;
+    int mcuWidth_, mcuHeight_;
+    int firstRow_ = -1, lastRow_ = -1;
+    std::vector<BlockQuantiser> quantisers_;
+    std::vector<BlockDequantiser> dequantisers_;
+    Strip strip_{nullptr, 0, 0, 0, 0};
+    std::vector<std::uint8_t> stripPixels_;
+    std::vector<std::uint32_t> band_;
+    std::vector<float> planes_;
+};
+
+// One interleaved sequential scan (what cameras write): read, marked and written an MCU row
+// at a time, with the source's Huffman tables completed. Only one MCU row of coefficients
+// is ever held.
+const char* StreamRows(Session& s, MarkedRows& marked, QImage& display) {
+    auto huffman = std::make_unique<HuffmanTables>();
+    if (!CompletedSourceTables(s.coefficients, *huffman))
+        return "Huffman tables cannot take the codes";
+    s.error.countWarnings = true;
+    if (!StartInput(s))
+        return "damaged data";
+    s.arrays = s.coefficients.coef->coef_arrays;
+    if (!BeginOutput(s, huffman.get(), true) || !StartOutputPass(s))
+        return "coefficients cannot be written";
+    const int rows = int(s.coefficients.total_iMCU_rows);
+    if (rows != int(s.output.total_iMCU_rows))
+        return "MCU rows do not match";
+    for (int row = 0; row < rows; ++row) {
+        if (!ReadRow(s, row + 1 == rows))
+            return "damaged data";
+        if (!marked.apply(s, row) || (!display.isNull() && !AddDisplayRows(s, display, row)))
+            return "coefficients not accessible";
+        if (!WriteRow(s))
+            return "coefficients cannot be written";
+    }
+    if (!FinishOutputPass(s))
+        return "coefficients cannot be written";
+    if (!ReadToEnd(s) || s.error.warnings != 0 || s.coefficients.marker->discarded_bytes != 0)
+        return "damaged data";
+    return nullptr;
+}
+
+// Other scans (progressive, one scan per component): the coefficients are read whole,
+// marked, and written with optimised tables.
+const char* HoldWhole(Session& s, MarkedRows& marked, QImage& display) {
+    if (!ReadCoefficients(s))
+        return "damaged data";
+    for (int row = marked.firstRow(); row >= 0 && row <= marked.lastRow(); ++row)
+        if (!marked.apply(s, row))
+            return "coefficients not accessible";
+    for (int row = 0; row < int(s.coefficients.total_iMCU_rows) && !display.isNull(); ++row)
+        if (!AddDisplayRows(s, display, row))
+            return "coefficients not accessible";
+    if (!BeginOutput(s, nullptr, false) || !FinishOutput(s))
+        return "coefficients cannot be written";
+    return nullptr;
 }
 
 }  // namespace
@@ -847,68 +1002,23 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     std::vector<TouchedColumns> touched;
     if (placed && visibility > 0)
         touched = FindTouchedMcus(*placed, orientation, mcuWidth, mcuHeight);
-
-    if (!ReadCoefficients(s))
-        return NotApplied(sourcePath, "damaged data");
-
-    // The source's Huffman tables, with codes added for what they lack: one pass instead of
-    // two for optimised tables. Measured on the 24 MP corpus with the fitted mark (56 % of
-    // the MCUs anew): 0.6 % larger than with optimised tables, a third less CPU.
-    auto huffman = std::make_unique<HuffmanTables>();
-    bool sourceHuffmanTables = SourceTables(s.coefficients, *huffman);
-
-    int firstRow = -1, lastRow = -1, firstColumn = 0, endColumn = 0;
-    for (int row = 0; row < int(touched.size()); ++row) {
-        if (touched[size_t(row)].begin == touched[size_t(row)].end)
-            continue;
-        if (firstRow < 0) {
-            firstRow = row;
-            firstColumn = touched[size_t(row)].begin;
-            endColumn = touched[size_t(row)].end;
-        }
-        lastRow = row;
-        firstColumn = std::min(firstColumn, touched[size_t(row)].begin);
-        endColumn = std::max(endColumn, touched[size_t(row)].end);
-    }
-    if (firstRow >= 0) {
-        std::vector<std::uint32_t> band;
-        std::vector<float> planes;
-        std::vector<BlockQuantiser> quantisers;
-        std::vector<BlockDequantiser> dequantisers;
-        for (int c = 0; c < s.coefficients.num_components; ++c) {
-            quantisers.emplace_back(s.coefficients.comp_info[c].quant_table->quantval);
-            dequantisers.emplace_back(s.coefficients.comp_info[c].quant_table->quantval);
-        }
-        Strip strip{nullptr, firstColumn * mcuWidth, 0, 0, 0};
-        strip.width = std::min(endColumn * mcuWidth, orientation.width) - strip.x;
-        std::vector<std::uint8_t> stripPixels(size_t(strip.width) * size_t(mcuHeight) * 4);
-        strip.bits = stripPixels.data();
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const TouchedColumns& columns = touched[size_t(row)];
-            if (columns.begin == columns.end)
-                continue;
-            strip.y = row * mcuHeight;
-            strip.height = std::min(mcuHeight, orientation.height - strip.y);
-            if (!DecodeMcus(s, strip, row, columns.begin, columns.end, dequantisers))
-                return NotApplied(sourcePath, "coefficients not accessible");
-            ComposeStrip(strip, *placed, visibility, orientation, band);
-            if (!EncodeMcus(s, strip, row, columns.begin, columns.end, quantisers, planes,
-                            sourceHuffmanTables ? huffman.get() : nullptr))
-                return NotApplied(sourcePath, "coefficients not accessible");
-        }
-    }
+    MarkedRows marked(s.coefficients, placed.get(), visibility, orientation, std::move(touched));
 
     BlockKeepingResult result;
-    result.display = DisplayFromAverages(s);
-    detail::MakeUpright(result.display, header.transformation());
-    sourceHuffmanTables = sourceHuffmanTables && CompleteSourceTables(s, touched, *huffman);
-    if (!WriteCoefficients(s, sourceHuffmanTables ? huffman.get() : nullptr) || !s.encoded || s.encodedSize == 0)
-        return NotApplied(sourcePath, "coefficients cannot be written");
+    result.display = QImage(int((s.coefficients.image_width + 7) / 8), int((s.coefficients.image_height + 7) / 8),
+                            QImage::Format_RGB32);
+    const bool streamed = !s.coefficients.progressive_mode && s.coefficients.comps_in_scan == s.coefficients.num_components;
+    if (const char* reason = streamed ? StreamRows(s, marked, result.display) : HoldWhole(s, marked, result.display))
+        return NotApplied(sourcePath, reason);
+    if (!s.encoded || s.encodedSize == 0)
+        return NotApplied(sourcePath, "nothing written");
     s.releaseCoefficients();
+    detail::MakeUpright(result.display, header.transformation());
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
     const QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
-    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << firstRow << "to" << lastRow
-                        << (sourceHuffmanTables ? "with the source's Huffman tables" : "with optimised Huffman tables");
+    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << marked.firstRow() << "to"
+                        << marked.lastRow()
+                        << (streamed ? "row by row, the source's Huffman tables" : "held whole, optimised Huffman tables");
     result.applied = true;
     result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
                                                 sourcePath, options, !orientation.identity());
