@@ -143,26 +143,33 @@ void UnpremultiplyRow(const float* sums, int width, bool hasAlpha, std::uint8_t*
 
 }  // namespace
 
-Image ResampleLanczos3(const ImageView& source, Size target) {
-    if (source.empty() || target.width <= 0 || target.height <= 0)
-        return {};
-    Image result = Image::allocate(target.width, target.height, source.hasAlpha);
-    if (result.empty())
-        return result;
-
-    const bool sameWidth = source.width == target.width;
-    const FilterTable horizontal = sameWidth ? FilterTable{} : BuildFilterTable(source.width, target.width);
-    const FilterTable vertical = BuildFilterTable(source.height, target.height);
-
+struct LanczosRows::State {
+    ImageView source;
+    Size target;
+    bool sameWidth;
+    FilterTable horizontal;
+    FilterTable vertical;
+    std::size_t rowValues;
+    int ringRows;
     // Rows first, kept in a ring of as many rows as one output row reads: the source rows an
     // output row reads move down monotonically, so each is filtered once, and the working
     // memory is a few rows rather than a plane of floats.
-    const std::size_t rowValues = static_cast<std::size_t>(target.width) * 4;
-    const int ringRows = vertical.taps;
-    std::vector<float> ring(rowValues * static_cast<std::size_t>(ringRows));
-    std::vector<int> ringHolds(static_cast<std::size_t>(ringRows), -1);  // source row per slot
-    std::vector<float> premultiplied(static_cast<std::size_t>(source.width) * 4);
-    auto filteredRow = [&](int y) -> const float* {
+    std::vector<float> ring;
+    std::vector<int> ringHolds;  // source row per slot
+    std::vector<float> premultiplied;
+    std::vector<float> sums;
+    std::vector<const float*> inputs;
+    int nextRow = 0;
+
+    State(const ImageView& s, Size t)
+        : source(s), target(t), sameWidth(s.width == t.width),
+          horizontal(sameWidth ? FilterTable{} : BuildFilterTable(s.width, t.width)),
+          vertical(BuildFilterTable(s.height, t.height)), rowValues(static_cast<std::size_t>(t.width) * 4),
+          ringRows(vertical.taps), ring(rowValues * static_cast<std::size_t>(ringRows)),
+          ringHolds(static_cast<std::size_t>(ringRows), -1), premultiplied(static_cast<std::size_t>(s.width) * 4),
+          sums(rowValues), inputs(static_cast<std::size_t>(ringRows)) {}
+
+    const float* filteredRow(int y) {
         const auto slot = static_cast<std::size_t>(y % ringRows);
         float* out = &ring[rowValues * slot];
         if (ringHolds[slot] != y) {
@@ -175,28 +182,47 @@ Image ResampleLanczos3(const ImageView& source, Size target) {
             ringHolds[slot] = y;
         }
         return out;
-    };
-
-    // Columns: whole rows are accumulated at once, which keeps the inner loop contiguous.
-    std::vector<float> sums(rowValues);
-    std::vector<const float*> inputs(static_cast<std::size_t>(ringRows));
-    ImageView out = result.view();
-    for (int y = 0; y < target.height; ++y) {
-        // The rows one output row reads are fewer than the ring's slots and consecutive, so
-        // they never evict each other.
-        for (int k = 0; k < vertical.count[y]; ++k)
-            inputs[static_cast<std::size_t>(k)] = filteredRow(vertical.first[y] + k);
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        const float* weights = &vertical.weights[static_cast<std::size_t>(y) * vertical.taps];
-        for (int k = 0; k < vertical.count[y]; ++k) {
-            const float w = weights[k];
-            const float* in = inputs[static_cast<std::size_t>(k)];
-            float* acc = sums.data();
-            for (std::size_t i = 0; i < rowValues; ++i)
-                acc[i] += in[i] * w;
-        }
-        UnpremultiplyRow(sums.data(), target.width, source.hasAlpha, out.row(y));
     }
+};
+
+LanczosRows::LanczosRows(const ImageView& source, Size target) : state_(std::make_unique<State>(source, target)) {}
+
+LanczosRows::~LanczosRows() = default;
+
+bool LanczosRows::next(std::uint8_t* out) {
+    State& s = *state_;
+    const int y = s.nextRow;
+    if (y >= s.target.height)
+        return false;
+    ++s.nextRow;
+    // The rows one output row reads are fewer than the ring's slots and consecutive, so
+    // they never evict each other.
+    for (int k = 0; k < s.vertical.count[y]; ++k)
+        s.inputs[static_cast<std::size_t>(k)] = s.filteredRow(s.vertical.first[y] + k);
+    // Columns: whole rows are accumulated at once, which keeps the inner loop contiguous.
+    std::fill(s.sums.begin(), s.sums.end(), 0.0f);
+    const float* weights = &s.vertical.weights[static_cast<std::size_t>(y) * s.vertical.taps];
+    for (int k = 0; k < s.vertical.count[y]; ++k) {
+        const float w = weights[k];
+        const float* in = s.inputs[static_cast<std::size_t>(k)];
+        float* acc = s.sums.data();
+        for (std::size_t i = 0; i < s.rowValues; ++i)
+            acc[i] += in[i] * w;
+    }
+    UnpremultiplyRow(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+    return true;
+}
+
+Image ResampleLanczos3(const ImageView& source, Size target) {
+    if (source.empty() || target.width <= 0 || target.height <= 0)
+        return {};
+    Image result = Image::allocate(target.width, target.height, source.hasAlpha);
+    if (result.empty())
+        return result;
+    LanczosRows rows(source, target);
+    const ImageView out = result.view();
+    for (int y = 0; y < target.height; ++y)
+        rows.next(out.row(y));
     return result;
 }
 

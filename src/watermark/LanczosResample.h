@@ -8,7 +8,30 @@
 
 #include "Image.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace bildsiegel {
+
+// The same resampling an output row at a time, from the top, each row computed when asked
+// for from the few source rows it reads: for a caller that goes over the resampled pixels
+// without holding them all.
+class LanczosRows {
+public:
+    // `source` must stay valid while rows are asked for; neither size may be empty.
+    LanczosRows(const ImageView& source, Size target);
+    ~LanczosRows();
+    LanczosRows(const LanczosRows&) = delete;
+    LanczosRows& operator=(const LanczosRows&) = delete;
+
+    // Writes the next output row (B,G,R,A, target.width pixels) to `out`; the first call
+    // gives row 0. Returns false beyond the last row.
+    bool next(std::uint8_t* out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Returns `source` resampled to `target`; an image without alpha stays opaque. Returns an
 // empty image when either size is empty or the memory cannot be had.

@@ -19,4 +19,19 @@ inline constexpr std::uint8_t kShadowColour = 0;   // black, full intensity
 // Returns an empty image for an empty layer or when the memory cannot be had.
 Image AddSoftShadow(const ImageView& layer);
 
+// The rows of a layer, handed out from the top, twice over (its alpha for the blur, then
+// its pixels): a resampled watermark then never has to be held whole beside the
+// shadow's canvas, which at photo size is as large as the layer itself.
+class LayerRows {
+public:
+    virtual ~LayerRows() = default;
+    // Back to the top: the next row is row 0.
+    virtual void restart() = 0;
+    // The next row, B,G,R,A; valid until the next call.
+    virtual const std::uint8_t* next() = 0;
+};
+
+// The same for a layer of `size` given by its rows; the same result as for the image.
+Image AddSoftShadow(Size size, bool hasAlpha, LayerRows& rows);
+
 }  // namespace bildsiegel

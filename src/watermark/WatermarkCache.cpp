@@ -91,9 +91,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, co
     }
     if (fitted)
         return std::make_shared<const WatermarkLayer>(AddShadowToLayer(*fitted));
-    // Not cached: the fitted pixels live only until the shadow is made from them.
-    return std::make_shared<const WatermarkLayer>(
-        AddShadowToLayer(PrepareFittedLayer(source, key.fitted)));
+    return std::make_shared<const WatermarkLayer>(PrepareShadowedLayer(source, key.fitted));
 }
 
 void WatermarkCache::evictBeyondBounds() {

@@ -6,7 +6,9 @@
 #include "watermark/SoftShadow.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace bildsiegel {
 
@@ -78,11 +80,35 @@ WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted) {
     return Finished(RequireAllocated(AddSoftShadow(fitted.image.view())), fitted.watermarkSize, kShadowMargin);
 }
 
+WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted) {
+    if (watermark.empty() || fitted.width <= 0 || fitted.height <= 0)
+        return {};
+    if (fitted == watermark.size())
+        return Finished(RequireAllocated(AddSoftShadow(watermark)), fitted, kShadowMargin);
+    // Resampled twice, a row at a time, rather than held whole beside the shadow's canvas:
+    // at photo size that would double the memory the preparation needs.
+    class ResampledRows final : public LayerRows {
+    public:
+        ResampledRows(const ImageView& watermark, Size fitted)
+            : watermark_(watermark), fitted_(fitted), row_(static_cast<std::size_t>(fitted.width) * 4) {}
+        void restart() override { rows_ = std::make_unique<LanczosRows>(watermark_, fitted_); }
+        const std::uint8_t* next() override {
+            rows_->next(row_.data());
+            return row_.data();
+        }
+
+    private:
+        ImageView watermark_;
+        Size fitted_;
+        std::vector<std::uint8_t> row_;
+        std::unique_ptr<LanczosRows> rows_;
+    };
+    ResampledRows rows(watermark, fitted);
+    return Finished(RequireAllocated(AddSoftShadow(fitted, watermark.hasAlpha, rows)), fitted, kShadowMargin);
+}
+
 WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow) {
-    WatermarkLayer layer = PrepareFittedLayer(watermark, fitted);
-    if (!shadow)
-        return layer;
-    return AddShadowToLayer(layer);
+    return shadow ? PrepareShadowedLayer(watermark, fitted) : PrepareFittedLayer(watermark, fitted);
 }
 
 Point PlaceLayer(const WatermarkLayer& layer, Size photo, const WatermarkSettings& settings) {

@@ -16,6 +16,7 @@ namespace bildsiegel {
 struct CoveredSpan {
     int begin = 0;
     int end = 0;
+    bool operator==(const CoveredSpan&) const = default;
 };
 
 struct WatermarkLayer {
@@ -40,6 +41,9 @@ WatermarkLayer PrepareFittedLayer(const ImageView& watermark, Size fitted);
 // A fitted layer (from PrepareFittedLayer) with its soft shadow; the fitted layer is only
 // read, so a cached one serves. Throws std::bad_alloc.
 WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted);
+// The watermark resampled to `fitted` with its soft shadow, the same pixels as
+// AddShadowToLayer(PrepareFittedLayer(...)) without holding the fitted layer beside them.
+WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted);
 WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow);
 
 // Top-left of the layer's image in photo coordinates: the fitted watermark is placed by

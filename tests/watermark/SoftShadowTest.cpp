@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "watermark/ComposeWatermark.h"
 #include "watermark/SoftShadow.h"
+#include "watermark/WatermarkLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -109,3 +110,36 @@ TEST(SoftShadow, PhotoSizedWatermarkCastsShadowOnlyThroughItsHoles) {
     EXPECT_EQ(PixelAt(off.view(), 31, 40), (Bgra{255, 255, 255, 255}));
     EXPECT_LT(PixelAt(on.view(), 31, 40).g, 200);  // darkened near the window's edge
 }
+
+// The shadowed layer made from the watermark's rows, resampled twice over, is the one made
+// from the fitted layer held whole: a batch with shadow does not hold both.
+struct RowsCase {
+    const char* name;
+    Size watermark;
+    bool hasAlpha;
+    Size fitted;
+};
+class ShadowFromRows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(ShadowFromRows, EqualsTheShadowOfTheFittedLayer) {
+    const RowsCase& c = GetParam();
+    const Image logo = c.hasAlpha ? Logo(c.watermark.width, c.watermark.height)
+                                  : MakeImage(c.watermark.width, c.watermark.height, false, [](int x, int y) {
+                                        return Bgra{std::uint8_t(7 * x), std::uint8_t(5 * y), 60, 255};
+                                    });
+    const WatermarkLayer whole = AddShadowToLayer(PrepareFittedLayer(logo.view(), c.fitted));
+    const WatermarkLayer rows = PrepareShadowedLayer(logo.view(), c.fitted);
+    ASSERT_EQ(rows.image.size(), whole.image.size());
+    EXPECT_TRUE(SamePixels(rows.image.view(), whole.image.view()));
+    EXPECT_EQ(rows.watermarkSize, whole.watermarkSize);
+    EXPECT_EQ(rows.margin, whole.margin);
+    EXPECT_EQ(rows.covered, whole.covered);
+    EXPECT_EQ(rows.copyPath, whole.copyPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShadowFromRows,
+    ::testing::Values(RowsCase{"enlarged", {40, 30}, true, {170, 96}}, RowsCase{"reduced", {90, 60}, true, {31, 23}},
+                      RowsCase{"same_size", {40, 30}, true, {40, 30}}, RowsCase{"opaque_enlarged", {40, 30}, false, {121, 77}},
+                      RowsCase{"opaque_same_size", {40, 30}, false, {40, 30}}),
+    [](const auto& info) { return std::string(info.param.name); });
