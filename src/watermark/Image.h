@@ -65,7 +65,10 @@ public:
     static Image copyOf(const ImageView& source);
 
 private:
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    struct FreePixels {
+        void operator()(std::uint8_t* pixels) const noexcept;
+    };
+    std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
     int width_ = 0;
     int height_ = 0;
     bool hasAlpha_ = false;
