@@ -3,6 +3,8 @@
 // MCU that neither the watermark nor its shadow touches are copied unchanged, so those
 // parts stay bit for bit what the camera wrote. Only the touched MCUs are decoded,
 // composed by the engine's rules and encoded again with the photograph's own tables.
+// A photograph in one sequential scan (what cameras write) goes through an MCU row at a
+// time, so a worker never holds its coefficients whole.
 
 #include "imaging/ImageWriter.h"
 #include "watermark/WatermarkCache.h"
