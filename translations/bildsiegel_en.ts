@@ -247,9 +247,10 @@ photos in it, in the order the window shows them.
     <message>
         <source>
 Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (&quot;ok&quot;,
-&quot;übersprungen, Datei vorhanden&quot; oder &quot;Fehler: ...&quot;); Tabulator und Zeilenumbruch
-im Dateinamen erscheinen als \t und \n. Ist die Standardfehlerausgabe ein Terminal,
-steht dort der Fortschritt (12/480  ETA 0:41).
+&quot;übersprungen, Datei vorhanden&quot; oder &quot;Fehler: ...&quot;); gab --on-conflict rename
+dem Foto einen neuen Namen, folgt dieser nach einem weiteren Tabulator. Tabulator
+und Zeilenumbruch im Dateinamen erscheinen als \t und \n. Ist die
+Standardfehlerausgabe ein Terminal, steht dort der Fortschritt (12/480  ETA 0:41).
 Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto
 fehlgeschlagen oder die Ausgabe nicht schreibbar, 2 fehlerhafter Aufruf, 130 bzw. 143
 abgebrochen mit Strg+C (SIGINT) bzw. SIGTERM: laufende Fotos werden fertig
@@ -258,7 +259,8 @@ geschrieben, keine weiteren begonnen.
         <translation>
 Output: one line per photo with file name, tab and status; the status words are the
 same in every language, for scripts: &quot;ok&quot;, &quot;übersprungen, Datei vorhanden&quot; (skipped,
-file exists) or &quot;Fehler: ...&quot; (error). A tab or line break in a file name appears as
+file exists) or &quot;Fehler: ...&quot; (error). When --on-conflict rename gave the photo a
+new name, another tab and that name follow. A tab or line break in a file name appears as
 \t and \n. While standard error is a terminal it shows the progress
 (12/480  ETA 0:41).
 Exit status: 0 all photos written or skipped, 1 at least one photo failed or the output

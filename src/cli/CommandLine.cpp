@@ -203,9 +203,10 @@ QString UsageText() {
     text += CommandLine::tr(
         "\n"
         "Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (\"ok\",\n"
-        "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\"); Tabulator und Zeilenumbruch\n"
-        "im Dateinamen erscheinen als \\t und \\n. Ist die Standardfehlerausgabe ein Terminal,\n"
-        "steht dort der Fortschritt (12/480  ETA 0:41).\n"
+        "\"übersprungen, Datei vorhanden\" oder \"Fehler: ...\"); gab --on-conflict rename\n"
+        "dem Foto einen neuen Namen, folgt dieser nach einem weiteren Tabulator. Tabulator\n"
+        "und Zeilenumbruch im Dateinamen erscheinen als \\t und \\n. Ist die\n"
+        "Standardfehlerausgabe ein Terminal, steht dort der Fortschritt (12/480  ETA 0:41).\n"
         "Rückgabewert: 0 alle Fotos geschrieben oder übersprungen, 1 mindestens ein Foto\n"
         "fehlgeschlagen oder die Ausgabe nicht schreibbar, 2 fehlerhafter Aufruf, 130 bzw. 143\n"
         "abgebrochen mit Strg+C (SIGINT) bzw. SIGTERM: laufende Fotos werden fertig\n"

@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
         ".PP\n"
         "Je Foto schreibt das Programm eine Zeile auf die Standardausgabe: Dateiname, Tabulator, Status. "
         "Der Status ist \\fBok\\fR, \\fBübersprungen, Datei vorhanden\\fR oder \\fBFehler:\\fR mit dem "
-        "Grund. Diese Wörter sind in jeder Sprache gleich, damit Skripte sie lesen können. Tabulator "
+        "Grund. Diese Wörter sind in jeder Sprache gleich, damit Skripte sie lesen können. Gab "
+        "\\fB\\-\\-on\\-conflict rename\\fR dem Foto einen neuen Namen, folgt dieser nach einem weiteren "
+        "Tabulator. Tabulator "
         "und Zeilenumbruch im Dateinamen erscheinen als \\e\\fBt\\fR und \\e\\fBn\\fR. Ist die "
         "Standardfehlerausgabe ein Terminal, zeigt sie den Fortschritt (\\fB12/480  ETA 0:41\\fR).\n");
     page += QStringLiteral(".SH OPTIONEN\n");

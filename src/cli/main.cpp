@@ -5,6 +5,7 @@
 
 #include "batch/BatchRunner.h"
 #include "batch/MemoryReuse.h"
+#include "batch/OutputChoices.h"
 #include "cli/CommandLine.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
@@ -261,16 +262,24 @@ int main(int argc, char* argv[]) {
         runner.cancel();
     };
     QObject::connect(&runner, &BatchRunner::fileFinished,
-                     [&](int index, const QString& fileName, FileStatus status, const QString& message, const QImage&) {
+                     [&](int index, const QString& fileName, FileStatus status, const QString& message, const QImage&,
+                         const QString& writtenName) {
                          if (status == FileStatus::Failed)
                              exitCode = kExitFailed;
                          // A photo of a subfolder is named with its place in the tree, so two
                          // photos of one name stay apart.
                          const QString& subfolder = photos.subfolders.at(index);
-                         const QString name = subfolder.isEmpty() ? fileName : subfolder + QLatin1Char('/') + fileName;
+                         const auto inTree = [&](const QString& file) {
+                             return subfolder.isEmpty() ? file : subfolder + QLatin1Char('/') + file;
+                         };
+                         QString line = OneField(inTree(fileName)) + QLatin1Char('\t') + StatusText(status, message);
+                         // A name already taken gave the photo a numbered one: a third field
+                         // says which, after the status words scripts look for.
+                         if (status == FileStatus::Written && !writtenName.isEmpty() &&
+                             writtenName != OutputFileName(fileName, request.output))
+                             line += QLatin1Char('\t') + OneField(inTree(writtenName));
                          progress.clear();
-                         if (!outputLost && !PrintTo(stdout, OneField(name) + QLatin1Char('\t') +
-                                                                  StatusText(status, message) + QLatin1Char('\n')))
+                         if (!outputLost && !PrintTo(stdout, line + QLatin1Char('\n')))
                              reportLostOutput();
                          if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
                              PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));

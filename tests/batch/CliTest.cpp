@@ -344,6 +344,21 @@ private slots:
         QCOMPARE(second.out, QStringLiteral("a.png\tübersprungen, Datei vorhanden\n"));
     }
 
+    // A numbered name is named after the status words, which stay as they are for scripts.
+    void renamedPhotoNamesTheFileWritten() {
+        const QString work = dir_.filePath(QStringLiteral("renamed"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")) && QDir().mkpath(work + QStringLiteral("/in/sub")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/in/sub/a.png"), QStringLiteral("good"), 1));
+        const QStringList arguments{"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out",
+                                    "--on-conflict", "rename", "--recursive", "in"};
+        const Outcome first = RunCli(arguments, work);
+        QCOMPARE(first.out, QStringLiteral("sub/a.png\tok\n"));
+        const Outcome second = RunCli(arguments, work);
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.out, QStringLiteral("sub/a.png\tok\tsub/a (2).png\n"));
+        QVERIFY(QFileInfo::exists(work + QStringLiteral("/out/sub/a (2).png")));
+    }
+
     void defaultWatermarkIsTheFirstExample() {
         const QString work = dir_.filePath(QStringLiteral("example"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
