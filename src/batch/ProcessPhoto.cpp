@@ -78,9 +78,11 @@ PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, con
 }
 
 // The photograph with its longer side reduced to `maxLongestSide` by the engine's
-// Lanczos-3, or `image` itself when it is small enough. Throws std::bad_alloc.
-QImage Reduced(QImage image, int maxLongestSide) {
-    const QSize size = ReducedSize(image.size(), maxLongestSide);
+// Lanczos-3, or `image` itself when it is small enough. The size follows from the
+// photograph's own (`fullSize`, upright), which `image` may already be below. Throws
+// std::bad_alloc.
+QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
+    const QSize size = ReducedSize(fullSize.isValid() ? fullSize : image.size(), maxLongestSide);
     if (size == image.size())
         return image;
     const Image reduced = ResampleLanczos3(imaging::ViewOf(image), {size.width(), size.height()});
@@ -117,14 +119,14 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             return FromReport(kept.report, std::move(kept.display), target, note);
     }
 
-    imaging::LoadedImage loaded = imaging::ReadImage(photoPath);
+    imaging::LoadedImage loaded = imaging::ReadImage(photoPath, output.maxLongestSide);
     if (!loaded.result)
         return Failure(loaded.result.message, photoPath);
     // Never compose onto an image that did not decode: that would be written as "ok".
     if (!imaging::ViewableAsEngineImage(loaded.image))
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
-    QImage image = Reduced(std::move(loaded.image), output.maxLongestSide);
+    QImage image = Reduced(std::move(loaded.image), loaded.uprightSize, output.maxLongestSide);
     QString note;
     {
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.

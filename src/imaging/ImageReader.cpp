@@ -182,6 +182,7 @@ struct DecodeResult {
 
 struct DecodeOptions {
     QSize scaleToFit;            // empty: full size
+    int reduceTowardsLongestSide = 0;  // JPEG: may come back at half size, not below this
     bool requireComplete = true;  // refuse truncated JPEG data
 };
 
@@ -191,7 +192,11 @@ struct DecodeOptions {
 // untouched.
 bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const DecodeOptions& options,
                        DecodeResult& out) {
-    const detail::JpegDecodeResult decoded = detail::DecodeJpeg(file, {scaledSize, kMaxPixels});
+    detail::JpegDecodeRequest request;
+    request.thumbnailSize = scaledSize;
+    request.reduceTowardsLongestSide = options.reduceTowardsLongestSide;
+    request.maxPixels = kMaxPixels;
+    const detail::JpegDecodeResult decoded = detail::DecodeJpeg(file, request);
     switch (decoded.status) {
     case detail::JpegDecodeStatus::Unsupported:
         return false;
@@ -400,6 +405,8 @@ LoadedImage Finish(DecodeResult decoded, const QString& path) {
         return loaded;
     }
     loaded.sizeInFile = decoded.sizeInFile.isValid() ? decoded.sizeInFile : decoded.image.size();
+    loaded.uprightSize = decoded.orientation & QImageIOHandler::TransformationRotate90 ? loaded.sizeInFile.transposed()
+                                                                                      : loaded.sizeInFile;
     ToEngineFormat(decoded.image);
     MakeUpright(decoded.image, decoded.orientation);
     if (decoded.image.isNull()) {
@@ -509,13 +516,17 @@ LoadedImage ReadThumbnailUnguarded(const QString& path, QSize bounds) {
 
 }  // namespace
 
-LoadedImage ReadImage(const QString& path) {
+LoadedImage ReadImage(const QString& path) { return ReadImage(path, 0); }
+
+LoadedImage ReadImage(const QString& path, int reducedLongestSide) {
     LoadedImage loaded;
     QFile file;
     loaded.result = OpenPhotoFile(path, file);
     if (!loaded.result)
         return loaded;
-    return Finish(DecodeFile(file, path, DecodeOptions{}), path);
+    DecodeOptions options;
+    options.reduceTowardsLongestSide = std::max(reducedLongestSide, 0);
+    return Finish(DecodeFile(file, path, options), path);
 }
 
 LoadedImage ReadThumbnail(const QString& path, QSize bounds) {

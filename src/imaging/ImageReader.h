@@ -16,12 +16,18 @@ struct LoadedImage {
     QImage image;
     Result result;
     QSize sizeInFile;  // before orientation was applied
+    QSize uprightSize;  // the photograph's own size, upright, whatever size `image` was decoded at
     bool embedded = false;  // ReadThumbnail: the camera's own thumbnail, nothing was decoded
 };
 
 // Reads by the format the extension names, else by content. Refuses images above
 // kMaxPixels and files that are truncated or cannot be decoded, with a German message.
 LoadedImage ReadImage(const QString& path);
+// The same for a photograph that will be reduced so that its longer side is
+// `reducedLongestSide`: a JPEG may come back at half its size (libjpeg reduces in its
+// transform at a fraction of the cost), its longer side still at least that.
+// `uprightSize` tells the photograph's own size.
+LoadedImage ReadImage(const QString& path, int reducedLongestSide);
 
 // A reduced, upright copy that fits inside `bounds` (for thumbnails): the embedded Exif
 // thumbnail when it is large enough, otherwise a scaled decode.

@@ -164,13 +164,13 @@ bool ReadHeader(Session& s, JOCTET** icc, unsigned int* iccLength) {
     return true;
 }
 
-bool PlanOutput(Session& s, unsigned int denominator) {
+bool PlanOutput(Session& s, unsigned int denominator, bool thumbnail) {
     if (setjmp(s.error.jump))
         return false;
     s.info.out_color_space = kRgb32Order;
     s.info.scale_num = 1;
     s.info.scale_denom = denominator;
-    if (denominator > 1) {  // a thumbnail: speed over the last bit of accuracy
+    if (thumbnail && denominator > 1) {  // speed over the last bit of accuracy
         s.info.dct_method = JDCT_IFAST;
         s.info.do_fancy_upsampling = FALSE;
     }
@@ -231,6 +231,18 @@ unsigned int ReductionFor(const jpeg_decompress_struct& info, QSize wanted) {
             return denominator;
     }
     return 1;
+}
+
+// Half size when that keeps the longer side at least `longestSide`, else full size.
+// libjpeg's reduced transform works block by block: at a quarter and below it loses fine
+// colour texture that a smooth reduction keeps (a saturated colour pattern made for the
+// purpose: 32 dB against the full photo reduced), at half size it stays close (39 dB
+// there, 47-50 dB on photographs) while decoding a quarter of the pixels.
+unsigned int ReductionTowards(const jpeg_decompress_struct& info, int longestSide) {
+    if (longestSide <= 0)
+        return 1;
+    const qint64 longest = std::max(info.image_width, info.image_height);
+    return (longest + 1) / 2 >= longestSide ? 2 : 1;
 }
 
 // What Qt's reader keeps besides the pixels: comments as texts, and the density.
@@ -316,7 +328,10 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
         out.status = JpegDecodeStatus::TooLarge;
         return out;
     }
-    if (!PlanOutput(s, ReductionFor(s.info, request.thumbnailSize)) || s.info.output_components != 4)
+    const bool thumbnail = !request.thumbnailSize.isEmpty();
+    const unsigned int reduction = thumbnail ? ReductionFor(s.info, request.thumbnailSize)
+                                             : ReductionTowards(s.info, request.reduceTowardsLongestSide);
+    if (!PlanOutput(s, reduction, thumbnail) || s.info.output_components != 4)
         return out;
 
     QImage image(int(s.info.output_width), int(s.info.output_height), QImage::Format_RGB32);

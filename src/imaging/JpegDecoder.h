@@ -22,6 +22,11 @@ struct JpegDecodeRequest {
     // largest of 1/2, 1/4, 1/8 that still covers it (with its fast IDCT and without
     // smooth chroma upsampling), and the result is scaled smoothly to exactly this size.
     QSize thumbnailSize;
+    // Not 0 (and no thumbnail): the photograph is wanted with its longer side reduced to
+    // this. libjpeg then decodes at half size when that leaves the longer side at least
+    // this long, with its accurate IDCT, so that the caller's final resampling starts
+    // from a quarter of the pixels.
+    int reduceTowardsLongestSide = 0;
     // Images with more pixels are refused before anything is allocated.
     qint64 maxPixels = 0;
 };

@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <latch>
 #include <set>
 #include <thread>
@@ -192,6 +193,47 @@ TEST_F(OutputRunTest, SizeReducesWithTheEngineBeforeTheMark) {
     const QString small = Photo(QStringLiteral("small.png"), Gradient(60, 40));
     ASSERT_EQ(Run(small, choices), FileStatus::Written);
     EXPECT_EQ(imaging::ReadImage(output_.filePath(QStringLiteral("small.png"))).image.size(), QSize(60, 40));
+}
+
+// A JPEG reduced to a fraction of its size is decoded at half size by libjpeg's transform;
+// the written photo has the size the full photo gives and looks like the full photo
+// reduced, even with a saturated colour pattern.
+TEST_F(OutputRunTest, AReducedJpegLooksLikeTheFullPhotoReduced) {
+    QImage source(803, 601, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x * 255 / 803, y * 255 / 601, int(128 + 90 * std::sin(x / 9.0) * std::cos(y / 7.0))));
+    const QString photo = Photo(QStringLiteral("big.jpg"), source);
+    OutputChoices choices;
+    choices.maxLongestSide = 150;
+    choices.format = OutputFormat::Png;
+    ASSERT_EQ(Run(photo, choices), FileStatus::Written);
+
+    const QSize size = ReducedSize({803, 601}, 150);
+    QImage expected(size, QImage::Format_RGB32);
+    {
+        QImage full = imaging::ReadImage(photo).image;
+        const Image reduced = ResampleLanczos3(imaging::ViewOf(full), {size.width(), size.height()});
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(expected.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
+        Image mark;
+        QString error;
+        ASSERT_TRUE(imaging::LoadWatermark(markPath_, mark, error));
+        WatermarkCache cache(std::move(mark));
+        ImageView view = imaging::ViewOf(expected);
+        ComposeWatermark(view, cache, WatermarkSettings{});
+    }
+    const QImage written = imaging::ReadImage(output_.filePath(QStringLiteral("big.png"))).image;
+    ASSERT_EQ(written.size(), size);
+    double squares = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = written.pixel(x, y), b = expected.pixel(x, y);
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)})
+                squares += d * d;
+        }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (squares / (3.0 * size.width() * size.height())));
+    EXPECT_GT(psnr, 40.0);
 }
 
 TEST_F(OutputRunTest, ATakenNameIsSkippedOrNumberedButNeverOverwritten) {

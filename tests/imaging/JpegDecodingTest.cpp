@@ -252,6 +252,40 @@ INSTANTIATE_TEST_SUITE_P(Bounds, JpegThumbnailTest,
                                            ThumbnailCase{"half", {400, 400}}, ThumbnailCase{"full", {900, 900}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReducedCase {
+    const char* name;
+    int orientation;
+    int longestSide;
+    QSize decoded;  // upright
+};
+
+class JpegReducedTest : public JpegDecodingTest, public ::testing::WithParamInterface<ReducedCase> {};
+
+// A photograph wanted with a shorter longest side comes back at half size when that keeps
+// it at least that long, never smaller, upright, and still names its own size.
+TEST_P(JpegReducedTest, StopsAtTheWantedLongestSide) {
+    const ReducedCase& c = GetParam();
+    QByteArray bytes = Encode(StoredForOrientation(Photo(401, 301), c.orientation), "jpeg", 90);
+    if (c.orientation != 1)
+        bytes = EditMetadata(bytes, [&c](Exiv2::Image& image) {
+            Exiv2::ExifData exif;
+            exif["Exif.Image.Orientation"] = uint16_t(c.orientation);
+            image.setExifData(exif);
+        });
+    const LoadedImage loaded = ReadImage(Write(QStringLiteral("reduced.jpg"), bytes), c.longestSide);
+    ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
+    EXPECT_EQ(loaded.uprightSize, QSize(401, 301));
+    EXPECT_EQ(loaded.image.size(), c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, JpegReducedTest,
+    ::testing::Values(ReducedCase{"half", 1, 150, {201, 151}}, ReducedCase{"exactly_half", 1, 201, {201, 151}},
+                      ReducedCase{"just_above_half", 1, 202, {401, 301}}, ReducedCase{"never_below_half", 1, 25, {201, 151}},
+                      ReducedCase{"turned", 6, 150, {201, 151}}, ReducedCase{"not_asked", 1, 0, {401, 301}},
+                      ReducedCase{"beyond_the_photo", 1, 1000, {401, 301}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct EncodeCase {
     const char* name;
     std::function<QImage()> image;
