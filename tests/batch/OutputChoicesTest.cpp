@@ -156,6 +156,21 @@ protected:
         return status;
     }
 
+    // `photo` reduced by the engine's Lanczos-3 and marked as any photo of that size.
+    QImage ReducedAndMarked(QImage photo, QSize size) const {
+        QImage expected(size, QImage::Format_RGB32);
+        const Image reduced = ResampleLanczos3(imaging::ViewOf(photo), {size.width(), size.height()});
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(expected.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
+        Image mark;
+        QString error;
+        EXPECT_TRUE(imaging::LoadWatermark(markPath_, mark, error));
+        WatermarkCache cache(std::move(mark));
+        ImageView view = imaging::ViewOf(expected);
+        ComposeWatermark(view, cache, WatermarkSettings{});
+        return expected;
+    }
+
     QStringList Outputs() const { return QDir(output_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QTemporaryDir photos_;
@@ -172,19 +187,7 @@ TEST_F(OutputRunTest, SizeReducesWithTheEngineBeforeTheMark) {
     choices.maxLongestSide = 100;
     ASSERT_EQ(Run(photo, choices), FileStatus::Written);
 
-    QImage expected(100, 75, QImage::Format_RGB32);
-    {
-        QImage copy = source;
-        const Image reduced = ResampleLanczos3(imaging::ViewOf(copy), {100, 75});
-        for (int y = 0; y < 75; ++y)
-            std::memcpy(expected.scanLine(y), reduced.view().row(y), 400);
-        Image mark;
-        QString error;
-        ASSERT_TRUE(imaging::LoadWatermark(markPath_, mark, error));
-        WatermarkCache cache(std::move(mark));
-        ImageView view = imaging::ViewOf(expected);
-        ComposeWatermark(view, cache, WatermarkSettings{});
-    }
+    const QImage expected = ReducedAndMarked(source, {100, 75});
     const QImage written = imaging::ReadImage(output_.filePath(QStringLiteral("big.png"))).image;
     ASSERT_EQ(written.size(), QSize(100, 75));
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected);
@@ -210,19 +213,7 @@ TEST_F(OutputRunTest, AReducedJpegLooksLikeTheFullPhotoReduced) {
     ASSERT_EQ(Run(photo, choices), FileStatus::Written);
 
     const QSize size = ReducedSize({803, 601}, 150);
-    QImage expected(size, QImage::Format_RGB32);
-    {
-        QImage full = imaging::ReadImage(photo).image;
-        const Image reduced = ResampleLanczos3(imaging::ViewOf(full), {size.width(), size.height()});
-        for (int y = 0; y < size.height(); ++y)
-            std::memcpy(expected.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
-        Image mark;
-        QString error;
-        ASSERT_TRUE(imaging::LoadWatermark(markPath_, mark, error));
-        WatermarkCache cache(std::move(mark));
-        ImageView view = imaging::ViewOf(expected);
-        ComposeWatermark(view, cache, WatermarkSettings{});
-    }
+    const QImage expected = ReducedAndMarked(imaging::ReadImage(photo).image, size);
     const QImage written = imaging::ReadImage(output_.filePath(QStringLiteral("big.png"))).image;
     ASSERT_EQ(written.size(), size);
     double squares = 0;
