@@ -762,14 +762,7 @@ bool ReadRow(Session& s, bool last) {
 bool ReadToEnd(Session& s) {
     if (setjmp(s.error.jump))
         return false;
-    for (int markers = 0; markers < 1000; ++markers) {
-        const int code = (*s.coefficients.inputctl->consume_input)(&s.coefficients);
-        if (code == JPEG_REACHED_EOI)
-            return true;
-        if (code != JPEG_ROW_COMPLETED && code != JPEG_SCAN_COMPLETED)
-            return false;
-    }
-    return false;
+    return (*s.coefficients.inputctl->consume_input)(&s.coefficients) == JPEG_REACHED_EOI;
 }
 
 bool StartOutputPass(Session& s) {
