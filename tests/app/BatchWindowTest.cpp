@@ -37,7 +37,6 @@ using namespace bildsiegel;
 
 namespace {
 
-QTemporaryDir* home = nullptr;
 
 QByteArray Digest(const QString& path) {
     QFile f(path);
@@ -92,7 +91,7 @@ struct Fixture {
         if (!QTest::qWaitForWindowExposed(form.get())) qFatal("window not shown");
         QImage mark(6, 4, QImage::Format_ARGB32);
         mark.fill(QColor(255, 255, 255, 200));
-        const QString markPath = QDir(home->path()).filePath("siegel.png");
+        const QString markPath = QDir(test::TemporaryHome()).filePath("siegel.png");
         if (!mark.save(markPath)) qFatal("cannot write the watermark");
         form->watermarkPage->setWatermarkFile(markPath);
         form->selectionPage->thumbnailGrid->setFolder(inFolder);
@@ -524,9 +523,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    home = &dir;
-    test::UseAsHome(dir.path());
+    test::TemporaryHome();
     QApplication app(argc, argv);
     BatchWindowTest t;
     return QTest::qExec(&t, argc, argv);

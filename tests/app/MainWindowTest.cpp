@@ -43,19 +43,13 @@
 
 using namespace bildsiegel;
 
-namespace {
-QTemporaryDir* home = nullptr;  // HOME of the whole test run, with a Pictures folder
-
-QString picturesFolder() { return QDir(home->path()).filePath("Pictures"); }
-}  // namespace
-
 class MainWindowTest : public QObject {
     Q_OBJECT
 private:
     int folderCount_ = 0;
 
     QString newFolder(const QStringList& entries) {
-        const QString folder = QDir(home->path()).filePath(QStringLiteral("ordner%1").arg(++folderCount_));
+        const QString folder = QDir(test::TemporaryHome()).filePath(QStringLiteral("ordner%1").arg(++folderCount_));
         test::MakeFolder(folder, entries);
         return folder;
     }
@@ -89,7 +83,7 @@ private slots:
         QCOMPARE(f->watermarkPage->watermarkList->count(), 12);
         QVERIFY(f->watermarkPage->watermarkFile().isEmpty());
         QCOMPARE(f->selectionPage->promptLabel->text(), selection::SelectionPrompt());
-        QCOMPARE(f->selectionPage->thumbnailGrid->folder(), picturesFolder());
+        QCOMPARE(f->selectionPage->thumbnailGrid->folder(), test::PicturesFolder());
         QCOMPARE(f->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 1);  // the first photograph
         QVERIFY(f->watermarkPage->positionButtons[4]->isChecked());
         QCOMPARE(f->watermarkPage->visibilitySlider->value(), 150);
@@ -505,10 +499,10 @@ private slots:
         QFETCH(bool, guideExists);
         QFETCH(QString, caption);
         QFETCH(bool, opensSomething);
-        const QString guide = QDir(home->path()).filePath("doc/README.md");
+        const QString guide = QDir(test::TemporaryHome()).filePath("doc/README.md");
         QDir().mkpath(QFileInfo(guide).path());
         if (guideExists) test::WriteGarbage(guide); else QFile::remove(guide);
-        const WebPageEntry e = ResolveWebPageEntry(homePage, {home->filePath("fehlt/README.md"), guide});
+        const WebPageEntry e = ResolveWebPageEntry(homePage, {QDir(test::TemporaryHome()).filePath("fehlt/README.md"), guide});
         QCOMPARE(e.caption, caption);
         QCOMPARE(!e.url.isEmpty(), opensSomething);
         if (opensSomething && homePage.startsWith("https")) QCOMPARE(e.url, QUrl(homePage));
@@ -598,11 +592,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // A home of our own with a Pictures folder, so the start folder is known and small.
-    QTemporaryDir dir;
-    home = &dir;
-    test::UseAsHome(dir.path());
-    test::MakeFolder(picturesFolder(), {"urlaub1.jpg", "urlaub2.jpg"});
+    // The start folder is known and small.
+    test::TemporaryHome();
+    test::MakeFolder(test::PicturesFolder(), {"urlaub1.jpg", "urlaub2.jpg"});
     GuardedApplication app(argc, argv);
     MainWindowTest t;
     return QTest::qExec(&t, argc, argv);

@@ -31,10 +31,9 @@ using namespace bildsiegel;
 
 namespace {
 
-QTemporaryDir* home = nullptr;
 
 QString MarkFile() {
-    const QString path = QDir(home->path()).filePath("siegel.png");
+    const QString path = QDir(test::TemporaryHome()).filePath("siegel.png");
     if (!QFileInfo::exists(path)) {
         QImage mark(6, 4, QImage::Format_ARGB32);
         mark.fill(QColor(255, 255, 255, 200));
@@ -74,7 +73,7 @@ class PresetWindowTest : public QObject {
 private slots:
     void init() {
         QDir(PresetFolder()).removeRecursively();
-        QFile::remove(QDir(home->path()).filePath(".config/Bildsiegel/Bildsiegel.ini"));
+        QFile::remove(QDir(test::TemporaryHome()).filePath(".config/Bildsiegel/Bildsiegel.ini"));
     }
 
     void choosingAPresetSetsEveryControlAndAChangeMarksIt() {
@@ -255,9 +254,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    home = &dir;
-    test::UseAsHome(dir.path());
+    test::TemporaryHome();
     QApplication app(argc, argv);
     PresetWindowTest t;
     return QTest::qExec(&t, argc, argv);

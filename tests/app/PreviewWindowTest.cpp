@@ -42,10 +42,8 @@ using namespace bildsiegel;
 
 namespace {
 
-QTemporaryDir* home = nullptr;  // HOME of the whole run; its Pictures folder is the start folder
 
-QString picturesFolder() { return QDir(home->path()).filePath("Pictures"); }
-QString photo(const char* name) { return QDir(picturesFolder()).filePath(QString::fromLatin1(name)); }
+QString photo(const char* name) { return QDir(test::PicturesFolder()).filePath(QString::fromLatin1(name)); }
 
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
@@ -382,7 +380,7 @@ private slots:
         QCOMPARE(f->watermarkPage->watermarkFile(), confirmed ? own : before);
         QCOMPARE(started.size(), 1);
         waitIdle(*f);
-        QCOMPARE(startFolders, QStringList{picturesFolder()});
+        QCOMPARE(startFolders, QStringList{test::PicturesFolder()});
         // The list names the watermark in use: the own file by its name, else the example.
         QCOMPARE(f->watermarkPage->watermarkList->currentText(),
                  confirmed ? QStringLiteral("eigenes.jpg") : QStringLiteral("Beispiel 1"));
@@ -455,7 +453,7 @@ private slots:
     // Closing the window while a large photograph is being read and composed: the
     // rendering is waited for and its results go nowhere.
     void closingWhileRendering() {
-        const QString dir = QDir(home->path()).filePath("gross");
+        const QString dir = QDir(test::TemporaryHome()).filePath("gross");
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(!test::Save(QDir(dir), "gross.jpg", test::MakePhoto(3000, 2000, 7)).isEmpty());
         auto f = shownForm();
@@ -471,15 +469,13 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    home = &dir;
-    test::UseAsHome(dir.path());
+    test::TemporaryHome();
     // Sizes that do not divide evenly, so a misplaced or rescaled pixel shows.
     for (const auto& [name, w, h, seed] : {std::tuple{"a.png", 97, 61, 1}, std::tuple{"b.png", 160, 101, 2},
                                            std::tuple{"c.png", 80, 120, 3}})
-        if (test::Save(QDir(picturesFolder()), QString::fromLatin1(name), test::MakePhoto(w, h, seed)).isEmpty())
+        if (test::Save(QDir(test::PicturesFolder()), QString::fromLatin1(name), test::MakePhoto(w, h, seed)).isEmpty())
             qFatal("cannot write %s", name);
-    test::WriteGarbage(QDir(picturesFolder()).filePath("d_kaputt.png"));
+    test::WriteGarbage(QDir(test::PicturesFolder()).filePath("d_kaputt.png"));
     QApplication app(argc, argv);
     PreviewWindowTest t;
     return QTest::qExec(&t, argc, argv);

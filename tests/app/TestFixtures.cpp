@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 namespace bildsiegel::test {
 
@@ -41,10 +42,17 @@ void MakeFolder(const QString& folder, const QStringList& entries) {
     }
 }
 
-void UseAsHome(const QString& home) {
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", QDir(home).filePath(".config").toLocal8Bit());
-    QDir().mkpath(QDir(home).filePath("Pictures"));
+QString TemporaryHome() {
+    static const QString home = [] {
+        static QTemporaryDir dir;  // removed when the run ends, after the application
+        qputenv("HOME", dir.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(".config").toLocal8Bit());
+        QDir().mkpath(QDir(dir.path()).filePath("Pictures"));
+        return dir.path();
+    }();
+    return home;
 }
+
+QString PicturesFolder() { return QDir(TemporaryHome()).filePath("Pictures"); }
 
 }  // namespace bildsiegel::test

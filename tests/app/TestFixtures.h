@@ -13,9 +13,12 @@ void WriteGarbage(const QString& path);
 // Creates `folder` and fills it: image names get real images, the rest get junk bytes,
 // names ending in "/" become sub-folders.
 void MakeFolder(const QString& folder, const QStringList& entries);
-// Points HOME and the config folder into `home` and gives it an empty Pictures folder, so a
-// window test starts from a known, small folder and never reads or writes the user's settings.
-// Call before the application object exists.
-void UseAsHome(const QString& home);
+// A temporary folder made HOME (and the config folder's home) on the first call, with an
+// empty Pictures folder, and kept for the whole test run: a window test starts from a
+// known, small folder and never reads or writes the user's settings. Later calls return
+// the same folder. First call before the application object exists.
+QString TemporaryHome();
+// The Pictures folder of TemporaryHome(): where a window starts.
+QString PicturesFolder();
 
 }  // namespace bildsiegel::test

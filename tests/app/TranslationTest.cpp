@@ -48,8 +48,6 @@ using namespace bildsiegel;
 
 namespace {
 
-QTemporaryDir* home = nullptr;
-
 // Words of the German source texts that no English text uses: finding one of them in the
 // English window means a text was left out of the translation or never went through tr().
 struct GermanWords {
@@ -325,9 +323,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    home = &dir;
-    test::UseAsHome(dir.path());
+    test::TemporaryHome();
     QApplication app(argc, argv);
     TranslationTest t;
     return QTest::qExec(&t, argc, argv);
