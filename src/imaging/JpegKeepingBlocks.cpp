@@ -627,11 +627,9 @@ bool AddCodes(JHUFF_TBL& table, const bool symbols[256]) {
 // zeros before values of up to 10 bits). Blocks encoded anew are then always codable,
 // and the output is written in one pass, without gathering statistics for optimised
 // tables. Cameras write the standard tables, which lack nothing; an optimised table gets
-// its missing symbols as its longest codes. False: not one interleaved sequential scan,
-// or a table cannot take the codes.
+// its missing symbols as its longest codes. For one sequential scan; false: a table is
+// missing or cannot take the codes.
 bool CompletedSourceTables(const jpeg_decompress_struct& info, HuffmanTables& out) {
-    if (info.progressive_mode || info.comps_in_scan != info.num_components)
-        return false;
     bool possibleDc[256] = {}, possibleAc[256] = {};
     for (int size = 0; size <= 11; ++size)
         possibleDc[size] = true;
@@ -806,13 +804,16 @@ bool AddDisplayRows(Session& s, QImage& image, int mcuRow) {
     const auto clamp = [](float value) { return std::clamp(int(std::lround(value + 128.f)), 0, 255); };
     for (int y = first; y < end; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        JBLOCKROW blocks[MAX_COMPONENTS];
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            blocks[c] = rows[c][std::min(y / scaleY[c], int(component.height_in_blocks) - 1) - mcuRow * component.v_samp_factor];
+        }
         for (int x = 0; x < image.width(); ++x) {
             float p[MAX_COMPONENTS];
             for (int c = 0; c < info.num_components; ++c) {
-                const jpeg_component_info& component = info.comp_info[c];
-                const int blockRow = std::min(y / scaleY[c], int(component.height_in_blocks) - 1);
-                const int blockColumn = std::min(x / scaleX[c], int(component.width_in_blocks) - 1);
-                p[c] = float(rows[c][blockRow - mcuRow * component.v_samp_factor][blockColumn][0]) * scale[c];
+                const int blockColumn = std::min(x / scaleX[c], int(info.comp_info[c].width_in_blocks) - 1);
+                p[c] = float(blocks[c][blockColumn][0]) * scale[c];
             }
             if (info.num_components == 1)
                 line[x] = qRgb(clamp(p[0]), clamp(p[0]), clamp(p[0]));
