@@ -12,6 +12,7 @@ packages=(
   libheif-dev libheif1 libde265-0 libx265-199 libaom3 libdav1d6 liblcms2-dev
   fonts-dejavu-core fonts-dejavu-extra
   xdg-utils qemu-user
+  libimage-exiftool-perl libjpeg-turbo-progs liblcms2-utils
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 # Extra sets, requested by name: "bench" for the batch benchmark corpus, "gui" for
