@@ -1,13 +1,5 @@
 // libFuzzer harness for the reader and, for what it decodes, the writer with the input as
-// metadata source. Not part of the build; see the command below.
-//
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-//         -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
-//   cmake --build build-fuzz --target bs_imaging
-//   clang++ -std=c++20 -fsanitize=fuzzer,address,undefined -fPIC -Isrc $(pkg-config --cflags Qt6Gui) \
-//         tests/imaging/fuzz/ReadImageFuzz.cpp build-fuzz/lib/libbs_imaging.a build-fuzz/lib/libbs_watermark.a \
-//         $(pkg-config --libs Qt6Gui exiv2 libtiff-4 libheif) -ljpeg -o read-image-fuzz
-//   QT_QPA_PLATFORM=offscreen ./read-image-fuzz -max_len=200000 -rss_limit_mb=4096 CORPUS_DIR SEED_DIR
+// metadata source. Not part of the build: tests/imaging/fuzz/run.sh builds and runs it.
 //
 // The first input byte picks the file name's extension, so each format is also tried
 // under a name that lies about it. HEIC and AVIF need no name of their own: the reader
