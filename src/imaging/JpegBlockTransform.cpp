@@ -68,7 +68,11 @@ inline void InverseAan(float* d, int step) {
 BlockQuantiser::BlockQuantiser(const std::uint16_t table[64]) {
     for (int v = 0; v < 8; ++v)
         for (int u = 0; u < 8; ++u)
-            factor_[v * 8 + u] = float(1.0 / (double(table[v * 8 + u]) * kAanScale[v] * kAanScale[u] * 8.0));
+            // A damaged file may hold a zero step: a decoder multiplies that coefficient by
+            // zero whatever it is, so it is stored as 0 rather than divided by zero.
+            factor_[v * 8 + u] = table[v * 8 + u] == 0
+                                     ? 0.f
+                                     : float(1.0 / (double(table[v * 8 + u]) * kAanScale[v] * kAanScale[u] * 8.0));
 }
 
 void BlockQuantiser::quantise(float samples[64], std::int16_t out[64]) const {

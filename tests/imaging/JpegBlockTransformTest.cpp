@@ -48,6 +48,23 @@ TEST(BlockQuantiserTest, MatchesTheDefinedTransformRounded) {
     }
 }
 
+// A zero step (only a damaged file has one) gives 0 there, not a division by zero, and
+// leaves the other coefficients as they were.
+TEST(BlockQuantiserTest, ZeroStepGivesZero) {
+    std::uint16_t table[64], zeroed[64];
+    for (int i = 0; i < 64; ++i)
+        table[i] = zeroed[i] = std::uint16_t(3 + i % 7);
+    zeroed[0] = zeroed[9] = 0;
+    float samples[64], copy[64];
+    for (int i = 0; i < 64; ++i)
+        samples[i] = copy[i] = float((i * 29) % 255 - 128);
+    std::int16_t expected[64], out[64];
+    BlockQuantiser(table).quantise(samples, expected);
+    BlockQuantiser(zeroed).quantise(copy, out);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(out[i], i == 0 || i == 9 ? 0 : expected[i]) << i;
+}
+
 // The inverse by its definition and the round trip: decoding and encoding a block again
 // with its own table gives its coefficients back, which is what keeps the unmarked parts
 // of a re-encoded MCU as they were.

@@ -27,9 +27,9 @@ done
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-mkdir -p "$out/corpus-read" "$out/corpus-keeping-blocks"
+mkdir -p "$out/corpus-read" "$out/corpus-keeping-blocks" "$out/artifacts"
 # The reader takes any of the formats; the keeping-blocks seeds are JPEGs already.
-"$out/ReadImageFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 \
+"$out/ReadImageFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$out/artifacts/" \
   "$out/corpus-read" tests/imaging/fuzz/keeping-blocks-corpus tests/data/imaging 2>&1 | tail -5
-"$out/KeepingBlocksFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 \
+"$out/KeepingBlocksFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$out/artifacts/" \
   "$out/corpus-keeping-blocks" tests/imaging/fuzz/keeping-blocks-corpus 2>&1 | tail -5
