@@ -86,16 +86,6 @@ void OutputChoicesRow::enableQuality() {
     qualityBox->setEnabled(format == OutputFormat::Same || format == OutputFormat::Jpeg);
 }
 
-std::optional<int> OutputChoicesRow::jpegQuality() const {
-    if (qualityBox->value() == 0) return std::nullopt;
-    return qualityBox->value();
-}
-
-void OutputChoicesRow::setJpegQuality(std::optional<int> quality) {
-    const QSignalBlocker blocker(this);
-    qualityBox->setValue(quality.value_or(0));
-}
-
 OutputChoices OutputChoicesRow::choices() const {
     OutputChoices c;
     c.maxLongestSide = longestSideBox->value();
@@ -104,6 +94,9 @@ OutputChoices OutputChoicesRow::choices() const {
     c.onConflict = imaging::NameConflict(conflictList->currentIndex());
     c.metadata = imaging::MetadataChoice(metadataList->currentIndex());
     c.format = OutputFormat(formatList->currentIndex());
+    // 0 is "wie das Original": a JPEG source's own quality.
+    if (qualityBox->value() != 0)
+        c.jpegQuality = qualityBox->value();
     return c;
 }
 
@@ -118,6 +111,7 @@ void OutputChoicesRow::setChoices(const OutputChoices& c) {
     conflictList->setCurrentIndex(int(c.onConflict));
     metadataList->setCurrentIndex(int(c.metadata));
     formatList->setCurrentIndex(int(c.format));
+    qualityBox->setValue(c.jpegQuality.value_or(0));
     enableQuality();
 }
 
