@@ -1,6 +1,7 @@
 #include "app/OutputChoicesRow.h"
 
 #include "app/PlacedWidgets.h"
+#include "settings/SettingSchema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,8 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     constexpr int y = 19;
     constexpr int y2 = y + 28;
     longestSideBox = PlaceNamed<QSpinBox>("longestSideBox", this, {0, y, 150, 23});
-    longestSideBox->setRange(0, kMaxLongestSide);
+    const settings::Setting& maxSize = settings::SettingFor(settings::SettingId::MaxSize);
+    longestSideBox->setRange(maxSize.min, maxSize.max);
     longestSideBox->setSingleStep(100);
     longestSideBox->setSpecialValueText(tr("Originalgröße"));
     longestSideBox->setPrefix(tr("Längste Seite: "));
@@ -42,7 +44,7 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     formatList->setToolTip(tr("Dateiformat der geschriebenen Fotos"));
     const int afterFormat = widenToContent(formatList);
     qualityBox = PlaceNamed<QSpinBox>("qualityBox", this, {afterFormat, y, 200, 23});
-    qualityBox->setRange(0, 100);  // 0 stands for the source's own quality
+    qualityBox->setRange(0, settings::SettingFor(settings::SettingId::Quality).max);  // 0 stands for the source's own quality
     qualityBox->setSpecialValueText(tr("Qualität: wie das Original"));
     qualityBox->setPrefix(tr("Qualität: "));
     qualityBox->setToolTip(tr("JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein "
