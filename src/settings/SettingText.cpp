@@ -137,6 +137,8 @@ Parsed Parse(const Setting& setting, const QString& text) {
             return Refused(text);
         if (text.contains(QLatin1Char(','))) {
             const QString colourText = text.section(QLatin1Char(','), 1).trimmed();
+            if (colourText.isEmpty())
+                return Refused(text);
             value.colour = ParseColour(colourText);
             if (!value.colour)
                 return Refused(colourText, ParseError::Part::Colour);
