@@ -34,141 +34,6 @@ or under share/bildsiegel)</translation>
         <translation>FILE</translation>
     </message>
     <message>
-        <source>top-left, top-center, top-right, middle-left, center,
-middle-right, bottom-left, bottom-center oder bottom-right
-(Vorgabe: center)</source>
-        <translation>top-left, top-center, top-right, middle-left, center,
-middle-right, bottom-left, bottom-center or bottom-right
-(default: center)</translation>
-    </message>
-    <message>
-        <source>Sichtbarkeit des Bildsiegels, 0 bis 255 (Vorgabe: 150)</source>
-        <translation>visibility of the watermark, 0 to 255 (default: 150)</translation>
-    </message>
-    <message>
-        <source>Größe an Bild anpassen (Vorgabe)</source>
-        <translation>fit the size to the photo (default)</translation>
-    </message>
-    <message>
-        <source>Größe behalten; nur ein zu großes Bildsiegel wird verkleinert</source>
-        <translation>keep the size; only a watermark that is too large is reduced</translation>
-    </message>
-    <message>
-        <source>weicher Schatten um das Bildsiegel</source>
-        <translation>soft shadow around the watermark</translation>
-    </message>
-    <message>
-        <source>JPEG-Qualität: source (Vorgabe) übernimmt die des Originals und
-lässt alles außerhalb des Bildsiegels unverändert; 1 bis 100
-kodiert das ganze Foto mit dieser Qualität neu</source>
-        <translation>JPEG quality: source (default) keeps the original’s and leaves
-everything outside the watermark unchanged; 1 to 100 encodes
-the whole photo again at that quality</translation>
-    </message>
-    <message>
-        <source>Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of;
-nur beim Anpassen an das Bild (Vorgabe: 100)</source>
-        <translation>size of the watermark in percent, 1 to 100, measured against
---size-of; only when fitting to the photo (default: 100)</translation>
-    </message>
-    <message>
-        <source>image: Breite und Höhe des Bildes (Vorgabe); short-side: die
-kürzere Seite, so wird das Bildsiegel auf Hoch- und Querformat
-gleich groß</source>
-        <translation>image: width and height of the photo (default); short-side: the
-shorter side, so the watermark is the same size on portrait and
-landscape photos</translation>
-    </message>
-    <message>
-        <source>Abstand vom Rand in Prozent der kürzeren Seite, 0 bis 25 in
-Schritten von 0,1 (Punkt oder Komma); zugleich der Abstand
-zwischen den Kacheln (Vorgabe: 0)</source>
-        <translation>distance from the edge in percent of the shorter side, 0 to 25
-in steps of 0.1 (point or comma); also the gap between tiles
-(default: 0)</translation>
-    </message>
-    <message>
-        <source>das Bildsiegel über das ganze Bild wiederholen (Kacheln)</source>
-        <translation>repeat the watermark over the whole photo (tiles)</translation>
-    </message>
-    <message>
-        <source>statt eines Bildsiegels dieser Text; \n trennt Zeilen. Felder
-aus den Daten jedes Fotos: {Jahr} {Datum} {Uhrzeit} {Fotograf}
-{Copyright} {Kamera} {Objektiv} {Titel} {Dateiname};
-{{ und }} für Klammern</source>
-        <translation>this text instead of a watermark image; \n separates lines.
-Fields from each photo’s data (names as written): {Jahr} year,
-{Datum} date, {Uhrzeit} time, {Fotograf} photographer,
-{Copyright}, {Kamera} camera, {Objektiv} lens, {Titel} title,
-{Dateiname} file name; {{ and }} for braces</translation>
-    </message>
-    <message>
-        <source>VORLAGE</source>
-        <translation>TEMPLATE</translation>
-    </message>
-    <message>
-        <source>Schrift des Textes (Vorgabe: &quot;DejaVu Sans:Bold&quot;)</source>
-        <translation>font of the text (default: &quot;DejaVu Sans:Bold&quot;)</translation>
-    </message>
-    <message>
-        <source>FAMILIE[:SCHNITT]</source>
-        <translation>FAMILY[:STYLE]</translation>
-    </message>
-    <message>
-        <source>Schriftgröße in Pixeln, wenn der Text nicht angepasst wird
-(--no-fit; Vorgabe: 64)</source>
-        <translation>font size in pixels when the text is not fitted
-(--no-fit; default: 64)</translation>
-    </message>
-    <message>
-        <source>Farbe des Textes mit Deckkraft (Vorgabe: #FFFFFF)</source>
-        <translation>colour of the text with opacity (default: #FFFFFF)</translation>
-    </message>
-    <message>
-        <source>Umriss um den Text, Breite in Prozent der Schriftgröße (0 bis 25)
-und Farbe (Vorgabe: keiner; Farbe #000000)</source>
-        <translation>outline around the text, width in percent of the font size
-(0 to 25) and colour (default: none; colour #000000)</translation>
-    </message>
-    <message>
-        <source>Ausrichtung der Zeilen (Vorgabe: center)</source>
-        <translation>alignment of the lines (default: center)</translation>
-    </message>
-    <message>
-        <source>die längste Seite jedes Fotos auf höchstens N Pixel verkleinern
-(Lanczos-3, nie vergrößert; Vorgabe: 0, Originalgröße)</source>
-        <translation>reduce the longest side of each photo to at most N pixels
-(Lanczos-3, never enlarged; default: 0, original size)</translation>
-    </message>
-    <message>
-        <source>Namenszusatz vor der Endung: IMG_0001_bildsiegel.jpg
-(Vorgabe: keiner)</source>
-        <translation>suffix before the extension: IMG_0001_bildsiegel.jpg
-(default: none)</translation>
-    </message>
-    <message>
-        <source>TEXT</source>
-        <translation>TEXT</translation>
-    </message>
-    <message>
-        <source>wenn der Name vergeben ist: skip (überspringen, Vorgabe) oder
-rename (erster freier Name &quot;IMG_0001 (2).jpg&quot;); nie überschrieben</source>
-        <translation>when the name is taken: skip (default) or rename (first free
-name &quot;IMG_0001 (2).jpg&quot;); never overwritten</translation>
-    </message>
-    <message>
-        <source>all (alles behalten, Vorgabe), no-gps (ohne GPS-Position) oder
-minimal (nur Urheber und Copyright)</source>
-        <translation>all (keep everything, default), no-gps (without GPS position)
-or minimal (only author and copyright)</translation>
-    </message>
-    <message>
-        <source>Format jeder Ausgabe: same (das des Fotos, Vorgabe), jpg, png,
-webp oder tif; die Endung ändert sich mit</source>
-        <translation>format of each output: same (the photo’s, default), jpg, png,
-webp or tif; the extension changes with it</translation>
-    </message>
-    <message>
         <source>die Einstellungen einer Voreinstellung; weitere Optionen ändern
 nur ihre eine Einstellung. NAME sucht im Ordner
 ~/.config/Bildsiegel/Voreinstellungen, eine DATEI (mit &quot;/&quot;
@@ -269,80 +134,16 @@ SIGTERM: photos under way are finished, no more are started.
 </translation>
     </message>
     <message>
-        <source>Unbekannte Position „%1“.</source>
-        <translation>Unknown position “%1”.</translation>
-    </message>
-    <message>
-        <source>Die Sichtbarkeit muss eine ganze Zahl von 0 bis 255 sein, nicht „%1“.</source>
-        <translation>The visibility must be a whole number from 0 to 255, not “%1”.</translation>
-    </message>
-    <message>
-        <source>--quality braucht „source“ oder eine ganze Zahl von 1 bis 100, nicht „%1“.</source>
-        <translation>--quality needs “source” or a whole number from 1 to 100, not “%1”.</translation>
-    </message>
-    <message>
         <source>--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.</source>
         <translation>--jobs needs a whole number from 1 to 256, not “%1”.</translation>
-    </message>
-    <message>
-        <source>--fit und --no-fit schließen einander aus.</source>
-        <translation>--fit and --no-fit exclude each other.</translation>
     </message>
     <message>
         <source>--size und --size-of gelten nur beim Anpassen an das Bild, nicht mit --no-fit.</source>
         <translation>--size and --size-of apply only when fitting to the photo, not with --no-fit.</translation>
     </message>
     <message>
-        <source>--size braucht eine ganze Zahl von %1 bis %2, nicht „%3“.</source>
-        <translation>--size needs a whole number from %1 to %2, not “%3”.</translation>
-    </message>
-    <message>
-        <source>--size-of kennt „%1“ nicht; möglich: image, short-side.</source>
-        <translation>--size-of does not know “%1”; possible: image, short-side.</translation>
-    </message>
-    <message>
-        <source>--margin braucht eine Zahl von 0 bis 25 in Schritten von 0,1, nicht „%1“.</source>
-        <translation>--margin needs a number from 0 to 25 in steps of 0.1, not “%1”.</translation>
-    </message>
-    <message>
-        <source>--max-size braucht eine ganze Zahl von 0 bis %1, nicht „%2“.</source>
-        <translation>--max-size needs a whole number from 0 to %1, not “%2”.</translation>
-    </message>
-    <message>
         <source>--%1 kennt „%2“ nicht; möglich: %3.</source>
         <translation>--%1 does not know “%2”; possible: %3.</translation>
-    </message>
-    <message>
-        <source>--text und --watermark schließen einander aus.</source>
-        <translation>--text and --watermark exclude each other.</translation>
-    </message>
-    <message>
-        <source>--%1 gilt nur zusammen mit --text.</source>
-        <translation>--%1 applies only together with --text.</translation>
-    </message>
-    <message>
-        <source>--font braucht einen Schriftnamen, nicht „%1“.</source>
-        <translation>--font needs a font name, not “%1”.</translation>
-    </message>
-    <message>
-        <source>--font-size braucht eine ganze Zahl von %1 bis %2, nicht „%3“.</source>
-        <translation>--font-size needs a whole number from %1 to %2, not “%3”.</translation>
-    </message>
-    <message>
-        <source>--color: unbekannte Farbe „%1“; erwartet #RRGGBB oder #RRGGBBAA.</source>
-        <translation>--color: unknown colour “%1”; expected #RRGGBB or #RRGGBBAA.</translation>
-    </message>
-    <message>
-        <source>--outline braucht eine Breite von 0 bis %1 (Prozent), nicht „%2“.</source>
-        <translation>--outline needs a width from 0 to %1 (percent), not “%2”.</translation>
-    </message>
-    <message>
-        <source>--outline: unbekannte Farbe „%1“; erwartet #RRGGBB oder #RRGGBBAA.</source>
-        <translation>--outline: unknown colour “%1”; expected #RRGGBB or #RRGGBBAA.</translation>
-    </message>
-    <message>
-        <source>--align kennt „%1“ nicht; möglich: left, center, right.</source>
-        <translation>--align does not know “%1”; possible: left, center, right.</translation>
     </message>
     <message>
         <source>--null gilt nur zusammen mit --files-from.</source>
@@ -397,8 +198,20 @@ SIGTERM: photos under way are finished, no more are started.
 </translation>
     </message>
     <message>
-        <source>BREITE[,#RRGGBB[AA]]</source>
-        <translation>WIDTH[,#RRGGBB[AA]]</translation>
+        <source>--%1 und --%2 schließen einander aus.</source>
+        <translation>--%1 and --%2 exclude each other.</translation>
+    </message>
+    <message>
+        <source>--%1 gilt nur zusammen mit --%2.</source>
+        <translation>--%1 applies only together with --%2.</translation>
+    </message>
+    <message>
+        <source>--%1: unbekannte Farbe „%2“; erwartet %3.</source>
+        <translation>--%1: unknown colour “%2”; expected %3.</translation>
+    </message>
+    <message>
+        <source>--%1 braucht %2, nicht „%3“.</source>
+        <translation>--%1 needs %2, not “%3”.</translation>
     </message>
 </context>
 <context>

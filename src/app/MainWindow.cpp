@@ -296,7 +296,6 @@ void MainWindow::startProcessing() {
     request.textMark = watermarkPage->textMark();
     request.settings = watermarkPage->settingsSnapshot();
     request.output = watermarkPage->outputChoices();
-    request.jpegQuality = watermarkPage->jpegQuality();
     // One unreadable photograph must not end a run of hundreds; a folder that cannot be
     // written still does.
     request.continuePastBadPhoto = true;

@@ -1,6 +1,7 @@
 #include "app/OutputChoicesRow.h"
 
 #include "app/PlacedWidgets.h"
+#include "settings/SettingSchema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,8 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     constexpr int y = 19;
     constexpr int y2 = y + 28;
     longestSideBox = PlaceNamed<QSpinBox>("longestSideBox", this, {0, y, 150, 23});
-    longestSideBox->setRange(0, kMaxLongestSide);
+    const settings::Setting& maxSize = settings::SettingFor(settings::SettingId::MaxSize);
+    longestSideBox->setRange(maxSize.min, maxSize.max);
     longestSideBox->setSingleStep(100);
     longestSideBox->setSpecialValueText(tr("Originalgröße"));
     longestSideBox->setPrefix(tr("Längste Seite: "));
@@ -42,7 +44,7 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     formatList->setToolTip(tr("Dateiformat der geschriebenen Fotos"));
     const int afterFormat = widenToContent(formatList);
     qualityBox = PlaceNamed<QSpinBox>("qualityBox", this, {afterFormat, y, 200, 23});
-    qualityBox->setRange(0, 100);  // 0 stands for the source's own quality
+    qualityBox->setRange(0, settings::SettingFor(settings::SettingId::Quality).max);  // 0 stands for the source's own quality
     qualityBox->setSpecialValueText(tr("Qualität: wie das Original"));
     qualityBox->setPrefix(tr("Qualität: "));
     qualityBox->setToolTip(tr("JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein "
@@ -86,16 +88,6 @@ void OutputChoicesRow::enableQuality() {
     qualityBox->setEnabled(format == OutputFormat::Same || format == OutputFormat::Jpeg);
 }
 
-std::optional<int> OutputChoicesRow::jpegQuality() const {
-    if (qualityBox->value() == 0) return std::nullopt;
-    return qualityBox->value();
-}
-
-void OutputChoicesRow::setJpegQuality(std::optional<int> quality) {
-    const QSignalBlocker blocker(this);
-    qualityBox->setValue(quality.value_or(0));
-}
-
 OutputChoices OutputChoicesRow::choices() const {
     OutputChoices c;
     c.maxLongestSide = longestSideBox->value();
@@ -104,6 +96,9 @@ OutputChoices OutputChoicesRow::choices() const {
     c.onConflict = imaging::NameConflict(conflictList->currentIndex());
     c.metadata = imaging::MetadataChoice(metadataList->currentIndex());
     c.format = OutputFormat(formatList->currentIndex());
+    // 0 is "wie das Original": a JPEG source's own quality.
+    if (qualityBox->value() != 0)
+        c.jpegQuality = qualityBox->value();
     return c;
 }
 
@@ -118,6 +113,7 @@ void OutputChoicesRow::setChoices(const OutputChoices& c) {
     conflictList->setCurrentIndex(int(c.onConflict));
     metadataList->setCurrentIndex(int(c.metadata));
     formatList->setCurrentIndex(int(c.format));
+    qualityBox->setValue(c.jpegQuality.value_or(0));
     enableQuality();
 }
 

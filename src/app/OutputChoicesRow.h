@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <optional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,10 +22,6 @@ public:
     OutputChoices choices() const;
     // Shows `choices` without emitting changed().
     void setChoices(const OutputChoices& choices);
-    // The JPEG quality: nullopt keeps a JPEG source's own ("wie das Original").
-    std::optional<int> jpegQuality() const;
-    // Without emitting changed().
-    void setJpegQuality(std::optional<int> quality);
 
     QLabel* outputLabel;
     QSpinBox* longestSideBox;  // 0 shows "Originalgröße"

@@ -1,6 +1,7 @@
 #include "app/TextMarkPanel.h"
 
 #include "app/PlacedWidgets.h"
+#include "settings/SettingSchema.h"
 #include "textmark/TextTemplate.h"
 
 #include <QColorDialog>
@@ -78,7 +79,8 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     fontStyleBox->setToolTip(tr("Schriftschnitt"));
     fontSizeLabel = AutoSizedLabel("fontSizeLabel", this, {676, 6}, tr("Schriftgröße:"));
     fontSizeBox = PlaceNamed<QSpinBox>("fontSizeBox", this, {676, 24, 90, 22});
-    fontSizeBox->setRange(textmark::kMinFontPixelSize, textmark::kMaxFontPixelSize);
+    const settings::Setting& fontSize = settings::SettingFor(settings::SettingId::FontSize);
+    fontSizeBox->setRange(fontSize.min, fontSize.max);
     fontSizeBox->setSuffix(QStringLiteral(" px"));
     fontSizeBox->setToolTip(tr("Größe des Textes, wenn er nicht an das Bild angepasst wird"));
 
@@ -87,7 +89,7 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     colourButton->setToolTip(tr("Farbe des Textes, mit Deckkraft"));
     outlineLabel = AutoSizedLabel("outlineLabel", this, {420, 50}, tr("Umriss:"));
     outlineWidthBox = PlaceNamed<QDoubleSpinBox>("outlineWidthBox", this, {420, 66, 80, 22});
-    outlineWidthBox->setRange(0.0, textmark::kMaxOutlinePercent);
+    outlineWidthBox->setRange(0.0, settings::SettingFor(settings::SettingId::Outline).max);
     outlineWidthBox->setDecimals(1);
     outlineWidthBox->setSingleStep(0.5);
     outlineWidthBox->setSuffix(QStringLiteral(" %"));

@@ -13,6 +13,8 @@
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"
 #include "preview/ZoomImageView.h"
+#include "settings/SettingSchema.h"
+#include "settings/SettingText.h"
 #include "textmark/TextMarkSettings.h"
 
 #include <QCheckBox>
@@ -53,6 +55,9 @@ constexpr int kPlacementTop = 160;
 constexpr int kSettingsPanelHeight = 270;
 
 QString LoadingText() { return WatermarkPage::tr("Wird geladen …"); }
+
+const settings::Setting& Schema(settings::SettingId id) { return settings::SettingFor(id); }
+settings::Value Default(settings::SettingId id) { return settings::DefaultValue(Schema(id)); }
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
     const QString path =
@@ -99,12 +104,12 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         positionButtons[size_t(i)]->setToolTip(tr(kPositionWords[i]));
         connect(positionButtons[size_t(i)], &QRadioButton::clicked, this, [this] { startPreview(false); });
     }
-    positionButtons[4]->setChecked(true);
+    positionButtons[size_t(Default(settings::SettingId::Position).number)]->setChecked(true);
     visibilityLabel = AutoSizedLabel("visibilityLabel", settingsPanel, {134, 77},
                                      tr("Sic&htbarkeit des Bildsiegels:"));
     visibilitySlider = PlaceNamed<QSlider>("visibilitySlider", settingsPanel, {126, 96, 217, 33}, Qt::Horizontal);
-    visibilitySlider->setRange(0, 255);
-    visibilitySlider->setValue(150);
+    visibilitySlider->setRange(Schema(settings::SettingId::Visibility).min, Schema(settings::SettingId::Visibility).max);
+    visibilitySlider->setValue(Default(settings::SettingId::Visibility).number);
     visibilitySlider->setTickInterval(10);
     visibilitySlider->setTickPosition(QSlider::TicksBelow);
     shadowCheckBox = PlaceNamed<QCheckBox>("shadowCheckBox", settingsPanel, {134, 135, 97, 17},
@@ -112,27 +117,29 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     shadowCheckBox->setToolTip(tr("Bildsiegel einen Schatten hinzufügen"));
     fitCheckBox = PlaceNamed<QCheckBox>("fitCheckBox", settingsPanel, {237, 135, 140, 17},
                                         tr("&Größe an Bild anpassen"));
-    fitCheckBox->setChecked(true);
+    fitCheckBox->setChecked(Default(settings::SettingId::Fit).on);
     // The stand-in for Tahoma is wider: a caption must not be cut off.
     for (QCheckBox* box : {shadowCheckBox, fitCheckBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(tr("Das Bildsiegel an die Größe des Bildes anpassen."));
     // Under the check boxes: margin, size with its reference, and tiling; the output rows below.
     sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, kPlacementTop, 112, 22});
-    sizeSpinBox->setRange(kMinSizePercent, kMaxSizePercent);
-    sizeSpinBox->setValue(100);
+    sizeSpinBox->setRange(Schema(settings::SettingId::Size).min, Schema(settings::SettingId::Size).max);
+    sizeSpinBox->setValue(Default(settings::SettingId::Size).number);
     sizeSpinBox->setPrefix(tr("Größe: "));
     sizeSpinBox->setSuffix(QStringLiteral(" %"));
     sizeSpinBox->setToolTip(tr("Größe des Bildsiegels beim Anpassen an das Bild"));
     sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, kPlacementTop, 170, 22});
     sizeReferenceList->addItem(tr("vom Bild"));
     sizeReferenceList->addItem(tr("von der kürzeren Seite"));
+    sizeReferenceList->setCurrentIndex(Default(settings::SettingId::SizeOf).number);
     sizeReferenceList->setToolTip(
         tr("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
     marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, kPlacementTop, 96, 22});
     marginSpinBox->setDecimals(1);
     marginSpinBox->setSingleStep(0.1);
-    marginSpinBox->setRange(0.0, kMaxMarginPerMille / 10.0);
+    marginSpinBox->setRange(Schema(settings::SettingId::Margin).min / 10.0, Schema(settings::SettingId::Margin).max / 10.0);
+    marginSpinBox->setValue(Default(settings::SettingId::Margin).number / 10.0);
     marginSpinBox->setPrefix(tr("Rand: "));
     marginSpinBox->setSuffix(QStringLiteral(" %"));
     marginSpinBox->setToolTip(
@@ -283,8 +290,6 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
 
 OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices(); }
 
-std::optional<int> WatermarkPage::jpegQuality() const { return outputRow->jpegQuality(); }
-
 Preset WatermarkPage::currentPreset() const {
     Preset preset;
     const QString file = effectiveWatermarkFile();
@@ -296,7 +301,6 @@ Preset WatermarkPage::currentPreset() const {
         preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
     preset.settings = settingsSnapshot();
     preset.output = outputChoices();
-    preset.jpegQuality = jpegQuality();
     return preset;
 }
 
@@ -324,7 +328,6 @@ void WatermarkPage::applyPreset(const Preset& preset) {
         sizeReferenceList->setCurrentIndex(preset.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
         tileCheckBox->setChecked(preset.settings.tile);
         outputRow->setChoices(preset.output);
-        outputRow->setJpegQuality(preset.jpegQuality);
     }
     if (stepper_.count() > 0) startPreview(false);
 }

@@ -58,10 +58,8 @@ public:
 
     // The watermark settings as the controls show them now.
     WatermarkSettings settingsSnapshot() const;
-    // The choices for the written files, as the "Ausgabe" row shows them.
+    // The choices for the written files, JPEG quality included, as the "Ausgabe" rows show them.
     OutputChoices outputChoices() const;
-    // The JPEG quality the "Ausgabe" rows show: nullopt = the source's own.
-    std::optional<int> jpegQuality() const;
     // Every setting of the page as a preset, and the page set from one (the preview
     // follows when photographs are shown).
     Preset currentPreset() const;

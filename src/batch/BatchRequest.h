@@ -32,10 +32,6 @@ struct BatchRequest {
     // run goes on; a failure to write still ends it, as every further photograph would
     // fail alike (missing, read-only or full output folder).
     bool continuePastBadPhoto = false;
-    // JPEG output: nothing keeps a JPEG source's own quality (and, where the photograph
-    // keeps its size, every block the mark does not touch); 1-100 re-encodes at that
-    // quality. Other sources are written at the writer's fixed quality either way.
-    std::optional<int> jpegQuality;
 };
 
 enum class FileStatus { Written, Skipped, Failed };

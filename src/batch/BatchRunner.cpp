@@ -162,7 +162,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
             outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
-                                   run->request.output, run->request.jpegQuality);
+                                   run->request.output);
         }
         {
             std::lock_guard lock(run->mutex);

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 namespace bildsiegel {
 
 enum class OutputFormat { Same, Jpeg, Png, Webp, Tiff };
@@ -18,6 +20,10 @@ struct OutputChoices {
     imaging::NameConflict onConflict = imaging::NameConflict::Skip;
     imaging::MetadataChoice metadata = imaging::MetadataChoice::All;
     OutputFormat format = OutputFormat::Same;
+    // JPEG output: nothing keeps a JPEG source's own quality (and, where the photograph
+    // keeps its size, every block the mark does not touch); 1-100 re-encodes at that
+    // quality. Other sources are written at the writer's fixed quality either way.
+    std::optional<int> jpegQuality;
 
     friend bool operator==(const OutputChoices&, const OutputChoices&) = default;
 };

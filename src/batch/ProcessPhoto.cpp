@@ -100,14 +100,13 @@ QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
 }
 
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                                   const WatermarkSettings& settings, const OutputChoices& output,
-                                   std::optional<int> jpegQuality) {
+                                   const WatermarkSettings& settings, const OutputChoices& output) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
-    if (!jpegQuality) {
+    if (!output.jpegQuality) {
         QString note;
         const auto placed = [&](Size upright, const QColorSpace& photo) {
             const auto colours = imaging::MarkConversionFor(photo, mark.colourProfile());
@@ -139,20 +138,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
-        image, target, photoPath, {output.metadata, output.onConflict, jpegQuality});
+        image, target, photoPath, {output.metadata, output.onConflict, output.jpegQuality});
     return FromReport(report, std::move(image), target, note);
 }
 
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output,
-                          std::optional<int> jpegQuality) {
+                          const WatermarkSettings& settings, const OutputChoices& output) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output, jpegQuality);
+        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
     } catch (const std::bad_alloc&) {
         return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
                            .arg(QDir::toNativeSeparators(photoPath)),

@@ -27,10 +27,8 @@ struct PhotoOutcome {
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
 // chosen); the writer's atomic no-overwrite still has the final word for a name taken
-// meanwhile. `output` is assumed checked (OutputChoicesProblem). `jpegQuality` as in
-// BatchRequest.
+// meanwhile. `output` is assumed checked (OutputChoicesProblem).
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output = {},
-                          std::optional<int> jpegQuality = std::nullopt);
+                          const WatermarkSettings& settings, const OutputChoices& output = {});
 
 }  // namespace bildsiegel

@@ -1,8 +1,10 @@
 #pragma once
 // What one call of bildsiegel-cli asks for, read from its arguments.
 //
-// To add an option: declare it in Options() (its place there is its place in --help), then
-// read it in ParseCommandLine(). A wrong value is a usage error that names the option.
+// A setting that a preset holds as well is declared in settings/SettingSchema.cpp and read
+// here like every other; only the run's own options (output, lists, jobs, presets) are
+// declared in Options() and read in ParseCommandLine(). A wrong value is a usage error
+// that names the option.
 
 #include "batch/BatchRequest.h"
 #include "presets/Preset.h"

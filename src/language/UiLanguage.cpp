@@ -7,6 +7,10 @@
 
 namespace bildsiegel {
 
+namespace {
+UiLanguage installed = UiLanguage::German;
+}  // namespace
+
 UiLanguage ChooseUiLanguage(const QStringList& preferredLanguages) {
     if (preferredLanguages.isEmpty()) return UiLanguage::German;
     const QString first = preferredLanguages.front();
@@ -24,6 +28,7 @@ bool InstallTranslators(UiLanguage language) {
     const QLocale locale = language == UiLanguage::English ? QLocale(QLocale::English, QLocale::system().territory())
                                                            : QLocale(QLocale::German, QLocale::Germany);
     QLocale::setDefault(locale);
+    installed = language;
     bool complete = true;
     // Qt's own texts: its English is built in, qtbase_en adds only plural forms.
     auto* qt = new QTranslator(app);
@@ -39,5 +44,7 @@ bool InstallTranslators(UiLanguage language) {
         complete = false;
     return complete;
 }
+
+UiLanguage InstalledUiLanguage() { return installed; }
 
 }  // namespace bildsiegel

@@ -22,4 +22,7 @@ UiLanguage SystemUiLanguage();
 // the texts concerned then stay as they are.
 bool InstallTranslators(UiLanguage language);
 
+// The language last given to InstallTranslators(): the one tr() speaks. German before.
+UiLanguage InstalledUiLanguage();
+
 }  // namespace bildsiegel

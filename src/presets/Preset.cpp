@@ -1,6 +1,7 @@
 #include "presets/Preset.h"
 
-#include "presets/SettingNames.h"
+#include "presets/PresetSettings.h"
+#include "settings/SettingSchema.h"
 #include "textmark/TextTemplate.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 
 namespace bildsiegel {
 
@@ -65,90 +65,6 @@ Result Parse(const QString& path, const QByteArray& bytes, Values& values) {
     return Result::success();
 }
 
-// Reads the values of one file into a preset, key by key; the first wrong value wins.
-class Reader {
-public:
-    Reader(const QString& path, const Values& values) : path_(path), values_(values) {}
-
-    const QString* value(const char* key) const {
-        const auto it = values_.constFind(QString::fromLatin1(key));
-        return it == values_.constEnd() ? nullptr : &it.value();
-    }
-
-    void wrong(const char* key, const QString& allowed) {
-        if (!error_.isEmpty())
-            return;
-        const QString name = QString::fromLatin1(key);
-        error_ = QStringLiteral("Die Voreinstellung „%1“ hat beim Schlüssel „%2“ (Abschnitt [%3]) den ungültigen Wert "
-                                "„%4“; erlaubt: %5.")
-                     .arg(Shown(path_), name.section(QLatin1Char('/'), 1), name.section(QLatin1Char('/'), 0, 0),
-                          *value(key), allowed);
-    }
-
-    void integer(const char* key, int low, int high, int& target) {
-        if (const QString* text = value(key)) {
-            bool ok = false;
-            const int number = text->toInt(&ok);
-            if (ok && number >= low && number <= high)
-                target = number;
-            else
-                wrong(key, QStringLiteral("eine ganze Zahl von %1 bis %2").arg(low).arg(high));
-        }
-    }
-
-    void boolean(const char* key, bool& target) {
-        if (const QString* text = value(key)) {
-            if (*text == QLatin1String("true"))
-                target = true;
-            else if (*text == QLatin1String("false"))
-                target = false;
-            else
-                wrong(key, QStringLiteral("true, false"));
-        }
-    }
-
-    template <typename Value>
-    void word(const char* key, std::optional<Value> (*named)(const QString&), QString (*names)(), Value& target) {
-        if (const QString* text = value(key)) {
-            if (const auto found = named(*text))
-                target = *found;
-            else
-                wrong(key, names());
-        }
-    }
-
-    void fail(const QString& message) {
-        if (error_.isEmpty())
-            error_ = message;
-    }
-    const QString& error() const { return error_; }
-
-private:
-    QString path_;
-    const Values& values_;
-    QString error_;
-};
-
-std::optional<PresetWatermark::Kind> SourceNamed(const QString& name) {
-    if (name == QLatin1String("example"))
-        return PresetWatermark::Kind::Example;
-    if (name == QLatin1String("file"))
-        return PresetWatermark::Kind::File;
-    if (name == QLatin1String("text"))
-        return PresetWatermark::Kind::Text;
-    return std::nullopt;
-}
-QString SourceNames() { return QStringLiteral("example, file, text"); }
-
-std::optional<SizeReference> SizeReferenceNamed(const QString& name) {
-    if (name == QLatin1String("image"))
-        return SizeReference::Photo;
-    if (name == QLatin1String("short-side"))
-        return SizeReference::ShorterSide;
-    return std::nullopt;
-}
-QString SizeReferenceNames() { return QStringLiteral("image, short-side"); }
-
 // One line in the file: a line break as \n, a backslash as \\.
 QString Escaped(const QString& text) {
     QString escaped = text;
@@ -170,6 +86,62 @@ QString Unescaped(const QString& text) {
     return plain;
 }
 
+// Reads the values of one file into a preset, key by key; the first wrong value wins.
+class Reader {
+public:
+    Reader(const QString& path, const Values& values) : path_(path), values_(values) {}
+
+    // The text of `setting` in the file, under its key or a key an older program wrote.
+    const QString* value(const settings::Setting& setting) const {
+        const QString section = QString::fromLatin1(setting.section) + QLatin1Char('/');
+        if (const auto it = values_.constFind(section + QLatin1String(setting.key)); it != values_.constEnd())
+            return &it.value();
+        for (const char* old : setting.oldKeys)
+            if (const auto it = values_.constFind(section + QLatin1String(old)); it != values_.constEnd())
+                return &it.value();
+        return nullptr;
+    }
+
+    void read(Preset& preset, const settings::Setting& setting) {
+        const QString* text = value(setting);
+        if (!text)
+            return;
+        // The file's own escaping of line breaks, as WritePreset() writes them.
+        const QString plain = setting.type == settings::SettingType::Template ? Unescaped(*text) : *text;
+        if (SetFromText(preset, setting, plain))
+            wrong(setting, *text);
+    }
+
+    void wrong(const settings::Setting& setting, const QString& text) {
+        fail(QStringLiteral("Die Voreinstellung „%1“ hat beim Schlüssel „%2“ (Abschnitt [%3]) den ungültigen Wert "
+                            "„%4“; erlaubt: %5.")
+                 .arg(Shown(path_), QLatin1String(setting.key), QLatin1String(setting.section), text,
+                      settings::Allowed(setting, UiLanguage::German)));
+    }
+
+    void fail(const QString& message) {
+        if (error_.isEmpty())
+            error_ = message;
+    }
+    const QString& error() const { return error_; }
+
+private:
+    QString path_;
+    const Values& values_;
+    QString error_;
+};
+
+// The keys a preset of this kind of watermark holds: a text mark's style only with a text.
+bool Written(settings::SettingId id, PresetWatermark::Kind kind) {
+    using settings::SettingId;
+    switch (id) {
+    case SettingId::Example: return kind == PresetWatermark::Kind::Example;
+    case SettingId::File: return kind == PresetWatermark::Kind::File;
+    case SettingId::Text: return kind == PresetWatermark::Kind::Text;
+    default: return !settings::SettingFor(id).onlyWith || kind == PresetWatermark::Kind::Text;
+    }
+}
+
 }  // namespace
 
 Result ReadPreset(const QString& path, Preset& preset) {
@@ -187,80 +159,11 @@ Result ReadPreset(const QString& path, Preset& preset) {
 
     Preset read = preset;
     Reader reader(path, values);
-    reader.word("watermark/source", &SourceNamed, &SourceNames, read.watermark.kind);
-    reader.integer("watermark/example", 1, 10, read.watermark.example);
-    if (const QString* file = reader.value("watermark/file")) {
-        if (QDir::isAbsolutePath(*file))
-            read.watermark.file = QDir::cleanPath(*file);
-        else
-            reader.wrong("watermark/file", QStringLiteral("ein absoluter Pfad"));
-    }
-    textmark::TextMark& text = read.watermark.text;
-    if (const QString* value = reader.value("watermark/text"))
-        text.templateText = Unescaped(*value);
-    if (const QString* font = reader.value("watermark/font")) {
-        text.style.family = font->section(QLatin1Char(':'), 0, 0).trimmed();
-        text.style.styleName = font->contains(QLatin1Char(':')) ? font->section(QLatin1Char(':'), 1).trimmed() : QString();
-        if (text.style.family.isEmpty())
-            reader.wrong("watermark/font", QStringLiteral("FAMILIE[:STIL]"));
-    }
-    if (const QString* colour = reader.value("watermark/color")) {
-        if (const auto parsed = ColourNamed(*colour))
-            text.style.colour = *parsed;
-        else
-            reader.wrong("watermark/color", QStringLiteral("#RRGGBB oder #RRGGBBAA"));
-    }
-    if (const QString* outline = reader.value("watermark/outline")) {
-        bool ok = false;
-        const double width = outline->section(QLatin1Char(','), 0, 0).trimmed().toDouble(&ok);
-        const QString colour = outline->section(QLatin1Char(','), 1).trimmed();
-        const std::optional<QColor> parsed = colour.isEmpty() ? std::optional<QColor>(text.style.outlineColour) : ColourNamed(colour);
-        if (ok && width >= 0 && width <= textmark::kMaxOutlinePercent && parsed) {
-            text.style.outlinePercent = width;
-            text.style.outlineColour = *parsed;
-        } else {
-            reader.wrong("watermark/outline", QStringLiteral("BREITE 0 bis %1[,#RRGGBB[AA]]").arg(textmark::kMaxOutlinePercent));
-        }
-    }
-    reader.word("watermark/align", &AlignmentNamed, &AlignmentNames, text.style.alignment);
-    reader.integer("watermark/font-size", textmark::kMinFontPixelSize, textmark::kMaxFontPixelSize,
-                   text.style.fontPixelSize);
-    reader.word("watermark/position", &AnchorNamed, &AnchorNames, read.settings.anchor);
-    reader.integer("watermark/visibility", 0, 255, read.settings.visibility);
-    reader.boolean("watermark/fit", read.settings.fitToPhoto);
-    reader.boolean("watermark/shadow", read.settings.shadow);
-    reader.integer("watermark/size", kMinSizePercent, kMaxSizePercent, read.settings.sizePercent);
-    reader.word("watermark/size-of", &SizeReferenceNamed, &SizeReferenceNames, read.settings.sizeReference);
-    if (const QString* margin = reader.value("watermark/margin")) {
-        // "2.5" or "2,5", at most one decimal, in tenths of a percent like the page's spin box
-        bool ok = false;
-        const double percent = QString(*margin).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        const int perMille = int(std::lround(percent * 10));
-        if (ok && perMille >= 0 && perMille <= kMaxMarginPerMille && std::abs(percent * 10 - perMille) < 1e-6)
-            read.settings.marginPerMille = perMille;
-        else
-            reader.wrong("watermark/margin", QStringLiteral("0,0 bis 25,0 in Schritten von 0,1"));
-    }
-    reader.boolean("watermark/tile", read.settings.tile);
+    for (const settings::Setting& setting : settings::AllSettings())
+        reader.read(read, setting);
+    const textmark::TextMark& text = read.watermark.text;
 
-    reader.integer("output/max-size", 0, kMaxLongestSide, read.output.maxLongestSide);
-    if (const QString* suffix = reader.value("output/suffix"))
-        read.output.nameSuffix = *suffix;
-    reader.word("output/on-conflict", &NameConflictNamed, &NameConflictNames, read.output.onConflict);
-    reader.word("output/metadata", &MetadataChoiceNamed, &MetadataChoiceNames, read.output.metadata);
-    reader.word("output/format", &OutputFormatNamed, &OutputFormatNames, read.output.format);
-    if (const QString* quality = reader.value("output/quality")) {
-        bool ok = false;
-        const int number = quality->toInt(&ok);
-        if (*quality == QLatin1String("source"))
-            read.jpegQuality.reset();
-        else if (ok && number >= 1 && number <= 100)
-            read.jpegQuality = number;
-        else
-            reader.wrong("output/quality", QStringLiteral("source oder 1 bis 100"));
-    }
-
-    if (reader.error().isEmpty() && reader.value("output/suffix")) {
+    if (reader.error().isEmpty() && reader.value(settings::SettingFor(settings::SettingId::Suffix))) {
         OutputChoices suffixOnly;
         suffixOnly.nameSuffix = read.output.nameSuffix;
         if (const QString problem = OutputChoicesProblem(suffixOnly); !problem.isEmpty())
@@ -284,46 +187,20 @@ Result ReadPreset(const QString& path, Preset& preset) {
 }
 
 Result WritePreset(const QString& path, const Preset& preset) {
-    const auto boolean = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    const PresetWatermark& watermark = preset.watermark;
-    QString text = QStringLiteral("# Bildsiegel-Voreinstellung\n\n[watermark]\n");
-    switch (watermark.kind) {
-    case PresetWatermark::Kind::Example:
-        text += QStringLiteral("source = example\nexample = %1\n").arg(watermark.example);
-        break;
-    case PresetWatermark::Kind::File:
-        text += QStringLiteral("source = file\nfile = %1\n").arg(Quoted(watermark.file));
-        break;
-    case PresetWatermark::Kind::Text: {
-        const textmark::TextMarkStyle& style = watermark.text.style;
-        text += QStringLiteral("source = text\ntext = %1\n").arg(Quoted(Escaped(watermark.text.templateText)));
-        text += QStringLiteral("font = %1\n")
-                    .arg(Quoted(style.styleName.isEmpty() ? style.family : style.family + QLatin1Char(':') + style.styleName));
-        text += QStringLiteral("color = %1\n").arg(NameOf(style.colour));
-        text += QStringLiteral("outline = %1,%2\n").arg(style.outlinePercent).arg(NameOf(style.outlineColour));
-        text += QStringLiteral("align = %1\n").arg(NameOf(style.alignment));
-        text += QStringLiteral("font-size = %1\n").arg(style.fontPixelSize);
-        break;
+    QString text = QStringLiteral("# Bildsiegel-Voreinstellung\n");
+    const char* section = "";
+    for (const settings::Setting& setting : settings::AllSettings()) {
+        if (!Written(setting.id, preset.watermark.kind))
+            continue;
+        if (qstrcmp(section, setting.section) != 0) {
+            section = setting.section;
+            text += QStringLiteral("\n[%1]\n").arg(QLatin1String(section));
+        }
+        const QString value = TextOf(preset, setting.id);
+        text += QStringLiteral("%1 = %2\n")
+                    .arg(QLatin1String(setting.key),
+                         Quoted(setting.type == settings::SettingType::Template ? Escaped(value) : value));
     }
-    }
-    text += QStringLiteral("position = %1\n").arg(NameOf(preset.settings.anchor));
-    text += QStringLiteral("visibility = %1\n").arg(preset.settings.visibility);
-    text += QStringLiteral("fit = %1\n").arg(boolean(preset.settings.fitToPhoto));
-    text += QStringLiteral("shadow = %1\n").arg(boolean(preset.settings.shadow));
-    text += QStringLiteral("size = %1\n").arg(preset.settings.sizePercent);
-    text += QStringLiteral("size-of = %1\n")
-                .arg(preset.settings.sizeReference == SizeReference::ShorterSide ? QStringLiteral("short-side")
-                                                                                 : QStringLiteral("image"));
-    text += QStringLiteral("margin = %1.%2\n").arg(preset.settings.marginPerMille / 10).arg(preset.settings.marginPerMille % 10);
-    text += QStringLiteral("tile = %1\n").arg(boolean(preset.settings.tile));
-    text += QStringLiteral("\n[output]\n");
-    text += QStringLiteral("max-size = %1\n").arg(preset.output.maxLongestSide);
-    text += QStringLiteral("suffix = %1\n").arg(Quoted(preset.output.nameSuffix));
-    text += QStringLiteral("on-conflict = %1\n").arg(NameOf(preset.output.onConflict));
-    text += QStringLiteral("metadata = %1\n").arg(NameOf(preset.output.metadata));
-    text += QStringLiteral("format = %1\n").arg(NameOf(preset.output.format));
-    text += QStringLiteral("quality = %1\n")
-                .arg(preset.jpegQuality ? QString::number(*preset.jpegQuality) : QStringLiteral("source"));
 
     const auto failed = [&path](const QString& reason) {
         return Result::failure(

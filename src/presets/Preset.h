@@ -36,9 +36,10 @@
 //
 // A line is a section in brackets, `key = value`, empty, or a comment starting with "#" or
 // ";" (a "#" after a value is part of the value, so a path may hold one). Keys are the
-// command-line options without the dashes. Unknown sections and keys are ignored (a newer
-// program's preset still loads); a missing key keeps its default; a wrong value is an
-// error naming the key and the file.
+// command-line options without the dashes, and a value is read as the option's is: both
+// follow settings/SettingSchema.cpp, which also says what an older program called a key.
+// Unknown sections and keys are ignored (a newer program's preset still loads); a missing
+// key keeps its default; a wrong value is an error naming the key and the file.
 
 #include "batch/OutputChoices.h"
 #include "imaging/Result.h"
@@ -65,7 +66,6 @@ struct Preset {
     PresetWatermark watermark;
     WatermarkSettings settings;
     OutputChoices output;
-    std::optional<int> jpegQuality;  // nullopt: a JPEG source's own quality
 
     friend bool operator==(const Preset&, const Preset&) = default;
 };

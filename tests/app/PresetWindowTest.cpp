@@ -162,7 +162,7 @@ private slots:
     void qualityFromAPresetReachesTheRun() {
         Preset small;
         small.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
-        small.jpegQuality = 20;
+        small.output.jpegQuality = 20;
         QVERIFY(WritePreset(PresetPath("Klein"), small));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
@@ -178,13 +178,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         OutputChoicesRow& row = *form.watermarkPage->outputRow;
         QCOMPARE(row.qualityBox->text(), QStringLiteral("Qualität: wie das Original"));
-        QCOMPARE(form.watermarkPage->jpegQuality(), std::nullopt);
+        QCOMPARE(form.watermarkPage->outputChoices().jpegQuality, std::nullopt);
         form.selectionPage->thumbnailGrid->setFolder(in);
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
         Choose(form.watermarkPage->presetBar->presetList, "Klein");
         QCOMPARE(row.qualityBox->value(), 20);
-        QCOMPARE(form.watermarkPage->currentPreset().jpegQuality, std::optional<int>(20));
+        QCOMPARE(form.watermarkPage->currentPreset().output.jpegQuality, std::optional<int>(20));
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
         form.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));

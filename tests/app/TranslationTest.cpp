@@ -17,6 +17,7 @@
 #include "selection/FileCount.h"
 #include "selection/SelectionCaption.h"
 #include "selection/ThumbnailGrid.h"
+#include "settings/SettingSchema.h"
 #include "textmark/TextTemplate.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,13 @@ GermanWords ReadGermanWords() {
         }
     }
     if (ts.hasError() || german.words.isEmpty()) qFatal("%s cannot be read", BILDSIEGEL_TS_FILE);
+    // The settings' descriptions carry their English beside their German, not in the .ts.
+    for (const settings::Setting& setting : settings::AllSettings()) {
+        for (const settings::Bilingual& text : {setting.description, setting.offDescription, setting.valueName}) {
+            for (const QString& w : Words(text.in(UiLanguage::English))) english.insert(w);
+            for (const QString& w : Words(text.in(UiLanguage::German))) german.words.insert(w);
+        }
+    }
     german.words.subtract(english);
     return german;
 }

@@ -36,7 +36,7 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     preset.output.onConflict = imaging::NameConflict::NewName;
     preset.output.metadata = imaging::MetadataChoice::WithoutGps;
     preset.output.format = OutputFormat::Webp;
-    preset.jpegQuality = 85;
+    preset.output.jpegQuality = 85;
 
     const QString path = dir_.filePath(QStringLiteral("Studio.ini"));
     ASSERT_TRUE(WritePreset(path, preset));

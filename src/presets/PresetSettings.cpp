@@ -1,0 +1,136 @@
+#include "presets/PresetSettings.h"
+
+#include "settings/SettingSchema.h"
+
+namespace bildsiegel {
+
+namespace {
+
+using settings::SettingId;
+using settings::Value;
+
+Value Number(int number) {
+    Value value;
+    value.number = number;
+    return value;
+}
+
+Value Switch(bool on) {
+    Value value;
+    value.on = on;
+    return value;
+}
+
+Value Text(const QString& text, const QString& second = {}) {
+    Value value;
+    value.text = text;
+    value.second = second;
+    return value;
+}
+
+settings::Rgba RgbaOf(const QColor& colour) {
+    return {std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue()),
+            std::uint8_t(colour.alpha())};
+}
+
+QColor ColourOf(settings::Rgba rgba) { return QColor(rgba.red, rgba.green, rgba.blue, rgba.alpha); }
+
+}  // namespace
+
+Value ValueIn(const Preset& preset, SettingId id) {
+    const textmark::TextMarkStyle& style = preset.watermark.text.style;
+    const WatermarkSettings& placement = preset.settings;
+    const OutputChoices& output = preset.output;
+    switch (id) {
+    case SettingId::Source: return Number(int(preset.watermark.kind));
+    case SettingId::Example: return Number(preset.watermark.example);
+    case SettingId::File: return Text(preset.watermark.file);
+    case SettingId::Text: return Text(preset.watermark.text.templateText);
+    case SettingId::Font: return Text(style.family, style.styleName);
+    case SettingId::Colour: {
+        Value value;
+        value.colour = RgbaOf(style.colour);
+        return value;
+    }
+    case SettingId::Outline: {
+        Value value;
+        value.decimal = style.outlinePercent;
+        value.colour = RgbaOf(style.outlineColour);
+        return value;
+    }
+    case SettingId::Align: return Number(int(style.alignment));
+    case SettingId::FontSize: return Number(style.fontPixelSize);
+    case SettingId::Position: return Number(int(placement.anchor));
+    case SettingId::Visibility: return Number(placement.visibility);
+    case SettingId::Fit: return Switch(placement.fitToPhoto);
+    case SettingId::Shadow: return Switch(placement.shadow);
+    case SettingId::Size: return Number(placement.sizePercent);
+    case SettingId::SizeOf: return Number(int(placement.sizeReference));
+    case SettingId::Margin: return Number(placement.marginPerMille);
+    case SettingId::Tile: return Switch(placement.tile);
+    case SettingId::MaxSize: return Number(output.maxLongestSide);
+    case SettingId::Suffix: return Text(output.nameSuffix);
+    case SettingId::OnConflict: return Number(int(output.onConflict));
+    case SettingId::Metadata: return Number(int(output.metadata));
+    case SettingId::Format: return Number(int(output.format));
+    case SettingId::Quality: return Number(output.jpegQuality.value_or(0));
+    }
+    return {};
+}
+
+void SetIn(Preset& preset, SettingId id, const Value& value) {
+    textmark::TextMarkStyle& style = preset.watermark.text.style;
+    WatermarkSettings& placement = preset.settings;
+    OutputChoices& output = preset.output;
+    switch (id) {
+    case SettingId::Source: preset.watermark.kind = PresetWatermark::Kind(value.number); break;
+    case SettingId::Example: preset.watermark.example = value.number; break;
+    case SettingId::File: preset.watermark.file = value.text; break;
+    case SettingId::Text: preset.watermark.text.templateText = value.text; break;
+    case SettingId::Font:
+        style.family = value.text;
+        style.styleName = value.second;
+        break;
+    case SettingId::Colour:
+        if (value.colour)
+            style.colour = ColourOf(*value.colour);
+        break;
+    case SettingId::Outline:
+        style.outlinePercent = value.decimal;
+        if (value.colour)  // a width alone keeps the colour
+            style.outlineColour = ColourOf(*value.colour);
+        break;
+    case SettingId::Align: style.alignment = textmark::TextAlignment(value.number); break;
+    case SettingId::FontSize: style.fontPixelSize = value.number; break;
+    case SettingId::Position: placement.anchor = WatermarkAnchor(value.number); break;
+    case SettingId::Visibility: placement.visibility = value.number; break;
+    case SettingId::Fit: placement.fitToPhoto = value.on; break;
+    case SettingId::Shadow: placement.shadow = value.on; break;
+    case SettingId::Size: placement.sizePercent = value.number; break;
+    case SettingId::SizeOf: placement.sizeReference = SizeReference(value.number); break;
+    case SettingId::Margin: placement.marginPerMille = value.number; break;
+    case SettingId::Tile: placement.tile = value.on; break;
+    case SettingId::MaxSize: output.maxLongestSide = value.number; break;
+    case SettingId::Suffix: output.nameSuffix = value.text; break;
+    case SettingId::OnConflict: output.onConflict = imaging::NameConflict(value.number); break;
+    case SettingId::Metadata: output.metadata = imaging::MetadataChoice(value.number); break;
+    case SettingId::Format: output.format = OutputFormat(value.number); break;
+    case SettingId::Quality:
+        output.jpegQuality = value.number == 0 ? std::nullopt : std::optional<int>(value.number);
+        break;
+    }
+}
+
+std::optional<settings::ParseError> SetFromText(Preset& preset, const settings::Setting& setting, const QString& text) {
+    settings::Parsed parsed = settings::Parse(setting, text);
+    if (!parsed.value)
+        return parsed.error;
+    SetIn(preset, setting.id, *parsed.value);
+    return std::nullopt;
+}
+
+QString TextOf(const Preset& preset, SettingId id) {
+    return settings::Print(settings::SettingFor(id), ValueIn(preset, id));
+}
+
+}  // namespace bildsiegel

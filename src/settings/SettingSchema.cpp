@@ -1,0 +1,167 @@
+#include "settings/SettingSchema.h"
+
+#include "watermark/WatermarkSettings.h"
+
+#include <array>
+
+namespace bildsiegel::settings {
+
+namespace {
+
+// In the order of PresetWatermark::Kind, WatermarkAnchor, SizeReference, TextAlignment,
+// NameConflict, MetadataChoice and OutputFormat.
+constexpr const char* kSources[] = {"example", "file", "text"};
+constexpr const char* kPositions[] = {"top-left",    "top-center", "top-right",     "middle-left", "center",
+                                      "middle-right", "bottom-left", "bottom-center", "bottom-right"};
+constexpr const char* kSizeReferences[] = {"image", "short-side"};
+constexpr const char* kAlignments[] = {"left", "center", "right"};
+constexpr const char* kConflicts[] = {"skip", "rename"};
+constexpr const char* kMetadata[] = {"all", "no-gps", "minimal"};
+constexpr const char* kFormats[] = {"same", "jpg", "png", "webp", "tif"};
+
+using enum SettingId;
+
+constexpr std::array<Setting, 23> kSettings{{
+    {.id = Source, .key = "source", .section = "watermark", .type = SettingType::Word, .words = kSources,
+     .defaultText = "example",
+     .description = {"woher das Bildsiegel kommt: {words}", "where the watermark comes from: {words}"},
+     .isOption = false},
+    {.id = Example, .key = "example", .section = "watermark", .type = SettingType::Whole, .min = 1, .max = 10,
+     .defaultText = "1",
+     .description = {"das Beispiel-Bildsiegel {min} bis {max}", "the example watermark {min} to {max}"},
+     .isOption = false},
+    {.id = File, .key = "file", .section = "watermark", .type = SettingType::AbsolutePath,
+     .description = {"das eigene Bildsiegel", "the own watermark"}, .isOption = false},
+    {.id = Text, .key = "text", .section = "watermark", .type = SettingType::Template,
+     .valueName = {"VORLAGE", "TEMPLATE"},
+     .description = {"statt eines Bildsiegels dieser Text; \\n trennt Zeilen. Felder aus den Daten jedes Fotos: "
+                     "{Jahr} {Datum} {Uhrzeit} {Fotograf} {Copyright} {Kamera} {Objektiv} {Titel} {Dateiname}; "
+                     "{{ und }} für Klammern",
+                     "this text instead of a watermark image; \\n separates lines. Fields from each photo’s data "
+                     "(names as written): {Jahr} year, {Datum} date, {Uhrzeit} time, {Fotograf} photographer, "
+                     "{Copyright}, {Kamera} camera, {Objektiv} lens, {Titel} title, {Dateiname} file name; "
+                     "{{ and }} for braces"}},
+    {.id = Font, .key = "font", .section = "watermark", .type = SettingType::Font,
+     .defaultText = "DejaVu Sans:Bold", .valueName = {"FAMILIE[:SCHNITT]", "FAMILY[:STYLE]"},
+     .description = {"Schrift des Textes (Vorgabe: \"{default}\")", "font of the text (default: \"{default}\")"},
+     .onlyWith = "text"},
+    {.id = Colour, .key = "color", .section = "watermark", .type = SettingType::Colour,
+     .defaultText = "#FFFFFFFF", .valueName = {"#RRGGBB[AA]", "#RRGGBB[AA]"},
+     .description = {"Farbe des Textes mit Deckkraft (Vorgabe: {default})",
+                     "colour of the text with opacity (default: {default})"},
+     .onlyWith = "text"},
+    {.id = Outline, .key = "outline", .section = "watermark", .type = SettingType::Outline, .max = 25,
+     .defaultText = "0,#000000FF", .valueName = {"BREITE[,#RRGGBB[AA]]", "WIDTH[,#RRGGBB[AA]]"},
+     .description = {"Umriss um den Text, Breite in Prozent der Schriftgröße ({min} bis {max}) und Farbe "
+                     "(Vorgabe: keiner; Farbe #000000)",
+                     "outline around the text, width in percent of the font size ({min} to {max}) and colour "
+                     "(default: none; colour #000000)"},
+     .onlyWith = "text"},
+    {.id = Align, .key = "align", .section = "watermark", .type = SettingType::Word, .words = kAlignments,
+     .defaultText = "center",
+     .description = {"Ausrichtung der Zeilen (Vorgabe: {default})", "alignment of the lines (default: {default})"},
+     .onlyWith = "text"},
+    {.id = FontSize, .key = "font-size", .section = "watermark", .type = SettingType::Whole, .min = 4, .max = 2000,
+     .defaultText = "64", .valueName = {"PX", "PX"},
+     .description = {"Schriftgröße in Pixeln, {min} bis {max}, wenn der Text nicht angepasst wird "
+                     "(--no-fit; Vorgabe: {default})",
+                     "font size in pixels, {min} to {max}, when the text is not fitted (--no-fit; default: {default})"},
+     .onlyWith = "text"},
+    {.id = Position, .key = "position", .section = "watermark", .type = SettingType::Word, .words = kPositions,
+     .defaultText = "center", .valueName = {"P", "P"},
+     .description = {"{words} (Vorgabe: {default})", "{words} (default: {default})"}},
+    {.id = Visibility, .key = "visibility", .section = "watermark", .type = SettingType::Whole, .min = 0, .max = 255,
+     .defaultText = "150", .valueName = {"N", "N"},
+     .description = {"Sichtbarkeit des Bildsiegels, {min} bis {max} (Vorgabe: {default})",
+                     "visibility of the watermark, {min} to {max} (default: {default})"}},
+    {.id = Fit, .key = "fit", .section = "watermark", .type = SettingType::Switch, .defaultText = "true",
+     .description = {"Größe an Bild anpassen (Vorgabe)", "fit the size to the photo (default)"},
+     .offSwitch = "no-fit",
+     .offDescription = {"Größe behalten; nur ein zu großes Bildsiegel wird verkleinert",
+                        "keep the size; only a watermark that is too large is reduced"}},
+    {.id = Shadow, .key = "shadow", .section = "watermark", .type = SettingType::Switch, .defaultText = "false",
+     .description = {"weicher Schatten um das Bildsiegel", "soft shadow around the watermark"}},
+    {.id = Size, .key = "size", .section = "watermark", .type = SettingType::Whole, .min = kMinSizePercent,
+     .max = kMaxSizePercent, .defaultText = "100", .valueName = {"P", "P"},
+     .description = {"Größe des Bildsiegels in Prozent, {min} bis {max}, gemessen an --size-of; nur beim Anpassen "
+                     "an das Bild (Vorgabe: {default})",
+                     "size of the watermark in percent, {min} to {max}, measured against --size-of; only when "
+                     "fitting to the photo (default: {default})"}},
+    {.id = SizeOf, .key = "size-of", .section = "watermark", .type = SettingType::Word, .words = kSizeReferences,
+     .defaultText = "image",
+     .description = {"image: Breite und Höhe des Bildes (Vorgabe); short-side: die kürzere Seite, so wird das "
+                     "Bildsiegel auf Hoch- und Querformat gleich groß",
+                     "image: width and height of the photo (default); short-side: the shorter side, so the "
+                     "watermark is the same size on portrait and landscape photos"}},
+    {.id = Margin, .key = "margin", .section = "watermark", .type = SettingType::Tenths, .min = 0, .max = kMaxMarginPerMille,
+     .defaultText = "0.0", .valueName = {"M", "M"},
+     .description = {"Abstand vom Rand in Prozent der kürzeren Seite, {min} bis {max} in Schritten von 0,1 (Punkt "
+                     "oder Komma); zugleich der Abstand zwischen den Kacheln (Vorgabe: {default})",
+                     "distance from the edge in percent of the shorter side, {min} to {max} in steps of 0.1 (point "
+                     "or comma); also the gap between tiles (default: {default})"}},
+    {.id = Tile, .key = "tile", .section = "watermark", .type = SettingType::Switch, .defaultText = "false",
+     .description = {"das Bildsiegel über das ganze Bild wiederholen (Kacheln)",
+                     "repeat the watermark over the whole photo (tiles)"}},
+    {.id = MaxSize, .key = "max-size", .section = "output", .type = SettingType::Whole, .min = 0, .max = 100000,
+     .defaultText = "0", .valueName = {"N", "N"},
+     .description = {"die längste Seite jedes Fotos auf höchstens N Pixel verkleinern, bis {max} (Lanczos-3, nie "
+                     "vergrößert; Vorgabe: {default}, Originalgröße)",
+                     "reduce the longest side of each photo to at most N pixels, up to {max} (Lanczos-3, never "
+                     "enlarged; default: {default}, original size)"}},
+    {.id = Suffix, .key = "suffix", .section = "output", .type = SettingType::Plain, .valueName = {"TEXT", "TEXT"},
+     .description = {"Namenszusatz vor der Endung: IMG_0001_bildsiegel.jpg (Vorgabe: keiner)",
+                     "suffix before the extension: IMG_0001_bildsiegel.jpg (default: none)"}},
+    {.id = OnConflict, .key = "on-conflict", .section = "output", .type = SettingType::Word, .words = kConflicts,
+     .defaultText = "skip",
+     .description = {"wenn der Name vergeben ist: skip (überspringen, Vorgabe) oder rename (erster freier Name "
+                     "\"IMG_0001 (2).jpg\"); nie überschrieben",
+                     "when the name is taken: skip (default) or rename (first free name \"IMG_0001 (2).jpg\"); "
+                     "never overwritten"}},
+    {.id = Metadata, .key = "metadata", .section = "output", .type = SettingType::Word, .words = kMetadata,
+     .defaultText = "all",
+     .description = {"all (alles behalten, Vorgabe), no-gps (ohne GPS-Position) oder minimal (nur Urheber und "
+                     "Copyright)",
+                     "all (keep everything, default), no-gps (without GPS position) or minimal (only author and "
+                     "copyright)"}},
+    {.id = Format, .key = "format", .section = "output", .type = SettingType::Word, .words = kFormats, .defaultText = "same",
+     .valueName = {"F", "F"},
+     .description = {"Format jeder Ausgabe: same (das des Fotos, Vorgabe), jpg, png, webp oder tif; die Endung "
+                     "ändert sich mit",
+                     "format of each output: same (the photo’s, default), jpg, png, webp or tif; the extension "
+                     "changes with it"}},
+    {.id = Quality, .key = "quality", .section = "output", .type = SettingType::Quality, .min = 1, .max = 100,
+     .defaultText = "source", .valueName = {"Q", "Q"},
+     .description = {"JPEG-Qualität: source (Vorgabe) übernimmt die des Originals und lässt alles außerhalb des "
+                     "Bildsiegels unverändert; {min} bis {max} kodiert das ganze Foto mit dieser Qualität neu",
+                     "JPEG quality: source (default) keeps the original’s and leaves everything outside the "
+                     "watermark unchanged; {min} to {max} encodes the whole photo again at that quality"}},
+}};
+
+constexpr bool InIdOrder() {
+    for (std::size_t i = 0; i < kSettings.size(); ++i)
+        if (kSettings[i].id != SettingId(i))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::span<const Setting> AllSettings() {
+    static_assert(InIdOrder(), "the list is looked up by SettingId");
+    return kSettings;
+}
+
+const Setting& SettingFor(SettingId id) { return kSettings[std::size_t(id)]; }
+
+const Setting* SettingKeyed(QStringView key) {
+    for (const Setting& setting : kSettings) {
+        if (key == QLatin1String(setting.key))
+            return &setting;
+        for (const char* old : setting.oldKeys)
+            if (key == QLatin1String(old))
+                return &setting;
+    }
+    return nullptr;
+}
+
+}  // namespace bildsiegel::settings
