@@ -82,7 +82,10 @@ bool BmpIsComplete(QIODevice& device) {
     const qint64 fileSize = device.size();
     if (compression == kRgb || compression == kBitfields || compression == kAlphaBitfields) {
         const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-        return dataOffset + rowBytes * height <= fileSize;
+        if (dataOffset > fileSize)
+            return false;
+        // Divided, not multiplied: a header may claim sizes whose product overflows.
+        return rowBytes == 0 || height <= (fileSize - dataOffset) / rowBytes;
     }
     if (compression == kRle8 || compression == kRle4) {
         if (dataOffset >= fileSize || !device.seek(dataOffset))

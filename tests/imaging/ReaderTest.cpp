@@ -294,6 +294,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Qt reads a cut-off BMP as complete, leaving the missing rows blank.
         BadFile{"cut.bmp", [] { return Cut(Encode(Noise(64, 64), "bmp"), 0.6); }, "unvollständig"},
         BadFile{"cut-rle.bmp", [] { return Cut(RleBmp(64, 64, true), 0.6); }, "unvollständig"},
+        // A header whose row size times height overflows 64 bits is not taken as complete.
+        BadFile{"huge.bmp",
+                [] {
+                    QByteArray bmp = Encode(Noise(8, 8), "bmp");
+                    for (int offset : {18, 22})  // width, height
+                        for (int i = 0; i < 4; ++i)
+                            bmp[offset + i] = char(i == 3 ? 0x7f : 0xff);
+                    bmp[28] = char(32);
+                    return bmp;
+                },
+                "unvollständig"},
         // A watermark may be a GIF; Qt fills a cut-off one with its background.
         BadFile{"cut.gif", [] { return Cut(Gif(32, 32), 0.6); }, "unvollständig"},
         // Declaring more rows than stored: libtiff only warns and invents the rest.
