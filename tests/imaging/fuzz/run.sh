@@ -30,6 +30,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$out/corpus-read" "$out/corpus-keeping-blocks" "$out/artifacts"
 # The reader takes any of the formats; the keeping-blocks seeds are JPEGs already.
 "$out/ReadImageFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$out/artifacts/" \
-  "$out/corpus-read" tests/imaging/fuzz/keeping-blocks-corpus tests/data/imaging 2>&1 | tail -5
+  "$out/corpus-read" tests/imaging/fuzz/keeping-blocks-corpus tests/data/imaging 2>&1 | grep -v "^#\|^INFO\|^MS:\|pulse\|NEW\|REDUCE" | tail -30
 "$out/KeepingBlocksFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$out/artifacts/" \
-  "$out/corpus-keeping-blocks" tests/imaging/fuzz/keeping-blocks-corpus 2>&1 | tail -5
+  "$out/corpus-keeping-blocks" tests/imaging/fuzz/keeping-blocks-corpus 2>&1 | grep -v "^#\|^INFO\|^MS:\|pulse\|NEW\|REDUCE" | tail -30
