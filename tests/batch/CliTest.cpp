@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace {
@@ -600,6 +601,64 @@ private slots:
         const QImage photo(work + QStringLiteral("/a.png"));
         QCOMPARE(marked.size(), photo.size());
         QVERIFY(marked != photo.convertToFormat(marked.format()));
+    }
+
+    // A file system that can neither rename without replacing nor hard-link: the photo is
+    // still written to a hidden temporary file and moved into place, so a process killed
+    // halfway leaves nothing under the photo's name, and a taken name is still never
+    // overwritten.
+    void noRenameFileSystemNeverHoldsAHalfFile() {
+        const QString work = dir_.filePath(QStringLiteral("norename"));
+        const QString out = work + QStringLiteral("/out");
+        const QString log = work + QStringLiteral("/calls.txt");
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
+        QVERIFY(batchtest::WritePhoto(out + QStringLiteral("/b.png"), QStringLiteral("good"), 3));
+        QFile taken(out + QStringLiteral("/b.png"));
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        const QByteArray takenBytes = taken.readAll();
+        taken.close();
+        const auto run = [&](bool killMidWrite) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_RENAME_SHIM));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+            environment.insert(QStringLiteral("BILDSIEGEL_SHIM_LOG"), log);
+            if (killMidWrite)
+                environment.insert(QStringLiteral("BILDSIEGEL_SHIM_KILL"), QFileInfo(out).canonicalFilePath());
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->setWorkingDirectory(work);
+            process->start(QStringLiteral(BILDSIEGEL_CLI), {"--watermark", dir_.filePath(QStringLiteral("siegel.png")),
+                                                            "--output", "out", "--on-conflict", "rename", "--jobs", "1",
+                                                            "a.jpg", "b.png"});
+            process->waitForFinished(60000);
+            return process;
+        };
+
+        const auto killed = run(true);
+        QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+        QStringList left = batchtest::Entries(out);
+        QCOMPARE(left.size(), 2);  // the taken name and the half temporary file, nothing under "a.jpg"
+        QCOMPARE(left[1], QStringLiteral("b.png"));
+        QVERIFY2(left[0].startsWith(QLatin1String(".bildsiegel-")) && left[0].endsWith(QLatin1String(".tmp")),
+                 qPrintable(left[0]));
+        QVERIFY(QFile::remove(out + QLatin1Char('/') + left[0]));
+
+        const auto finished = run(false);
+        QCOMPARE(finished->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(finished->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(finished->readAllStandardOutput()),
+                 QStringLiteral("a.jpg\tok\nb.png\tok\tb (2).png\n"));
+        QCOMPARE(batchtest::Entries(out), (QStringList{"a.jpg", "b (2).png", "b.png"}));
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        QCOMPARE(taken.readAll(), takenBytes);
+        QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(300, 200));
+        // Both ways of claiming a name were refused, so the checked rename did the work.
+        QFile calls(log);
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        const QByteArray called = calls.readAll();
+        QVERIFY2(called.contains("renameat2\n") && called.contains("link\n"), called.constData());
     }
 
     void unreadableWatermarkFails() {
