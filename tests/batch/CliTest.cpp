@@ -736,6 +736,8 @@ private slots:
         // One photograph under several paths is processed once (find DIR lists DIR and its files).
         QTest::newRow("a photo listed twice") << QStringList{"--text", "x", "a.png", "./a.png", "b.jpg", "a.png"} << 0
                                               << QStringList{"ok", "ok"} << 2 << QStringLiteral("");
+        QTest::newRow("a link to a listed photo") << QStringList{"--text", "x", "a.png", "verweis.png", "b.jpg"} << 0
+                                                  << QStringList{"ok", "ok"} << 2 << QString();
         QTest::newRow("a folder and its files") << QStringList{"--text", "x", ".", "a.png", "b.jpg", "./b.jpg"} << 0
                                                 << QStringList{"ok", "ok"} << 2 << QStringLiteral("");
     }
@@ -755,6 +757,7 @@ private slots:
         QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
         QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.jpg"), QStringLiteral("good"), 2));
+        QVERIFY(QFile::link(QStringLiteral("a.png"), work + QStringLiteral("/verweis.png")));
         const auto writePreset = [&work](const char* name, const QString& watermark) {
             QFile preset(work + QLatin1Char('/') + QLatin1String(name));
             return preset.open(QIODevice::WriteOnly) && preset.write(("[watermark]\n" + watermark + "\n").toUtf8()) > 0;
