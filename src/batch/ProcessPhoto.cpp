@@ -104,8 +104,8 @@ QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
 struct NothingDrawn {};
 
 QString NothingDrawnMessage() {
-    return QStringLiteral("Das Bildsiegel zeichnet auf diesem Foto nichts: der Text bleibt leer, keines seiner "
-                          "Felder hat hier einen Wert. Ohne Bildsiegel wird das Foto nicht geschrieben.");
+    return QStringLiteral("Das Bildsiegel zeichnet auf diesem Foto nichts: sein Text bleibt hier leer (etwa weil "
+                          "keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto nicht geschrieben.");
 }
 
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,

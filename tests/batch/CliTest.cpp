@@ -719,6 +719,8 @@ private slots:
                                                    << 0 << QStringLiteral("--preset: Der Text des Bildsiegels ist leer");
         QTest::newRow("every field missing") << text("{Fotograf} {Titel}\\n{Kamera}") << 1
                                              << QStringList{"Fehler", "Fehler"} << 0 << QStringLiteral("");
+        QTest::newRow("a text that renders nothing") << text("\u200b\u200b") << 1 << QStringList{"Fehler", "Fehler"}
+                                                     << 0 << QString();
         QTest::newRow("one field there") << text("{Fotograf} {Dateiname}") << 0 << QStringList{"ok", "ok"} << 2 << QStringLiteral("");
         QTest::newRow("watermark is a FIFO") << QStringList{"--watermark", "PIPE"} + photos << 1 << QStringList{} << 0
                                              << QStringLiteral("benannte Pipe");
