@@ -192,6 +192,12 @@ SIGTERM: photos under way are finished, no more are started.
 </translation>
     </message>
     <message>
+        <source>bildsiegel-cli: Der Text kann nicht ausgegeben werden: %1.
+</source>
+        <translation>bildsiegel-cli: The text cannot be written: %1.
+</translation>
+    </message>
+    <message>
         <source>bildsiegel-cli: Hinweis: %1
 </source>
         <translation>bildsiegel-cli: Note: %1
@@ -380,6 +386,14 @@ SIGTERM: photos under way are finished, no more are started.
     <message>
         <source>Einzelne Klammer „}“. Für eine Klammer im Text „}}“ schreiben.</source>
         <translation>Single brace “}”. For a brace in the text, write “}}”.</translation>
+    </message>
+    <message>
+        <source>Der Text des Bildsiegels ist leer.</source>
+        <translation>The text of the watermark is empty.</translation>
+    </message>
+    <message>
+        <source>Der Text des Bildsiegels besteht nur aus Satzzeichen und würde nicht gezeichnet.</source>
+        <translation>The text of the watermark is only punctuation and would not be drawn.</translation>
     </message>
 </context>
 <context>
@@ -679,8 +693,8 @@ Create the subfolder “%2” and use it?</translation>
         <translation>Text:</translation>
     </message>
     <message>
-        <source>© {Jahr} {Fotograf}</source>
-        <translation>© {Jahr} {Fotograf}</translation>
+        <source>Text eingeben, z. B. © {Jahr} {Fotograf}</source>
+        <translation>Type a text, e.g. © {Jahr} {Fotograf}</translation>
     </message>
     <message>
         <source>Feld einfügen</source>

@@ -9,6 +9,7 @@
 #include "app/UserGuide.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "batch/SamePhoto.h"
 #include "selection/FolderTree.h"
 #include "selection/ThumbnailGrid.h"
 
@@ -250,7 +251,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::goToWatermarkPage() {
-    const QStringList photos = selectionPage->chosenFiles();
+    // A link beside its file is one photograph, written once.
+    const QStringList photos = WithoutRepeats(selectionPage->chosenFiles());
     if (photos.isEmpty()) return;
     showPage(SetWatermark);
     watermarkPage->showPhotos(photos);

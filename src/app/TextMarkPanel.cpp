@@ -53,7 +53,9 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
 
     textLabel = AutoSizedLabel("textLabel", this, {30, 6}, tr("Text:"));
     templateEdit = PlaceNamed<QPlainTextEdit>("templateEdit", this, {30, 24, 300, 64});
-    templateEdit->setPlaceholderText(tr("© {Jahr} {Fotograf}"));
+    // Only a hint, worded as one: a grey sample text in an empty field was taken for a
+    // text that would be drawn.
+    templateEdit->setPlaceholderText(tr("Text eingeben, z. B. © {Jahr} {Fotograf}"));
     templateEdit->setToolTip(tr("Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den "
                                 "Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern."));
     insertFieldButton = PlaceNamed<QToolButton>("insertFieldButton", this, {30, 94, 130, 22});
@@ -101,7 +103,11 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     alignmentBox->addItems({tr("links"), tr("zentriert"), tr("rechts")});
     alignmentBox->setToolTip(tr("Ausrichtung der Zeilen zueinander"));
 
-    setTextMark({});
+    // A new user's text draws on every photograph: the year falls back to the file's time.
+    // A text the user kept, even an empty one, replaces it (see WatermarkPage).
+    textmark::TextMark first;
+    first.templateText = QStringLiteral("© {Jahr} {Fotograf}");
+    setTextMark(first);
 
     connect(templateEdit, &QPlainTextEdit::textChanged, this, &TextMarkPanel::templateEdited);
     connect(fontFamilyBox, &QFontComboBox::currentFontChanged, this, [this] {

@@ -16,6 +16,7 @@
 #include "settings/SettingSchema.h"
 #include "settings/SettingText.h"
 #include "textmark/TextMarkSettings.h"
+#include "textmark/TextTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,6 +161,11 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     outputRow->move(30, kPlacementTop + 32);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, tr("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
+    startBlockedLabel = PlaceNamed<QLabel>("startBlockedLabel", settingsPanel, {536, 153, 225, 36});
+    startBlockedLabel->setWordWrap(true);
+    startBlockedLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    startBlockedLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+    startBlockedLabel->hide();
     layout->addWidget(settingsPanel, Dock::Bottom);
 
     textMarkPanel = new TextMarkPanel(this);
@@ -171,6 +177,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(textMarkPanel, Dock::Bottom);
     connect(textMarkPanel, &TextMarkPanel::changed, this, [this] {
         textmark::StoreTextMark(*OpenSettings(), textMarkPanel->textMark());
+        updateStartButton();
         startPreview(false);
     });
 
@@ -376,6 +383,16 @@ void WatermarkPage::showTextMarkPanel(bool shown) {
     textMarkPanel->setVisible(shown);
     layout()->invalidate();
     if (shown) textMarkPanel->templateEdit->setFocus();
+    updateStartButton();
+}
+
+void WatermarkPage::updateStartButton() {
+    QString reason;
+    if (const std::optional<textmark::TextMark> text = textMark())
+        reason = textmark::BlankTemplateProblem(textmark::ParseTemplate(text->templateText));
+    startButton->setEnabled(reason.isEmpty());
+    startBlockedLabel->setText(reason);
+    startBlockedLabel->setVisible(!reason.isEmpty());
 }
 
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }

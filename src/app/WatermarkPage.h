@@ -133,6 +133,7 @@ public:
     OutputChoicesRow* outputRow;
     QPushButton* backButton;
     QPushButton* startButton;
+    QLabel* startBlockedLabel;  // beside the start button: why it cannot be pressed, else hidden
     ViewMessage* originalMessage;  // over the views: loading, or why they are empty
     ViewMessage* previewMessage;
     TextMarkPanel* textMarkPanel;  // shown above the settings while "Text …" is chosen
@@ -158,6 +159,9 @@ private:
     // Empties the views and has the photograph now shown read and previewed.
     void loadShownPhoto();
     void updatePhotoStepBar();
+    // Disables the start button, with the reason beside it, while the run could only write
+    // photographs without their mark (an empty text).
+    void updateStartButton();
 
     DockLayout* viewLayout_ = nullptr;
     PhotoStepper stepper_;

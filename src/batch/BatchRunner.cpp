@@ -20,7 +20,8 @@ namespace bildsiegel {
 
 struct BatchRunner::Run {
     explicit Run(const BatchRequest& r)
-        : request(r), plan(PlanOutputs(r)), outcomes(static_cast<size_t>(r.files.size())) {}
+        : request(r), plan(PlanOutputs(r)), outcomes(static_cast<size_t>(r.files.size())),
+          finished(static_cast<size_t>(r.files.size()), 0) {}
 
     const BatchRequest request;
     const std::vector<PlannedOutput> plan;
@@ -38,6 +39,7 @@ struct BatchRunner::Run {
     std::unique_ptr<textmark::TextMarkCache> text;  // instead of `watermark` for a text mark
     textmark::ParsedTemplate parsedTemplate;
     std::vector<std::optional<PhotoOutcome>> outcomes;
+    std::vector<char> finished;  // per photograph: its outcome is known (kept after its row)
     bool failureSeen = false;  // stops starting as soon as a worker fails, before its row
 
     // Only on the runner's thread.
@@ -119,10 +121,12 @@ bool BatchRunner::start(const BatchRequest& request) {
                 // The folder's message ends the run; the mark is not needed.
             } else if (error.isEmpty() && mark) {
                 parsed = textmark::ParseTemplate(mark->templateText);
-                if (parsed.ok())
-                    text = std::make_unique<textmark::TextMarkCache>(mark->style);
-                else
+                if (!parsed.ok())
                     error = parsed.error;
+                else if (const QString blank = textmark::BlankTemplateProblem(parsed); !blank.isEmpty())
+                    error = blank;  // it would only write unmarked photographs
+                else
+                    text = std::make_unique<textmark::TextMarkCache>(mark->style);
             } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
                 cache = std::make_unique<WatermarkCache>(std::move(pixels));
                 cache->setColourProfile(std::move(profile));
@@ -169,6 +173,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
             if (EndsRun(run->request, outcome))
                 run->failureSeen = true;
             run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
+            run->finished[static_cast<size_t>(index)] = 1;
             ++run->events;
         }
         run->changed.notify_all();
@@ -185,6 +190,7 @@ void BatchRunner::refuse(const std::shared_ptr<Run>& run, int index, const QStri
         run->stopStarting = true;
     std::lock_guard lock(run->mutex);
     run->outcomes[static_cast<size_t>(index)] = std::move(outcome);
+    run->finished[static_cast<size_t>(index)] = 1;
     ++run->events;
 }
 
@@ -242,6 +248,13 @@ void BatchRunner::pump() {
                 break;
             }
             const int index = run->nextToStart;
+            // Its name is looked for only after the photograph before with the same name
+            // has claimed one: the first listed keeps the plain name.
+            if (const int after = run->plan[static_cast<size_t>(index)].after; after >= 0) {
+                std::lock_guard lock(run->mutex);
+                if (!run->finished[static_cast<size_t>(after)])
+                    break;
+            }
             emit fileStarted(index, count);
             if (!run->watermark && !run->text) {
                 run->stopStarting = true;

@@ -14,14 +14,16 @@
 //   "Fehler: ..."; the run ends Failed with the message of the first failing photograph
 //   in list order. So every file the run wrote has a row, and no row says "ok" for a
 //   file that was not written.
-// - a watermark that cannot be read, or a text template with an error, ends the run at the
-//   first photograph, without rows.
+// - a watermark that cannot be read, or a text template with an error or one that draws
+//   nothing on any photograph (an empty text), ends the run at the first photograph,
+//   without rows. A photograph on which the mark draws nothing gets a row "Fehler: ...".
 // - before the first photograph, the output folder is cleared of temporary files that a
 //   killed run left behind and checked once (exists, is a folder, writable, not full);
 //   an unusable folder ends the run Failed before any photograph is started.
 // - a photograph whose output name an earlier one in the list has is not processed: its
 //   row says "Fehler: gleicher Dateiname wie „<the earlier one's path>“" (unless the
-//   output choices give a taken name a new one).
+//   output choices give a taken name a new one; then it is started only once the earlier
+//   one has finished, so the numbers "(2)", "(3)" follow the list).
 // With one worker, the events come exactly as in a sequential run: check, started,
 // compose and write, row, then the check before the next photograph.
 //

@@ -18,10 +18,15 @@ std::vector<PlannedOutput> PlanOutputs(const BatchRequest& request) {
         planned.folder = inSubfolder ? QDir(request.outputFolder).filePath(request.outputSubfolders.at(i))
                                      : request.outputFolder;
         planned.target = imaging::OutputPathFor(planned.folder, OutputFileName(files.at(i), request.output));
-        // A new name for a taken one is the writer's to find, in the order it gets there.
-        if (request.output.onConflict == imaging::NameConflict::NewName)
-            continue;
         const QString key = QDir::cleanPath(planned.target);
+        // A new name for a taken one is the writer's to find, once the photograph before
+        // with this target has found its own.
+        if (request.output.onConflict == imaging::NameConflict::NewName) {
+            if (const auto before = firstWithTarget.constFind(key); before != firstWithTarget.cend())
+                planned.after = int(*before);
+            firstWithTarget.insert(key, i);
+            continue;
+        }
         const auto first = firstWithTarget.constFind(key);
         if (first == firstWithTarget.cend())
             firstWithTarget.insert(key, i);

@@ -99,6 +99,15 @@ QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
     return result;
 }
 
+// A mark that draws nothing on a photograph (a text whose every field is missing there)
+// would write the photograph unmarked and call it "ok".
+struct NothingDrawn {};
+
+QString NothingDrawnMessage() {
+    return QStringLiteral("Das Bildsiegel zeichnet auf diesem Foto nichts: sein Text bleibt hier leer (etwa weil "
+                          "keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto nicht geschrieben.");
+}
+
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                                    const WatermarkSettings& settings, const OutputChoices& output) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
@@ -110,12 +119,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         QString note;
         const auto placed = [&](Size upright, const QColorSpace& photo) {
             const auto colours = imaging::MarkConversionFor(photo, mark.colourProfile());
-            return mark.placedFor(photoPath, upright, settings, colours.get(), &note);
+            auto layer = mark.placedFor(photoPath, upright, settings, colours.get(), &note);
+            if (!layer)
+                throw NothingDrawn{};  // the writer has written nothing yet
+            return layer;
         };
-        imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
-            photoPath, target, placed, settings.visibility, output.maxLongestSide, {output.metadata, output.onConflict});
-        if (kept.applied)
-            return FromReport(kept.report, std::move(kept.display), target, note);
+        try {
+            imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
+                photoPath, target, placed, settings.visibility, output.maxLongestSide, {output.metadata, output.onConflict});
+            if (kept.applied)
+                return FromReport(kept.report, std::move(kept.display), target, note);
+        } catch (const NothingDrawn&) {
+            return Failure(NothingDrawnMessage(), photoPath);
+        }
     }
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath, output.maxLongestSide);
@@ -131,7 +147,10 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
         const auto colours = imaging::MarkConversionFor(image.colorSpace(), mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        note = mark.compose(view, photoPath, settings, colours.get()).note;
+        const PhotoMark::Composed composed = mark.compose(view, photoPath, settings, colours.get());
+        if (!composed.placed)
+            return Failure(NothingDrawnMessage(), photoPath);
+        note = composed.note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)

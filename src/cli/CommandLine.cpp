@@ -194,7 +194,8 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     // A preset first, so that every option given as well overrides its one setting.
     if (given("preset")) {
         const QString path = PresetPathFor(value("preset"));
-        if (const imaging::Result read = ReadPreset(path, preset); !read)
+        // A watermark that cannot be read fails the run, as with --watermark.
+        if (const imaging::Result read = ReadPreset(path, preset, WatermarkFileCheck::ByTheRun); !read)
             fail(QStringLiteral("--preset: ") + read.message);
     }
     if (given("output"))
@@ -283,6 +284,11 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
                 fail(QStringLiteral("--save-preset: ") + problem);
         return options;  // nothing is processed: no output folder or photo needed
     }
+    // Every photograph would be written without its mark.
+    if (request.textMark)
+        if (const QString blank = textmark::BlankTemplateProblem(textmark::ParseTemplate(request.textMark->templateText));
+            !blank.isEmpty())
+            fail((textGiven ? QStringLiteral("--text: ") : QStringLiteral("--preset: ")) + blank);
     options.recursive = parser.isSet(QStringLiteral("recursive"));
     options.fileLists = parser.values(QStringLiteral("files-from"));
     options.nullSeparated = parser.isSet(QStringLiteral("null"));

@@ -1,5 +1,6 @@
 #include "cli/PhotoInputs.h"
 
+#include "batch/SamePhoto.h"
 #include "selection/FolderListing.h"
 
 #include <QDir>
@@ -10,13 +11,20 @@ namespace bildsiegel::cli {
 
 namespace {
 
+void AddPhoto(const QString& path, const QString& subfolder, PhotoInputs& into) {
+    const QString key = SamePhotoKey(path);
+    if (into.listed.contains(key))
+        return;
+    into.listed.insert(key);
+    into.files << path;
+    into.subfolders << subfolder;
+}
+
 void AddFolder(const QString& root, const QString& relative, bool recursive, const QString& skipped,
                PhotoInputs& into) {
     const QDir folder(relative.isEmpty() ? root : QDir(root).filePath(relative));
-    for (const QString& name : selection::ListImageFiles(folder.path())) {
-        into.files << folder.filePath(name);
-        into.subfolders << relative;
-    }
+    for (const QString& name : selection::ListImageFiles(folder.path()))
+        AddPhoto(folder.filePath(name), relative, into);
     if (!recursive)
         return;
     QStringList subfolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
@@ -44,8 +52,7 @@ QStringList SplitFileList(const QByteArray& bytes, bool nullSeparated) {
 
 void AddInput(const QString& input, bool recursive, const QString& outputFolder, PhotoInputs& into) {
     if (!QFileInfo(input).isDir()) {
-        into.files << input;
-        into.subfolders << QString();
+        AddPhoto(input, QString(), into);
         return;
     }
     AddFolder(input, QString(), recursive, QFileInfo(outputFolder).canonicalFilePath(), into);

@@ -2,6 +2,7 @@
 // Which photos one call of the tool works on, from its arguments and file lists.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@ struct PhotoInputs {
     // Per photo, the folder below the output folder it is written to ("" = the output
     // folder itself): a photo found by --recursive keeps its place in the tree.
     QStringList subfolders;
+    // The photographs listed so far (SamePhotoKey): one listed again is left out.
+    QSet<QString> listed;
 };
 
 // A --files-from list: one path a line (a line's closing carriage return dropped, as lists
@@ -20,7 +23,8 @@ struct PhotoInputs {
 QStringList SplitFileList(const QByteArray& bytes, bool nullSeparated);
 
 // Adds one argument: a photo as it is (a missing or unreadable one gets its error row in
-// the run), a folder as the photos in it in the order the window lists them. With
+// the run), a folder as the photos in it in the order the window lists them. A photo
+// already listed (the same file by another path too) is not added again. With
 // `recursive`, a folder's subfolders follow, depth first and in the same order; hidden
 // folders and links to folders are not entered, nor is `outputFolder` should it lie
 // inside the tree (a second run would otherwise watermark the first one's results).

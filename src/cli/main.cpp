@@ -10,6 +10,7 @@
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
 #include "imaging/SystemErrors.h"
+#include "imaging/WatermarkFile.h"
 #include "language/UiLanguage.h"
 #include "preview/WatermarkSource.h"
 #include "textmark/TextRenderer.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -175,8 +177,13 @@ int main(int argc, char* argv[]) {
     // Qt's own warnings about the desktop it runs without would only clutter the
     // tool's error output, which scripts read.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
+    // The program's own debug log (QT_LOGGING_RULES="bildsiegel.jpeg.debug=true") reaches
+    // it only when asked for, as Qt passes on only the categories switched on.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        const bool ownLog = context.category && std::strncmp(context.category, "bildsiegel.", 11) == 0;
+        if (ownLog)
+            std::fprintf(stderr, "bildsiegel-cli: %s: %s\n", context.category, message.toLocal8Bit().constData());
+        else if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "bildsiegel-cli: %s\n", message.toLocal8Bit().constData());
     });
     QGuiApplication app(argc, argv);
@@ -187,12 +194,16 @@ int main(int argc, char* argv[]) {
     InstallTranslators(SystemUiLanguage());
 
     cli::CliOptions options = cli::ParseCommandLine(app.arguments().mid(1));
-    if (options.help) {
-        PrintTo(stdout, cli::UsageText());
-        return kExitOk;
-    }
-    if (options.version) {
-        PrintTo(stdout, QStringLiteral("bildsiegel-cli %1\n").arg(QCoreApplication::applicationVersion()));
+    if (options.help || options.version) {
+        const QString text = options.help ? cli::UsageText()
+                                          : QStringLiteral("bildsiegel-cli %1\n").arg(QCoreApplication::applicationVersion());
+        // Asked for the text, a script must learn when it got none (a full disk, a closed pipe).
+        if (!PrintTo(stdout, text) || std::fclose(stdout) != 0) {
+            const int error = errno ? errno : EIO;
+            PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Der Text kann nicht ausgegeben werden: %1.\n")
+                                .arg(imaging::detail::ReasonForErrno(error, imaging::detail::Access::Writing)));
+            return kExitFailed;
+        }
         return kExitOk;
     }
     if (!options.error.isEmpty())
@@ -200,8 +211,9 @@ int main(int argc, char* argv[]) {
 
     if (!options.savePreset.isEmpty()) {
         const PresetWatermark& watermark = options.preset.watermark;
-        if (watermark.kind == PresetWatermark::Kind::File && !QFileInfo(watermark.file).isFile())
-            return UsageError(CommandLine::tr("Das Bildsiegel „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(watermark.file)));
+        if (watermark.kind == PresetWatermark::Kind::File)
+            if (const QString problem = imaging::WatermarkFileProblem(watermark.file); !problem.isEmpty())
+                return UsageError(QStringLiteral("Das Bildsiegel „%1“ %2.").arg(QDir::toNativeSeparators(watermark.file), problem));
         if (const imaging::Result written = WritePreset(options.savePreset, options.preset); !written) {
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(written.message));
             return kExitFailed;

@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 
 namespace bildsiegel::imaging {
@@ -447,26 +448,34 @@ WriteReport TakenOrExhausted(const CandidateNames& names, NameConflict onConflic
 }
 
 // Last resort for file systems that can neither rename without replacing nor link
-// (some FUSE and network file systems): claim the name itself with O_EXCL and write
-// into it. A failure removes the file this call created.
-WriteReport WriteDirectly(CandidateNames& names, NameConflict onConflict, const QByteArray& bytes) {
+// (some FUSE and network file systems): the finished temporary file is moved to the
+// first name that is free, checked right before a plain rename. Writing into the final
+// name instead would leave half a photo under it after a crash, which the next run then
+// skips as done. Between the check and the rename another program may take the name and
+// lose its file to ours: a small window this file system leaves no way to close. Our own
+// workers never race in it: the check and the rename are one step for this process.
+WriteReport MoveByCheckedRename(const QByteArray& temporary, CandidateNames& names, NameConflict onConflict) {
+    static std::mutex checkedRename;
+    const std::lock_guard lock(checkedRename);
     for (;;) {
         const QString shownTarget = names.current();
         const QByteArray target = QFile::encodeName(shownTarget);
-        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                if (names.advance())
-                    continue;
-                return TakenOrExhausted(names, onConflict);
-            }
-            return Failed(CannotWrite(shownTarget, ReasonForErrno(errno, Access::Writing)));
-        }
-        if (const int error = WriteAndClose(fd, bytes); error != 0) {
-            ::unlink(target.constData());
-            return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
-        }
-        return WrittenTo(shownTarget);
+        struct stat existing {};
+        int error = 0;
+        if (::lstat(target.constData(), &existing) == 0)
+            error = EEXIST;
+        else if (errno != ENOENT)
+            error = errno;
+        else if (::rename(temporary.constData(), target.constData()) == 0)
+            return WrittenTo(shownTarget);
+        else
+            error = errno;
+        if (error == EEXIST && names.advance())
+            continue;
+        ::unlink(temporary.constData());
+        if (error == EEXIST)
+            return TakenOrExhausted(names, onConflict);
+        return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
     }
 }
 
@@ -477,8 +486,7 @@ bool IsNameTakenError(int error) {
 // Moves the finished temporary file to the first candidate name that is still free;
 // each attempt is itself the no-overwrite move, so a name is never checked and then
 // taken by someone else in between.
-WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, NameConflict onConflict,
-                          const QByteArray& bytes) {
+WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, NameConflict onConflict) {
     for (;;) {
         const QString shownTarget = names.current();
         const QByteArray target = QFile::encodeName(shownTarget);
@@ -492,10 +500,8 @@ WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, Na
                 return WrittenTo(shownTarget);
             }
             error = errno;
-            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK) {
-                ::unlink(temporary.constData());
-                return WriteDirectly(names, onConflict, bytes);
-            }
+            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK)
+                return MoveByCheckedRename(temporary, names, onConflict);
         }
         if (IsNameTakenError(error) && names.advance())
             continue;
@@ -526,7 +532,7 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
         return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
     }
     CandidateNames names(targetPath, onConflict);
-    WriteReport report = MoveIntoPlace(temporary, names, onConflict, bytes);
+    WriteReport report = MoveIntoPlace(temporary, names, onConflict);
     if (report.outcome == WriteOutcome::Written) {
         if (const int error = SyncFolder(folderName); error != 0) {
             // The name may not survive a power cut: take the file back rather than say "ok".

@@ -98,7 +98,10 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // Safe to call from several threads and processes at once, also for the same target:
 // with NameConflict::Skip exactly one call then reports Written; with NewName every call
 // is Written, each under a name of its own, each name claimed by the no-overwrite move
-// itself (never checked first and taken later).
+// itself (never checked first and taken later). A file system that can neither rename
+// without replacing nor hard-link gets a check right before a plain rename instead: the
+// final name never holds a partial file there either, and this process's own calls never
+// race, but another program taking the name in that moment would lose its file.
 WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath,
                                   const QString& metadataSource = {}, const WriteOptions& options = {});
 

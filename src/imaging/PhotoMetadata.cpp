@@ -142,9 +142,11 @@ void ReadTags(const QString& path, PhotoMetadata& m) {
     m.exifModel = ExifText(exif, "Exif.Image.Model");
     m.exifLensModel = ExifText(exif, "Exif.Photo.LensModel");
 
-    m.xmpDateCreated = XmpText(xmp, "Xmp.photoshop.DateCreated");
-    if (m.xmpDateCreated.isEmpty())
-        m.xmpDateCreated = XmpText(xmp, "Xmp.xmp.CreateDate");
+    // A file whose Exif was moved into XMP (raw converters, some phones) still says when
+    // it was taken there.
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated", "Xmp.xmp.CreateDate"})
+        if (m.xmpDateCreated.isEmpty())
+            m.xmpDateCreated = XmpText(xmp, key);
     m.xmpCreator = XmpText(xmp, "Xmp.dc.creator");
     m.xmpRights = XmpText(xmp, "Xmp.dc.rights");
     m.xmpTitle = XmpText(xmp, "Xmp.dc.title");

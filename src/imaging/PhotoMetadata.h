@@ -15,7 +15,7 @@ struct PhotoMetadata {
     QString fileName;  // with extension, without folder
 
     QString exifDateTimeOriginal;  // "YYYY:MM:DD HH:MM:SS" as stored
-    QString xmpDateCreated;        // ISO 8601: photoshop:DateCreated, else xmp:CreateDate
+    QString xmpDateCreated;        // ISO 8601: exif:DateTimeOriginal, else photoshop:DateCreated, else xmp:CreateDate
     QString iptcDateCreated;       // "YYYY-MM-DD"
     QString iptcTimeCreated;       // "HH:MM:SS", perhaps with a zone
     QDateTime fileModified;        // local time; invalid when unknown

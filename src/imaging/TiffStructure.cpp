@@ -1,11 +1,13 @@
 #include "imaging/TiffStructure.h"
 
 #include <QIODevice>
+#include <QLoggingCategory>
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -149,6 +151,34 @@ void CountWarning(thandle_t client, const char* module, const char* format, va_l
     if (gPreviousHandler)
         gPreviousHandler(client, module, format, arguments);
 }
+
+Q_LOGGING_CATEGORY(lcTiff, "bildsiegel.tiff", QtInfoMsg)
+
+void LogTiffMessage(const char* kind, const char* module, const char* format, va_list arguments) {
+    if (!lcTiff().isDebugEnabled())
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    qCDebug(lcTiff) << kind << (module ? module : "") << text;
+}
+
+void LogTiffWarning(const char* module, const char* format, va_list arguments) {
+    LogTiffMessage("warning", module, format, arguments);
+}
+
+void LogTiffError(const char* module, const char* format, va_list arguments) {
+    LogTiffMessage("error", module, format, arguments);
+}
+
+// libtiff writes its own messages, in English, to standard error, where the tool's
+// scripts read only the tool's; what it has to say reaches the user as the reader's
+// German message. Installed when the program starts, before any decode (Qt's TIFF plugin
+// reads thumbnails through the same library).
+[[maybe_unused]] const bool kTiffMessagesLogged = [] {
+    TIFFSetWarningHandler(LogTiffWarning);
+    TIFFSetErrorHandler(LogTiffError);
+    return true;
+}();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "presets/Preset.h"
 
+#include "imaging/WatermarkFile.h"
 #include "presets/PresetSettings.h"
 #include "settings/SettingSchema.h"
 #include "textmark/TextTemplate.h"
@@ -144,7 +145,7 @@ bool Written(settings::SettingId id, PresetWatermark::Kind kind) {
 
 }  // namespace
 
-Result ReadPreset(const QString& path, Preset& preset) {
+Result ReadPreset(const QString& path, Preset& preset, WatermarkFileCheck check) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result::failure(QStringLiteral("Die Voreinstellung „%1“ kann nicht gelesen werden: %2.")
@@ -176,9 +177,10 @@ Result ReadPreset(const QString& path, Preset& preset) {
     if (reader.error().isEmpty() && read.watermark.kind == PresetWatermark::Kind::File) {
         if (read.watermark.file.isEmpty())
             reader.fail(QStringLiteral("Die Voreinstellung „%1“ nennt beim Schlüssel „file“ kein Bildsiegel.").arg(Shown(path)));
-        else if (!QFileInfo(read.watermark.file).isFile())
-            reader.fail(QStringLiteral("Das Bildsiegel „%1“ der Voreinstellung „%2“ (Schlüssel „file“) gibt es nicht.")
-                            .arg(Shown(read.watermark.file), Shown(path)));
+        else if (const QString problem = imaging::WatermarkFileProblem(read.watermark.file);
+                 !problem.isEmpty() && check == WatermarkFileCheck::OnRead)
+            reader.fail(QStringLiteral("Das Bildsiegel „%1“ der Voreinstellung „%2“ (Schlüssel „file“) %3.")
+                            .arg(Shown(read.watermark.file), Shown(path), problem));
     }
     if (!reader.error().isEmpty())
         return Result::failure(reader.error());

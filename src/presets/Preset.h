@@ -70,10 +70,16 @@ struct Preset {
     friend bool operator==(const Preset&, const Preset&) = default;
 };
 
+// When a preset's watermark file that cannot be used (missing, a folder, a FIFO, a device)
+// is found out: on reading the preset, or by the run that reads the file, which then
+// fails as it does for a watermark named on the command line.
+enum class WatermarkFileCheck { OnRead, ByTheRun };
+
 // Reads the preset file at `path` into `preset`, which should start from the defaults.
 // On failure `preset` is unchanged and the message (German) names the file, and the key
-// when one value is wrong. A watermark file that does not exist is such an error.
-imaging::Result ReadPreset(const QString& path, Preset& preset);
+// when one value is wrong. A watermark file that cannot be used is such an error, unless
+// `check` leaves it to the run.
+imaging::Result ReadPreset(const QString& path, Preset& preset, WatermarkFileCheck check = WatermarkFileCheck::OnRead);
 
 // Writes `preset` to `path` atomically: a complete file replaces the old one, or nothing
 // changes. The folder is made when missing.

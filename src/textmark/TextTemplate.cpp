@@ -265,4 +265,22 @@ QStringList FillTemplate(const ParsedTemplate& parsed, const imaging::PhotoMetad
     return lines;
 }
 
+QString BlankTemplateProblem(const ParsedTemplate& parsed) {
+    if (!parsed.ok())
+        return {};
+    QString text;
+    for (const auto& segments : parsed.lines) {
+        for (const ParsedTemplate::Segment& s : segments) {
+            if (s.isField)
+                return {};
+            text += s.literal;
+        }
+    }
+    if (!FillTemplate(parsed, {}).isEmpty())
+        return {};
+    if (text.trimmed().isEmpty())
+        return Texts::tr("Der Text des Bildsiegels ist leer.");
+    return Texts::tr("Der Text des Bildsiegels besteht nur aus Satzzeichen und würde nicht gezeichnet.");
+}
+
 }  // namespace bildsiegel::textmark

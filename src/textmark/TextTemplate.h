@@ -47,4 +47,10 @@ QStringList FillTemplate(const ParsedTemplate& parsed, const imaging::PhotoMetad
 // dc:title, else IPTC ObjectName; the camera as make and model without the maker twice.
 QString FieldValue(TemplateField field, const imaging::PhotoMetadata& metadata);
 
+// Why a sound template draws nothing on any photograph: it has no field and its text is
+// empty or only blanks and punctuation (which FillTemplate drops). German; empty when the
+// template has a field or something to draw. A run refuses such a template before it
+// starts, rather than write every photograph without its mark.
+QString BlankTemplateProblem(const ParsedTemplate& parsed);
+
 }  // namespace bildsiegel::textmark

@@ -112,6 +112,20 @@ class BatchWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A link beside the photograph it names is the same photograph: chosen both, it is
+    // processed once, under the name listed first.
+    void aLinkBesideItsPhotoIsOnePhoto() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        test::MakeFolder(in, {"a.jpg", "b.png"});
+        QVERIFY(QFile::link("a.jpg", QDir(in).filePath("verweis.jpg")));
+        Fixture fx(in);
+        QCOMPARE(fx.form->selectionPage->thumbnailGrid->MultiSelectedImagesCount(), 3);
+        QStringList names;
+        for (const QString& photo : fx.form->watermarkPage->photos()) names << QFileInfo(photo).fileName();
+        QCOMPARE(names, (QStringList{"a.jpg", "b.png"}));
+    }
+
     // One run, from the button to its end. `rows` from the top; "error" stands for a row
     // "Fehler: ..."; `message` is "cancel", "error:<file>" or empty.
     void run_data() {

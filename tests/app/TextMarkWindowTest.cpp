@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -48,6 +49,47 @@ private slots:
         photo.fill(QColor(40, 90, 140));
         photo_ = dir_.filePath(QStringLiteral("Hafen.png"));
         QVERIFY(photo.save(photo_));
+    }
+
+    // A new user's text draws on every photograph; an empty one (also one kept from an
+    // earlier start) disables the start button and says why beside it.
+    void anEmptyTextCannotBeStarted() {
+        OpenSettings()->clear();
+        WatermarkPage page;
+        page.show();
+        page.showPhotos({photo_});
+        waitIdle(page);
+        TextMarkPanel& panel = *page.textMarkPanel;
+        QVERIFY(page.startButton->isEnabled());  // an image mark
+        pick(page, kTextEntry);
+        QCOMPARE(panel.templateEdit->toPlainText(), QStringLiteral("© {Jahr} {Fotograf}"));
+        QVERIFY(panel.templateEdit->placeholderText().contains(QStringLiteral("z. B.")));
+        QVERIFY(page.startButton->isEnabled());
+        QVERIFY(page.startBlockedLabel->isHidden());
+
+        for (const char* blank : {"", "   \n  ", " - "}) {
+            panel.templateEdit->setPlainText(QString::fromUtf8(blank));
+            QVERIFY2(!page.startButton->isEnabled(), blank);
+            QVERIFY(page.startBlockedLabel->isVisible());
+            QVERIFY2(page.startBlockedLabel->text().startsWith(QStringLiteral("Der Text des Bildsiegels")),
+                     qPrintable(page.startBlockedLabel->text()));
+        }
+        // Only the text mark is empty: an image mark can be started.
+        pick(page, kFirstExampleEntry);
+        QVERIFY(page.startButton->isEnabled());
+        QVERIFY(page.startBlockedLabel->isHidden());
+        waitIdle(page);
+
+        // The empty text is kept for the next start, and blocks there too.
+        WatermarkPage next;
+        next.show();
+        pick(next, kTextEntry);
+        QVERIFY(next.textMarkPanel->templateEdit->toPlainText().trimmed() == QStringLiteral("-"));
+        QVERIFY(!next.startButton->isEnabled());
+        next.textMarkPanel->templateEdit->setPlainText(QStringLiteral("{Dateiname}"));
+        QVERIFY(next.startButton->isEnabled());
+        QVERIFY(next.startBlockedLabel->isHidden());
+        OpenSettings()->clear();
     }
 
     void textMarkOnThePage() {

@@ -13,7 +13,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +36,42 @@ Outcome RunCli(const QStringList& arguments, const QString& workingDirectory, co
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A TIFF libtiff warns about (a private tag it does not know), yet reads.
+QByteArray TiffWithUnknownTag() {
+    constexpr int kSide = 8;
+    QByteArray pixels;
+    for (int i = 0; i < kSide * kSide; ++i)
+        pixels += QByteArray("\xc8\x32\x32", 3);
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    constexpr int kEntries = 11;
+    constexpr quint32 kBitsAt = 8 + 2 + kEntries * 12 + 4;
+    constexpr quint32 kPixelsAt = kBitsAt + 6;
+    const Entry entries[kEntries] = {{256, 3, 1, kSide},  {257, 3, 1, kSide},       {258, 3, 3, kBitsAt},
+                                     {259, 3, 1, 1},      {262, 3, 1, 2},           {273, 4, 1, kPixelsAt},
+                                     {277, 3, 1, 3},      {278, 3, 1, kSide},       {279, 4, 1, quint32(pixels.size())},
+                                     {284, 3, 1, 1},      {65000, 4, 1, 7}};
+    QByteArray tiff("II*\0", 4);
+    const auto put = [&tiff](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff += char((value >> (8 * i)) & 0xff);
+    };
+    put(8, 4);
+    put(kEntries, 2);
+    for (const Entry& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(e.count, 4);
+        put(e.value, 4);  // a SHORT sits in the first two bytes, little-endian
+    }
+    put(0, 4);
+    for (int sample = 0; sample < 3; ++sample)
+        put(8, 2);
+    return tiff + pixels;
 }
 
 // Relative paths below `root`: "x/" a folder, "*.png" a photo, anything else a text file.
@@ -506,7 +545,9 @@ private slots:
         constexpr int kPhotos = 40;
         for (int i = 0; i < kPhotos; ++i) {
             const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-            QVERIFY(QFile::link(QStringLiteral("big.jpg"), work + QLatin1Char('/') + name));
+            // Hard links: files of their own for the run (a symbolic link is the same photo).
+            QVERIFY(::link(QFile::encodeName(work + QStringLiteral("/big.jpg")).constData(),
+                           QFile::encodeName(work + QLatin1Char('/') + name).constData()) == 0);
             arguments << name;
         }
         QProcess process;
@@ -600,6 +641,230 @@ private slots:
         const QImage photo(work + QStringLiteral("/a.png"));
         QCOMPARE(marked.size(), photo.size());
         QVERIFY(marked != photo.convertToFormat(marked.format()));
+    }
+
+    // A file system that can neither rename without replacing nor hard-link: the photo is
+    // still written to a hidden temporary file and moved into place, so a process killed
+    // halfway leaves nothing under the photo's name, and a taken name is still never
+    // overwritten.
+    void noRenameFileSystemNeverHoldsAHalfFile() {
+        const QString work = dir_.filePath(QStringLiteral("norename"));
+        const QString out = work + QStringLiteral("/out");
+        const QString log = work + QStringLiteral("/calls.txt");
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
+        QVERIFY(batchtest::WritePhoto(out + QStringLiteral("/b.png"), QStringLiteral("good"), 3));
+        QFile taken(out + QStringLiteral("/b.png"));
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        const QByteArray takenBytes = taken.readAll();
+        taken.close();
+        const auto run = [&](bool killMidWrite) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_RENAME_SHIM));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+            environment.insert(QStringLiteral("BILDSIEGEL_SHIM_LOG"), log);
+            if (killMidWrite)
+                environment.insert(QStringLiteral("BILDSIEGEL_SHIM_KILL"), QFileInfo(out).canonicalFilePath());
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->setWorkingDirectory(work);
+            process->start(QStringLiteral(BILDSIEGEL_CLI), {"--watermark", dir_.filePath(QStringLiteral("siegel.png")),
+                                                            "--output", "out", "--on-conflict", "rename", "--jobs", "1",
+                                                            "a.jpg", "b.png"});
+            process->waitForFinished(60000);
+            return process;
+        };
+
+        const auto killed = run(true);
+        QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+        QStringList left = batchtest::Entries(out);
+        QCOMPARE(left.size(), 2);  // the taken name and the half temporary file, nothing under "a.jpg"
+        QCOMPARE(left[1], QStringLiteral("b.png"));
+        QVERIFY2(left[0].startsWith(QLatin1String(".bildsiegel-")) && left[0].endsWith(QLatin1String(".tmp")),
+                 qPrintable(left[0]));
+        QVERIFY(QFile::remove(out + QLatin1Char('/') + left[0]));
+
+        const auto finished = run(false);
+        QCOMPARE(finished->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(finished->exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(finished->readAllStandardOutput()),
+                 QStringLiteral("a.jpg\tok\nb.png\tok\tb (2).png\n"));
+        QCOMPARE(batchtest::Entries(out), (QStringList{"a.jpg", "b (2).png", "b.png"}));
+        QVERIFY(taken.open(QIODevice::ReadOnly));
+        QCOMPARE(taken.readAll(), takenBytes);
+        QCOMPARE(QImage(out + QStringLiteral("/a.jpg")).size(), QSize(300, 200));
+        // Both ways of claiming a name were refused, so the checked rename did the work.
+        QFile calls(log);
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        const QByteArray called = calls.readAll();
+        QVERIFY2(called.contains("renameat2\n") && called.contains("link\n"), called.constData());
+    }
+
+    // No photograph is written without its mark: a text that is empty everywhere is a
+    // wrong call; one whose every field is missing on a photograph fails that photograph.
+    // A watermark or a preset's watermark that is no file fails the run with the reason.
+    void neverWrittenWithoutTheMark_data() {
+        QTest::addColumn<QStringList>("arguments");  // PIPE, FOLDER: a FIFO and a folder named .png
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("statuses");   // the status word of each row
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("complaint");      // on standard error
+        const QStringList photos{"a.png", "b.jpg"};
+        const auto text = [&photos](const char* templateText) { return QStringList{"--text", templateText} + photos; };
+        QTest::newRow("empty text") << text("") << 2 << QStringList{} << 0 << QStringLiteral("--text: Der Text des Bildsiegels ist leer");
+        QTest::newRow("only blanks") << text("  \\n ") << 2 << QStringList{} << 0 << QStringLiteral("ist leer");
+        QTest::newRow("only punctuation") << text(" - ") << 2 << QStringList{} << 0 << QStringLiteral("nur aus Satzzeichen");
+        QTest::newRow("preset with an empty text") << QStringList{"--preset", "leer.ini"} + photos << 2 << QStringList{}
+                                                   << 0 << QStringLiteral("--preset: Der Text des Bildsiegels ist leer");
+        QTest::newRow("every field missing") << text("{Fotograf} {Titel}\\n{Kamera}") << 1
+                                             << QStringList{"Fehler", "Fehler"} << 0 << QStringLiteral("");
+        QTest::newRow("a text that renders nothing") << text("\u200b\u200b") << 1 << QStringList{"Fehler", "Fehler"}
+                                                     << 0 << QString();
+        QTest::newRow("one field there") << text("{Fotograf} {Dateiname}") << 0 << QStringList{"ok", "ok"} << 2 << QStringLiteral("");
+        QTest::newRow("watermark is a FIFO") << QStringList{"--watermark", "PIPE"} + photos << 1 << QStringList{} << 0
+                                             << QStringLiteral("benannte Pipe");
+        QTest::newRow("watermark is a folder") << QStringList{"--watermark", "FOLDER"} + photos << 1 << QStringList{}
+                                               << 0 << QStringLiteral("ist ein Ordner");
+        QTest::newRow("watermark is a device") << QStringList{"--watermark", "/dev/null"} + photos << 1 << QStringList{}
+                                               << 0 << QStringLiteral("ist ein Gerät");
+        QTest::newRow("preset names a FIFO") << QStringList{"--preset", "pipe.ini"} + photos << 1 << QStringList{} << 0
+                                             << QStringLiteral("benannte Pipe");
+        QTest::newRow("preset names a folder") << QStringList{"--preset", "ordner.ini"} + photos << 1 << QStringList{}
+                                               << 0 << QStringLiteral("ist ein Ordner");
+        QTest::newRow("saving a preset with a FIFO")
+            << QStringList{"--watermark", "PIPE", "--save-preset", "neu.ini"} << 2 << QStringList{} << 0
+            << QStringLiteral("benannte Pipe");
+        // One photograph under several paths is processed once (find DIR lists DIR and its files).
+        QTest::newRow("a photo listed twice") << QStringList{"--text", "x", "a.png", "./a.png", "b.jpg", "a.png"} << 0
+                                              << QStringList{"ok", "ok"} << 2 << QStringLiteral("");
+        QTest::newRow("a link to a listed photo") << QStringList{"--text", "x", "a.png", "verweis.png", "b.jpg"} << 0
+                                                  << QStringList{"ok", "ok"} << 2 << QString();
+        QTest::newRow("a folder and its files") << QStringList{"--text", "x", ".", "a.png", "b.jpg", "./b.jpg"} << 0
+                                                << QStringList{"ok", "ok"} << 2 << QStringLiteral("");
+    }
+
+    void neverWrittenWithoutTheMark() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, statuses);
+        QFETCH(int, written);
+        QFETCH(QString, complaint);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString work = dir_.filePath(QStringLiteral("mark_") + tag);
+        // Beside the photographs, not among them: "." lists the photographs of the folder.
+        const QString pipe = work + QStringLiteral("/marks/pipe.png");
+        const QString folder = work + QStringLiteral("/marks/ordner.png");
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")) && QDir().mkpath(folder));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.jpg"), QStringLiteral("good"), 2));
+        QVERIFY(QFile::link(QStringLiteral("a.png"), work + QStringLiteral("/verweis.png")));
+        const auto writePreset = [&work](const char* name, const QString& watermark) {
+            QFile preset(work + QLatin1Char('/') + QLatin1String(name));
+            return preset.open(QIODevice::WriteOnly) && preset.write(("[watermark]\n" + watermark + "\n").toUtf8()) > 0;
+        };
+        QVERIFY(writePreset("leer.ini", QStringLiteral("source = text\ntext = \"   \"")));
+        QVERIFY(writePreset("pipe.ini", QStringLiteral("source = file\nfile = \"%1\"").arg(pipe)));
+        QVERIFY(writePreset("ordner.ini", QStringLiteral("source = file\nfile = \"%1\"").arg(folder)));
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^PIPE$")), pipe);
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^FOLDER$")), folder);
+        if (!arguments.contains(QLatin1String("--save-preset")))
+            arguments = QStringList{"--output", "out", "--jobs", "2"} + arguments;
+
+        const Outcome outcome = RunCli(arguments, work);  // a FIFO opened for reading would hang here
+        QCOMPARE(outcome.exitCode, exitCode);
+        QStringList words;
+        for (const QString& row : outcome.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            words << row.section(QLatin1Char('\t'), 1, 1).section(QLatin1Char(':'), 0, 0);
+        QCOMPARE(words, statuses);
+        QCOMPARE(batchtest::Entries(work + QStringLiteral("/out")).size(), written);
+        QVERIFY2(outcome.err.contains(complaint), qPrintable(outcome.err));
+        QVERIFY2(!outcome.err.contains(QLatin1String("gibt es nicht")), qPrintable(outcome.err));
+        if (written == 0 && exitCode == 1 && !statuses.isEmpty())
+            QVERIFY2(outcome.out.contains(QLatin1String("zeichnet auf diesem Foto nichts")), qPrintable(outcome.out));
+    }
+
+    // With several workers and "rename", the numbers follow the list: the first listed keeps
+    // the plain name even when a later one, much smaller, is finished first.
+    void newNamesFollowTheList() {
+        const QString work = dir_.filePath(QStringLiteral("numbers"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        const QList<QSize> sizes{{2400, 1600}, {40, 30}, {60, 40}};
+        QStringList arguments{"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out",
+                              "--on-conflict", "rename", "--jobs", "2"};
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString photo = QStringLiteral("%1/p.jpg").arg(i);
+            QVERIFY(QDir().mkpath(work + QLatin1Char('/') + QString::number(i)));
+            QVERIFY(batchtest::Gradient(sizes[i].width(), sizes[i].height(), i).save(work + QLatin1Char('/') + photo, nullptr, 90));
+            arguments << photo;
+        }
+        const Outcome outcome = RunCli(arguments, work);
+        QCOMPARE(outcome.exitCode, 0);
+        QCOMPARE(outcome.out, QStringLiteral("p.jpg\tok\np.jpg\tok\tp (2).jpg\np.jpg\tok\tp (3).jpg\n"));
+        QCOMPARE(QImage(work + QStringLiteral("/out/p.jpg")).size(), sizes[0]);
+        QCOMPARE(QImage(work + QStringLiteral("/out/p (2).jpg")).size(), sizes[1]);
+        QCOMPARE(QImage(work + QStringLiteral("/out/p (3).jpg")).size(), sizes[2]);
+    }
+
+    // Help and version asked for but not written: a script learns it from the exit code.
+    void helpThatCannotBeWrittenFails_data() {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("--help") << QStringLiteral("--help");
+        QTest::newRow("--version") << QStringLiteral("--version");
+    }
+
+    void helpThatCannotBeWrittenFails() {
+        QFETCH(QString, option);
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(BILDSIEGEL_CLI), {option});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(QLatin1String("kann nicht ausgegeben werden")) && err.contains(QStringLiteral("Datenträger ist voll")),
+                 qPrintable(err));
+    }
+
+    // Standard error carries the tool's own messages only; the debug logs appear when asked for.
+    void logsOnlyWhenAskedFor_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QString>("expected");  // on standard error; empty: nothing at all
+        QTest::newRow("nothing asked") << QString() << QString();
+        QTest::newRow("the JPEG path") << QStringLiteral("bildsiegel.jpeg.debug=true") << QStringLiteral("kept the blocks of");
+        QTest::newRow("libtiff's warnings") << QStringLiteral("bildsiegel.tiff.debug=true") << QStringLiteral("Unknown field with tag 65000");
+    }
+
+    void logsOnlyWhenAskedFor() {
+        QFETCH(QString, rules);
+        QFETCH(QString, expected);
+        const QString work =
+            dir_.filePath(QStringLiteral("log_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.jpg"), QStringLiteral("good"), 1));
+        QFile tiff(work + QStringLiteral("/w.tif"));
+        QVERIFY(tiff.open(QIODevice::WriteOnly) && tiff.write(TiffWithUnknownTag()) > 0);
+        tiff.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (!rules.isEmpty())
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(QStringLiteral(BILDSIEGEL_CLI),
+                      {"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out", "a.jpg", "w.tif"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("a.jpg\tok\nw.tif\tok\n"));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        if (expected.isEmpty())
+            QVERIFY2(err.isEmpty(), qPrintable(err));
+        else
+            QVERIFY2(err.contains(expected), qPrintable(err));
     }
 
     void unreadableWatermarkFails() {

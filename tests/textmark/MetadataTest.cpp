@@ -115,6 +115,40 @@ TEST(PhotoMetadata, ReadsEachPlaceAndFillsTheTemplate) {
     EXPECT_EQ(read.metadata.iptcObjectName, QStringLiteral("Objekt äöü"));
 }
 
+// Without Exif DateTimeOriginal the date comes from the XMP, in the order exif:DateTimeOriginal,
+// photoshop:DateCreated, xmp:CreateDate, before the file's own time.
+TEST(PhotoMetadata, DateFromXmpBeforeTheFileTime) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> xmp;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"exif:DateTimeOriginal", {{"Xmp.exif.DateTimeOriginal", "2011-02-03T04:05:06+01:00"}}, "2011 03.02.2011 04:05"},
+        {"exif:DateTimeOriginal before the others",
+         {{"Xmp.xmp.CreateDate", "2013-01-01T00:00:00"},
+          {"Xmp.photoshop.DateCreated", "2012-01-01"},
+          {"Xmp.exif.DateTimeOriginal", "2011-02-03T04:05:06"}},
+         "2011 03.02.2011 04:05"},
+        {"photoshop:DateCreated before xmp:CreateDate",
+         {{"Xmp.xmp.CreateDate", "2013-01-01T10:00:00"}, {"Xmp.photoshop.DateCreated", "2012-07-08T09:10"}},
+         "2012 08.07.2012 09:10"},
+        {"xmp:CreateDate alone", {{"Xmp.xmp.CreateDate", "2013-05-06T07:08:09Z"}}, "2013 06.05.2013 07:08"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = WriteWithTags(dir, QStringLiteral("%1.jpg").arg(&c - cases.data()), [&c](Exiv2::Image& image) {
+            for (const auto& [key, value] : c.xmp)
+                image.xmpData()[key] = value;
+        });
+        const imaging::PhotoMetadataRead read = imaging::ReadPhotoMetadata(path);
+        ASSERT_TRUE(read.result.ok) << c.name;
+        EXPECT_EQ(textmark::FillTemplate(textmark::ParseTemplate(QStringLiteral("{Jahr} {Datum} {Uhrzeit}")), read.metadata),
+                  QStringList{c.expected})
+            << c.name;
+    }
+}
+
 // exiv2 0.27 cannot open HEIC files; their Exif and XMP must reach the text mark all the
 // same (a phone's photo is the usual HEIC). The HEIC is the program's own output from a
 // tagged JPEG, which carries Exif and XMP into the file through libheif.
