@@ -66,10 +66,12 @@ everything outside the watermark unchanged; 1 to 100 encodes
 the whole photo again at that quality</translation>
     </message>
     <message>
-        <source>Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of;
-nur beim Anpassen an das Bild (Vorgabe: 100)</source>
+        <source>Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of
+des ganzen Bildes, auch mit --margin; nur beim Anpassen an das
+Bild (Vorgabe: 100)</source>
         <translation>size of the watermark in percent, 1 to 100, measured against
---size-of; only when fitting to the photo (default: 100)</translation>
+--size-of of the whole photo, also with --margin; only when
+fitting to the photo (default: 100)</translation>
     </message>
     <message>
         <source>image: Breite und Höhe des Bildes (Vorgabe); short-side: die
@@ -81,11 +83,13 @@ landscape photos</translation>
     </message>
     <message>
         <source>Abstand vom Rand in Prozent der kürzeren Seite, 0 bis 25 in
-Schritten von 0,1 (Punkt oder Komma); zugleich der Abstand
-zwischen den Kacheln (Vorgabe: 0)</source>
+Schritten von 0,1 (Punkt oder Komma); rückt das Bildsiegel nach
+innen und verkleinert es nur, wo es sonst in den Rand reichte;
+zugleich der Abstand zwischen den Kacheln (Vorgabe: 0)</source>
         <translation>distance from the edge in percent of the shorter side, 0 to 25
-in steps of 0.1 (point or comma); also the gap between tiles
-(default: 0)</translation>
+in steps of 0.1 (point or comma); moves the watermark inward and
+reduces it only where it would otherwise reach into the margin;
+also the gap between tiles (default: 0)</translation>
     </message>
     <message>
         <source>das Bildsiegel über das ganze Bild wiederholen (Kacheln)</source>

@@ -100,8 +100,9 @@ QList<QCommandLineOption> Options() {
                          "kodiert das ganze Foto mit dieser Qualität neu"),
          QStringLiteral("Q")},
         {QStringLiteral("size"),
-         CommandLine::tr("Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of;\n"
-                         "nur beim Anpassen an das Bild (Vorgabe: 100)"),
+         CommandLine::tr("Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of\n"
+                         "des ganzen Bildes, auch mit --margin; nur beim Anpassen an das\n"
+                         "Bild (Vorgabe: 100)"),
          QStringLiteral("P")},
         {QStringLiteral("size-of"),
          CommandLine::tr("image: Breite und Höhe des Bildes (Vorgabe); short-side: die\n"
@@ -110,8 +111,9 @@ QList<QCommandLineOption> Options() {
          QStringLiteral("image|short-side")},
         {QStringLiteral("margin"),
          CommandLine::tr("Abstand vom Rand in Prozent der kürzeren Seite, 0 bis 25 in\n"
-                         "Schritten von 0,1 (Punkt oder Komma); zugleich der Abstand\n"
-                         "zwischen den Kacheln (Vorgabe: 0)"),
+                         "Schritten von 0,1 (Punkt oder Komma); rückt das Bildsiegel nach\n"
+                         "innen und verkleinert es nur, wo es sonst in den Rand reichte;\n"
+                         "zugleich der Abstand zwischen den Kacheln (Vorgabe: 0)"),
          QStringLiteral("M")},
         {QStringLiteral("tile"), CommandLine::tr("das Bildsiegel über das ganze Bild wiederholen (Kacheln)")},
         {QStringLiteral("text"),
