@@ -66,11 +66,11 @@ everything outside the watermark unchanged; 1 to 100 encodes
 the whole photo again at that quality</translation>
     </message>
     <message>
-        <source>Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of
-des ganzen Bildes, auch mit --margin; nur beim Anpassen an das
-Bild (Vorgabe: 100)</source>
-        <translation>size of the watermark in percent, 1 to 100, measured against
---size-of of the whole photo, also with --margin; only when
+        <source>Größe des Bildsiegels in Prozent, 1 bis 100, gemessen am ganzen
+Bild wie --size-of sagt, nicht an der Fläche innerhalb von --margin;
+nur beim Anpassen an das Bild (Vorgabe: 100)</source>
+        <translation>size of the watermark in percent, 1 to 100, of the whole photo
+as --size-of says, not of the area inside --margin; only when
 fitting to the photo (default: 100)</translation>
     </message>
     <message>

@@ -100,9 +100,9 @@ QList<QCommandLineOption> Options() {
                          "kodiert das ganze Foto mit dieser Qualität neu"),
          QStringLiteral("Q")},
         {QStringLiteral("size"),
-         CommandLine::tr("Größe des Bildsiegels in Prozent, 1 bis 100, gemessen an --size-of\n"
-                         "des ganzen Bildes, auch mit --margin; nur beim Anpassen an das\n"
-                         "Bild (Vorgabe: 100)"),
+         CommandLine::tr("Größe des Bildsiegels in Prozent, 1 bis 100, gemessen am ganzen\n"
+                         "Bild wie --size-of sagt, nicht an der Fläche innerhalb von --margin;\n"
+                         "nur beim Anpassen an das Bild (Vorgabe: 100)"),
          QStringLiteral("P")},
         {QStringLiteral("size-of"),
          CommandLine::tr("image: Breite und Höhe des Bildes (Vorgabe); short-side: die\n"
