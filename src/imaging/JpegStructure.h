@@ -8,6 +8,9 @@
 // reader walks the markers itself: the file is complete when the walk reaches the
 // end-of-image marker. Data after that marker (maker trailers, the video of a "motion
 // photo") is allowed.
+//
+// The same walk answers what libjpeg and exiv2 do not tell apart from damage: a frame of
+// 12 bits per sample, and ICC profile chunks that are numbered wrongly.
 
 #include <QByteArray>
 
