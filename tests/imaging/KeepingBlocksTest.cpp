@@ -285,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct IccNumbering {
     const char* name;
     std::vector<std::pair<int, int>> numbers;  // sequence number and count of each stored chunk
+    // The profile's halves stored the other way round: in stored order they form no
+    // profile, which is then dropped, and the rest of the metadata still kept.
+    bool halvesSwapped = false;
 };
 
 class MisnumberedIccTest : public ::testing::TestWithParam<IccNumbering> {
@@ -304,12 +307,16 @@ TEST_P(MisnumberedIccTest, KeepsBlocksMetadataAndProfile) {
         image.setXmpData(xmp);
     });
     const QString source = dir_.filePath(QStringLiteral("photo.jpg"));
-    WriteBytes(source, WithIccChunks(tagged, profile, GetParam().numbers));
+    const qsizetype half = (profile.size() + 1) / 2;
+    const QByteArray stored = GetParam().halvesSwapped ? profile.mid(half) + profile.left(half) : profile;
+    WriteBytes(source, WithIccChunks(tagged, stored, GetParam().numbers));
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("out")));
     const QString target = dir_.filePath(QStringLiteral("out/photo.jpg"));
 
     // The reader (full path and preview) takes the profile too.
-    EXPECT_EQ(ReadImage(source).image.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
+    EXPECT_EQ(ReadImage(source).image.colorSpace().isValid(), !GetParam().halvesSwapped);
+    if (!GetParam().halvesSwapped)
+        EXPECT_EQ(ReadImage(source).image.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
 
     QImage markImage = Mark(10, 6);
     WatermarkCache cache(Image::copyOf(ViewOf(markImage)));
@@ -344,6 +351,10 @@ TEST_P(MisnumberedIccTest, KeepsBlocksMetadataAndProfile) {
     image->readMetadata();
     EXPECT_EQ(image->exifData()["Exif.Image.Artist"].toString(), "Anna Beispiel");
     EXPECT_EQ(image->xmpData()["Xmp.photoshop.City"].toString(), "Köln");
+    if (GetParam().halvesSwapped) {
+        EXPECT_FALSE(image->iccProfileDefined());
+        return;
+    }
     ASSERT_TRUE(image->iccProfileDefined());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->iccProfile()->pData_), int(image->iccProfile()->size_)), profile);
 }
@@ -352,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
     Numberings, MisnumberedIccTest,
     ::testing::Values(IccNumbering{"duplicated", {{1, 2}, {1, 2}}}, IccNumbering{"zero", {{0, 2}, {0, 2}}},
                       IccNumbering{"counts_disagree", {{1, 2}, {2, 3}}}, IccNumbering{"each_one_of_one", {{1, 1}, {1, 1}}},
-                      IccNumbering{"count_too_high", {{1, 3}, {2, 3}}}),
+                      IccNumbering{"count_too_high", {{1, 3}, {2, 3}}},
+                      IccNumbering{"no_profile_in_stored_order", {{1, 1}, {1, 1}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
