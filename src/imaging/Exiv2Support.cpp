@@ -1,6 +1,9 @@
 #include "imaging/Exiv2Support.h"
 
+#include "imaging/JpegStructure.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <mutex>
@@ -32,6 +35,15 @@ Exiv2::Image::AutoPtr OpenExiv2File(const QString& path) {
     EnsureExiv2Ready();
     const std::string name = QFile::encodeName(path).toStdString();
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(name));
+    // A JPEG whose ICC chunks are misnumbered is read from a copy exiv2 can take whole;
+    // otherwise it would drop every tag for the profile's sake.
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.peek(2) == QByteArray("\xFF\xD8", 2)) {
+        if (const std::optional<QByteArray> repaired = WithIccChunksInStoredOrder(file)) {
+            io.reset(new Exiv2::MemIo);
+            io->write(reinterpret_cast<const Exiv2::byte*>(repaired->constData()), long(repaired->size()));
+        }
+    }
     // Unlike its other overloads, open(BasicIo) returns null for a type it does not know
     // (a PPM named .jpg, say) instead of throwing.
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);

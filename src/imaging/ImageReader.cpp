@@ -200,6 +200,13 @@ bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const
     switch (decoded.status) {
     case detail::JpegDecodeStatus::Unsupported:
         return false;
+    case detail::JpegDecodeStatus::NotEightBit:
+        // A valid file, only beyond this build of libjpeg: not "beschädigt".
+        out.result = Failure(QStringLiteral("Die Datei „%1“ ist ein JPEG mit %2 Bit je Farbwert. Solche JPEG-Dateien "
+                                            "werden nicht unterstützt, nur JPEG mit 8 Bit.")
+                                 .arg(ForDisplay(path))
+                                 .arg(decoded.precision));
+        return true;
     case detail::JpegDecodeStatus::TooLarge:
         out.result = TooLarge(path, decoded.sizeInFile);
         return true;

@@ -1,5 +1,7 @@
 #include "imaging/JpegDecoder.h"
 
+#include "imaging/JpegStructure.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QtEndian>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 extern "C" {
 #include <jerror.h>
@@ -82,7 +85,7 @@ static void OnMessage(j_common_ptr cinfo, int level) {
         return;
     ErrorManager& error = ErrorsOf(cinfo);
     ++cinfo->err->num_warnings;
-    if (!error.countWarnings)
+    if (!error.countWarnings || WarnsAboutAppSegment(cinfo->err->msg_code))
         return;
     if (error.warnings++ == 0)
         cinfo->err->format_message(cinfo, error.message);
@@ -159,8 +162,7 @@ bool ReadHeader(Session& s, JOCTET** icc, unsigned int* iccLength) {
     jpeg_save_markers(&s.info, JPEG_APP0 + 2, 0xFFFF);  // ICC profile
     if (jpeg_read_header(&s.info, TRUE) != JPEG_HEADER_OK)
         return false;
-    if (!jpeg_read_icc_profile(&s.info, icc, iccLength))
-        *icc = nullptr;
+    ReadIccChunks(&s.info, icc, iccLength);
     return true;
 }
 
@@ -286,6 +288,53 @@ bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
     return false;
 }
 
+bool WarnsAboutAppSegment(int messageCode) {
+    return messageCode == JWRN_BOGUS_ICC || messageCode == JWRN_JFIF_MAJOR || messageCode == JWRN_ADOBE_XFORM;
+}
+
+bool ReadIccChunks(const jpeg_decompress_struct* info, unsigned char** data, unsigned int* length) {
+    constexpr unsigned int kOverhead = 14;  // "ICC_PROFILE\0", sequence number, count
+    *data = nullptr;
+    *length = 0;
+    std::vector<jpeg_saved_marker_ptr> chunks;
+    for (jpeg_saved_marker_ptr marker = info->marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 2 && marker->data_length >= kOverhead &&
+            std::memcmp(marker->data, "ICC_PROFILE", 12) == 0)
+            chunks.push_back(marker);
+    std::vector<std::pair<int, int>> numbers;
+    for (const jpeg_saved_marker_ptr chunk : chunks)
+        numbers.emplace_back(chunk->data[12], chunk->data[13]);
+    const bool numbered = IccChunksNumbered(numbers);
+    if (numbered)
+        std::sort(chunks.begin(), chunks.end(),
+                  [](jpeg_saved_marker_ptr a, jpeg_saved_marker_ptr b) { return a->data[12] < b->data[12]; });
+    size_t total = 0;
+    for (const jpeg_saved_marker_ptr chunk : chunks)
+        total += chunk->data_length - kOverhead;
+    if (total == 0)
+        return false;
+    auto* profile = static_cast<unsigned char*>(std::malloc(total));
+    if (!profile)
+        return false;
+    size_t at = 0;
+    for (const jpeg_saved_marker_ptr chunk : chunks) {
+        std::memcpy(profile + at, chunk->data + kOverhead, chunk->data_length - kOverhead);
+        at += chunk->data_length - kOverhead;
+    }
+    // Taken in stored order, the chunks must at least give the profile its own length
+    // (padding after it is allowed); otherwise they are not one profile.
+    if (!numbered) {
+        const quint32 declared = total >= 4 ? qFromBigEndian<quint32>(profile) : 0;
+        if (declared < 128 || declared > total) {
+            std::free(profile);
+            return false;
+        }
+    }
+    *data = profile;
+    *length = static_cast<unsigned int>(total);
+    return true;
+}
+
 JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request) {
     JpegDecodeResult out;
     if (!device.seek(0))
@@ -318,6 +367,12 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
     unsigned int iccLength = 0;
     if (!ReadHeader(s, &icc, &iccLength) || !SupportedColourModel(s.info)) {
         std::free(icc);
+        // libjpeg refuses a 12-bit frame as it would a broken one; its SOF marker tells.
+        if (device.seek(0)) {
+            out.precision = JpegSamplePrecision(device);
+            if (out.precision != 0 && out.precision != 8)
+                out.status = JpegDecodeStatus::NotEightBit;
+        }
         return out;
     }
     const QByteArray iccProfile = icc ? QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength)) : QByteArray();

@@ -36,6 +36,8 @@ enum class JpegDecodeStatus {
     Unsupported,  // not a JPEG this decoder handles (CMYK, YCCK, unreadable header ...):
                   // nothing was decoded, another reader may try
     Damaged,      // libjpeg stopped with an error while decoding the pixels
+    NotEightBit,  // a frame of other than 8 bits per sample (`precision`), which
+                  // libjpeg as built here cannot read: nothing was decoded
     TooLarge,     // above maxPixels; `sizeInFile` says how large
     OutOfMemory,  // the image could not be allocated
 };
@@ -47,6 +49,7 @@ struct JpegDecodeResult {
     // density as its dots per metre, as Qt's reader sets them.
     QImage image;
     QSize sizeInFile;
+    int precision = 0;  // bits per sample, with NotEightBit
     // libjpeg's warnings while decoding the pixels (premature end of file, corrupt
     // entropy data, ...), plus two kinds of damage libjpeg passes over in silence: a
     // progressive file missing its last scans, and bytes left over in a restart
@@ -59,6 +62,19 @@ struct JpegDecodeResult {
 // Whether a progressive file lacks scans: libjpeg decodes such a file without a warning.
 // Valid while the decompressor still holds its progression state (before finishing).
 bool ProgressionIncomplete(const jpeg_decompress_struct& info);
+
+// Whether a libjpeg warning is about an application segment (an ICC profile's chunks, a
+// JFIF or Adobe header) rather than the image data: such a warning leaves every pixel
+// intact and must not refuse the photograph or cost it its blocks.
+bool WarnsAboutAppSegment(int messageCode);
+
+// jpeg_read_icc_profile without its warning: the profile from the APP2 "ICC_PROFILE"
+// segments saved with jpeg_save_markers, in the order of their sequence numbers; when
+// that numbering is broken (duplicated, zero, out of range, counts that disagree, as
+// some cameras and editors write it) the chunks are taken in the order they are stored,
+// and kept if they then form a profile of the size its header declares. The data is
+// malloc'ed for the caller to free, as libjpeg's own.
+bool ReadIccChunks(const jpeg_decompress_struct* info, unsigned char** data, unsigned int* length);
 
 // Decodes the JPEG in `device` from its start. Never throws, never exits.
 JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request);

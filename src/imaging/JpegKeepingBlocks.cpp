@@ -55,7 +55,7 @@ static void OnError(j_common_ptr cinfo) {
 
 static void OnMessage(j_common_ptr cinfo, int level) {
     auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
-    if (level < 0 && error->countWarnings)
+    if (level < 0 && error->countWarnings && !detail::WarnsAboutAppSegment(cinfo->err->msg_code))
         ++error->warnings;
 }
 
@@ -715,7 +715,7 @@ bool BeginOutput(Session& s, const HuffmanTables* huffman, bool fromRings) {
             jpeg_write_marker(&s.output, JPEG_COM, marker->data, marker->data_length);
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
-    if (jpeg_read_icc_profile(&s.coefficients, &icc, &iccLength)) {
+    if (detail::ReadIccChunks(&s.coefficients, &icc, &iccLength)) {
         if (IccFits(s.coefficients, icc, iccLength))
             jpeg_write_icc_profile(&s.output, icc, iccLength);
         std::free(icc);
@@ -830,7 +830,7 @@ bool AddDisplayRows(Session& s, QImage& image, int mcuRow) {
 bool ReadIcc(Session& s, JOCTET** icc, unsigned int* length) {
     if (setjmp(s.error.jump))
         return false;
-    return jpeg_read_icc_profile(&s.coefficients, icc, length);
+    return detail::ReadIccChunks(&s.coefficients, icc, length);
 }
 
 // The colour space the photograph's ICC profile declares (invalid: none, or one Qt cannot read).

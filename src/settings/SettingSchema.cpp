@@ -83,10 +83,11 @@ constexpr std::array<Setting, 23> kSettings{{
      .description = {"weicher Schatten um das Bildsiegel", "soft shadow around the watermark"}},
     {.id = Size, .key = "size", .section = "watermark", .type = SettingType::Whole, .min = kMinSizePercent,
      .max = kMaxSizePercent, .defaultText = "100", .valueName = {"P", "P"},
-     .description = {"Größe des Bildsiegels in Prozent, {min} bis {max}, gemessen an --size-of; nur beim Anpassen "
-                     "an das Bild (Vorgabe: {default})",
-                     "size of the watermark in percent, {min} to {max}, measured against --size-of; only when "
-                     "fitting to the photo (default: {default})"}},
+     .description = {"Größe des Bildsiegels in Prozent, {min} bis {max}, gemessen am ganzen Bild wie --size-of "
+                     "sagt, nicht an der Fläche innerhalb von --margin; nur beim Anpassen an das Bild (Vorgabe: "
+                     "{default})",
+                     "size of the watermark in percent, {min} to {max}, of the whole photo as --size-of says, not "
+                     "of the area inside --margin; only when fitting to the photo (default: {default})"}},
     {.id = SizeOf, .key = "size-of", .section = "watermark", .type = SettingType::Word, .words = kSizeReferences,
      .defaultText = "image",
      .description = {"image: Breite und Höhe des Bildes (Vorgabe); short-side: die kürzere Seite, so wird das "
@@ -96,9 +97,11 @@ constexpr std::array<Setting, 23> kSettings{{
     {.id = Margin, .key = "margin", .section = "watermark", .type = SettingType::Tenths, .min = 0, .max = kMaxMarginPerMille,
      .defaultText = "0.0", .valueName = {"M", "M"},
      .description = {"Abstand vom Rand in Prozent der kürzeren Seite, {min} bis {max} in Schritten von 0,1 (Punkt "
-                     "oder Komma); zugleich der Abstand zwischen den Kacheln (Vorgabe: {default})",
+                     "oder Komma); rückt das Bildsiegel nach innen und verkleinert es nur, wo es sonst in den Rand "
+                     "reichte; zugleich der Abstand zwischen den Kacheln (Vorgabe: {default})",
                      "distance from the edge in percent of the shorter side, {min} to {max} in steps of 0.1 (point "
-                     "or comma); also the gap between tiles (default: {default})"}},
+                     "or comma); moves the watermark inward and reduces it only where it would reach into the "
+                     "margin; also the gap between tiles (default: {default})"}},
     {.id = Tile, .key = "tile", .section = "watermark", .type = SettingType::Switch, .defaultText = "false",
      .description = {"das Bildsiegel über das ganze Bild wiederholen (Kacheln)",
                      "repeat the watermark over the whole photo (tiles)"}},

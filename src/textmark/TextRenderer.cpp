@@ -114,7 +114,7 @@ Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings&
     const double w = text.ink.width(), h = text.ink.height();
     const Size inner = InnerArea(photo, MarginPixels(photo, settings.marginPerMille));
     if (settings.fitToPhoto)
-        return FitInto(w, h, SizeBox(inner, settings.sizePercent, settings.sizeReference));
+        return FitInto(w, h, SizeBox(photo, inner, settings.sizePercent, settings.sizeReference));
     const double scale = double(std::clamp(fontPixelSize, kMinFontPixelSize, kMaxFontPixelSize)) / kDesignPixelSize;
     const Size natural{RoundEven(w * scale), RoundEven(h * scale)};
     if (natural.width > inner.width || natural.height > inner.height)

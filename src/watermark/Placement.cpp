@@ -29,13 +29,14 @@ Size InnerArea(Size photo, int margin) {
     return {photo.width - 2 * margin, photo.height - 2 * margin};
 }
 
-Size SizeBox(Size inner, int sizePercent, SizeReference reference) {
+Size SizeBox(Size photo, Size inner, int sizePercent, SizeReference reference) {
     const int percent = std::clamp(sizePercent, kMinSizePercent, kMaxSizePercent);
-    if (reference == SizeReference::ShorterSide) {
-        const int side = std::max(PercentOf(std::min(inner.width, inner.height), percent), 1);
-        return {side, side};
-    }
-    return {std::max(PercentOf(inner.width, percent), 1), std::max(PercentOf(inner.height, percent), 1)};
+    Size box{PercentOf(photo.width, percent), PercentOf(photo.height, percent)};
+    if (reference == SizeReference::ShorterSide)
+        box.width = box.height = PercentOf(std::min(photo.width, photo.height), percent);
+    // Limiting each side on its own still keeps the fitted mark's aspect ratio: the fit
+    // rule scales the watermark into whatever box it gets.
+    return {std::clamp(box.width, 1, std::max(inner.width, 1)), std::clamp(box.height, 1, std::max(inner.height, 1))};
 }
 
 Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& settings) {
@@ -44,7 +45,7 @@ Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& se
     const Size inner = InnerArea(photo, MarginPixels(photo, settings.marginPerMille));
     if (!settings.fitToPhoto)
         return FittedWatermarkSize(watermark, inner, false);
-    return FittedWatermarkSize(watermark, SizeBox(inner, settings.sizePercent, settings.sizeReference), true);
+    return FittedWatermarkSize(watermark, SizeBox(photo, inner, settings.sizePercent, settings.sizeReference), true);
 }
 
 }  // namespace bildsiegel

@@ -27,8 +27,8 @@ inline constexpr std::int32_t kPosRightOrBottom = 2147483638;
 
 // What a relative watermark size is measured against.
 enum class SizeReference {
-    Photo,        // the photograph's inner area, width and height each
-    ShorterSide,  // a square of the inner area's shorter side: portrait and landscape alike
+    Photo,        // the photograph's width and height each (not the area inside the margin)
+    ShorterSide,  // a square of the photograph's shorter side: portrait and landscape alike
 };
 
 inline constexpr int kMaxMarginPerMille = 250;  // 25.0 % of the shorter side

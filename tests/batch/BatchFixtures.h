@@ -30,7 +30,9 @@ inline QImage Watermark() {
 }
 
 // kind: "good" writes a decodable photo in the extension's format; "garbage" bytes that
-// are no image; "truncated" the first half of a valid JPEG.
+// are no image; "truncated" the first half of a valid JPEG; "twelvebit" the header of a
+// JPEG of 12 bits per sample (SOF1, 16 x 16, three components), which must be refused
+// before any scan is looked for.
 inline bool WritePhoto(const QString& path, const QString& kind, int seed) {
     if (kind == QLatin1String("good"))
         return Gradient(40 + seed, 30, seed).save(path, nullptr, 95);
@@ -39,6 +41,10 @@ inline bool WritePhoto(const QString& path, const QString& kind, int seed) {
         return false;
     if (kind == QLatin1String("garbage"))
         return file.write("this is not an image\n") > 0;
+    if (kind == QLatin1String("twelvebit"))
+        return file.write(QByteArray("\xFF\xD8\xFF\xC1\x00\x11\x0C\x00\x10\x00\x10\x03"
+                                     "\x01\x11\x00\x02\x11\x00\x03\x11\x00\xFF\xD9",
+                                     23)) == 23;
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

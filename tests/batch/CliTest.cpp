@@ -372,6 +372,22 @@ private slots:
         QCOMPARE(rows.readAll(), QByteArray("a.png\tok\nb.png\tok\n"));
     }
 
+    // A valid 12-bit JPEG, which libjpeg as Debian builds it cannot read, is named as such
+    // in its line, not called damaged; the run goes on, writes nothing for it and exits 1.
+    void twelveBitJpegIsNamedNotDamaged() {
+        const QString work = dir_.filePath(QStringLiteral("twelve"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.jpg"), QStringLiteral("twelvebit"), 1));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
+        const Outcome outcome = RunCli({"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output",
+                                        work + QStringLiteral("/out"), "a.jpg", "b.png"},
+                                       work);
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(outcome.out, QStringLiteral("a.jpg\tFehler: Die Datei „a.jpg“ ist ein JPEG mit 12 Bit je Farbwert. Solche "
+                                             "JPEG-Dateien werden nicht unterstützt, nur JPEG mit 8 Bit.\nb.png\tok\n"));
+        QCOMPARE(batchtest::Entries(work + QStringLiteral("/out")), QStringList{QStringLiteral("b.png")});
+    }
+
     void secondCallSkips() {
         const QString work = dir_.filePath(QStringLiteral("again"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));

@@ -231,6 +231,39 @@ QByteArray WithIccSegment(const QByteArray& jpeg, const QByteArray& profile) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+namespace {
+
+QByteArray Segment(int marker, const QByteArray& payload) {
+    const int length = payload.size() + 2;
+    return QByteArray("\xFF", 1).append(char(marker)).append(char(length >> 8)).append(char(length & 0xFF)) + payload;
+}
+
+}  // namespace
+
+QByteArray WithIccChunks(const QByteArray& jpeg, const QByteArray& profile, const std::vector<std::pair<int, int>>& numbers) {
+    QByteArray chunks;
+    const qsizetype part = (profile.size() + qsizetype(numbers.size()) - 1) / qsizetype(numbers.size());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        chunks += Segment(0xE2, QByteArray("ICC_PROFILE", 12).append(char(numbers[i].first)).append(char(numbers[i].second)) +
+                                    profile.mid(qsizetype(i) * part, part));
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && (uchar(jpeg[at + 1]) == 0xE0 || uchar(jpeg[at + 1]) == 0xE1))
+        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+    return jpeg.left(at) + chunks + jpeg.mid(at);
+}
+
+QByteArray TwelveBitJpeg() {
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0') + QByteArray(1, '\0');  // one 1-bit code, symbol 0
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += Segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    jpeg += Segment(0xC1, QByteArray("\x0C\x00\x08\x00\x08\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 15));
+    jpeg += Segment(0xC4, QByteArray(1, '\x00') + oneCode);  // DC: difference 0
+    jpeg += Segment(0xC4, QByteArray(1, '\x10') + oneCode);  // AC: end of block
+    jpeg += Segment(0xDA, QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 10));
+    // Three blocks of two 1-bit codes, padded with ones.
+    return jpeg.append(char(0x03)).append("\xFF\xD9", 2);
+}
+
 QByteArray BareIccProfile(const char colorSpace[4]) {
     QByteArray profile(132, '\0');
     const quint32 size = quint32(profile.size());

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bildsiegel::imaging::testing {
 
@@ -58,6 +60,13 @@ QByteArray JpegCompressedTiff(const QImage& image);
 
 // A JPEG APP2 segment carrying `profile` as an ICC profile, inserted after SOI.
 QByteArray WithIccSegment(const QByteArray& jpeg, const QByteArray& profile);
+// `jpeg` with `profile` cut into as many APP2 ICC chunks as `numbers` has entries, each
+// numbered (sequence number, count) as given there, right or wrong; inserted after the
+// JFIF and Exif segments, where cameras put them.
+QByteArray WithIccChunks(const QByteArray& jpeg, const QByteArray& profile, const std::vector<std::pair<int, int>>& numbers);
+// A whole, valid 8 x 8 JPEG of 12 bits per sample (extended sequential, flat grey), which
+// Debian's libjpeg cannot read.
+QByteArray TwelveBitJpeg();
 // A syntactically valid, tagless ICC profile of the given colour space ("CMYK", "GRAY").
 QByteArray BareIccProfile(const char colorSpace[4]);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -276,6 +277,94 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"optimised_restarts_covered", With([](JpegRecipe& r) { r.optimised = true; r.restartRows = 1; }), 147, 93, 1,
              WatermarkAnchor::Center, true, false, {147, 93}},
         Case{"tiled_turned", {}, 147, 93, 6, WatermarkAnchor::Center, false, false, {24, 12}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ICC chunks numbered wrongly, as some cameras and editors write them, make libjpeg warn
+// about the APP2 segments, not about the image: the photo keeps its blocks, its metadata
+// and its profile, whose chunks are then taken in the order they are stored.
+struct IccNumbering {
+    const char* name;
+    std::vector<std::pair<int, int>> numbers;  // sequence number and count of each stored chunk
+    // The profile's halves stored the other way round: in stored order they form no
+    // profile, which is then dropped, and the rest of the metadata still kept.
+    bool halvesSwapped = false;
+};
+
+class MisnumberedIccTest : public ::testing::TestWithParam<IccNumbering> {
+protected:
+    QTemporaryDir dir_;
+};
+
+TEST_P(MisnumberedIccTest, KeepsBlocksMetadataAndProfile) {
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    ASSERT_GT(profile.size(), 128);
+    const QByteArray tagged = EditMetadata(EncodeWithLibjpeg(Noise(147, 93), {}), [](Exiv2::Image& image) {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Artist"] = "Anna Beispiel";
+        image.setExifData(exif);
+        Exiv2::XmpData xmp;
+        xmp["Xmp.photoshop.City"] = "Köln";
+        image.setXmpData(xmp);
+    });
+    const QString source = dir_.filePath(QStringLiteral("photo.jpg"));
+    const qsizetype half = (profile.size() + 1) / 2;
+    const QByteArray stored = GetParam().halvesSwapped ? profile.mid(half) + profile.left(half) : profile;
+    WriteBytes(source, WithIccChunks(tagged, stored, GetParam().numbers));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("out")));
+    const QString target = dir_.filePath(QStringLiteral("out/photo.jpg"));
+
+    // The reader (full path and preview) takes the profile too.
+    EXPECT_EQ(ReadImage(source).image.colorSpace().isValid(), !GetParam().halvesSwapped);
+    if (!GetParam().halvesSwapped)
+        EXPECT_EQ(ReadImage(source).image.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
+
+    QImage markImage = Mark(10, 6);
+    WatermarkCache cache(Image::copyOf(ViewOf(markImage)));
+    WatermarkSettings settings;
+    settings.anchor = WatermarkAnchor::TopLeft;
+    settings.fitToPhoto = false;
+    settings.visibility = 200;
+    const BlockKeepingResult result = WriteJpegKeepingBlocks(source, target, cache, settings);
+    ASSERT_TRUE(result.applied);
+    ASSERT_EQ(result.report.outcome, WriteOutcome::Written) << result.report.result.message.toStdString();
+
+    // The mark lies in the first 16 x 16 MCU; every other block is the source's.
+    const Coefficients before = ReadCoefficients(source);
+    const Coefficients after = ReadCoefficients(target);
+    ASSERT_EQ(after.blocks.size(), before.blocks.size());
+    int changed = 0;
+    for (size_t comp = 0; comp < before.blocks.size(); ++comp) {
+        ASSERT_EQ(after.blocks[comp].size(), before.blocks[comp].size());
+        for (int by = 0; by < before.heightInBlocks[comp]; ++by)
+            for (int bx = 0; bx < before.widthInBlocks[comp]; ++bx) {
+                const size_t at = (size_t(by) * size_t(before.widthInBlocks[comp]) + size_t(bx)) * DCTSIZE2;
+                const bool same = std::equal(before.blocks[comp].begin() + long(at), before.blocks[comp].begin() + long(at) + DCTSIZE2,
+                                             after.blocks[comp].begin() + long(at));
+                const bool inMark = bx / before.h[comp] == 0 && by / before.v[comp] == 0;
+                EXPECT_TRUE(same || inMark) << "component " << comp << " block " << bx << "," << by;
+                changed += same ? 0 : 1;
+            }
+    }
+    EXPECT_GT(changed, 0);
+
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(target).toStdString());
+    image->readMetadata();
+    EXPECT_EQ(image->exifData()["Exif.Image.Artist"].toString(), "Anna Beispiel");
+    EXPECT_EQ(image->xmpData()["Xmp.photoshop.City"].toString(), "Köln");
+    if (GetParam().halvesSwapped) {
+        EXPECT_FALSE(image->iccProfileDefined());
+        return;
+    }
+    ASSERT_TRUE(image->iccProfileDefined());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image->iccProfile()->pData_), int(image->iccProfile()->size_)), profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numberings, MisnumberedIccTest,
+    ::testing::Values(IccNumbering{"duplicated", {{1, 2}, {1, 2}}}, IccNumbering{"zero", {{0, 2}, {0, 2}}},
+                      IccNumbering{"counts_disagree", {{1, 2}, {2, 3}}}, IccNumbering{"each_one_of_one", {{1, 1}, {1, 1}}},
+                      IccNumbering{"count_too_high", {{1, 3}, {2, 3}}},
+                      IccNumbering{"no_profile_in_stored_order", {{1, 1}, {1, 1}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {

@@ -288,6 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"cut-progressive.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90, true), 0.6); },
                 "unvollständig"},
         BadFile{"cut-header.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.05); }, "„"},
+        // Whole and valid, only beyond libjpeg as Debian builds it: said so, not "beschädigt".
+        BadFile{"twelve-bit.jpg", [] { return TwelveBitJpeg(); }, "ist ein JPEG mit 12 Bit je Farbwert"},
         BadFile{"cut.png", [] { return Cut(Encode(Noise(64, 64), "png"), 0.6); }, "beschädigt"},
         BadFile{"cut.tif", [] { return Cut(Encode(Noise(64, 64), "tiff"), 0.6); }, "beschädigt"},
         BadFile{"cut.webp", [] { return Cut(Encode(Noise(64, 64), "webp", 90), 0.6); }, "beschädigt"},

@@ -71,7 +71,12 @@ TEST(TextRenderer, FollowsTheSizeBoxAndMargin) {
     settings.marginPerMille = 20;  // 2 % of 4000: 80 px, inner 5840 x 3840
     const Size landscape = TextLayerSize(text, {6000, 4000}, settings, 64);
     EXPECT_EQ(landscape, TextLayerSize(text, {4000, 6000}, settings, 64));
-    EXPECT_EQ(landscape.width, 1152);  // 30 % of 3840; the two lines are wider than high
+    EXPECT_EQ(landscape.width, 1200);  // 30 % of 4000, the margin aside; the two lines are wider than high
+    // A box reaching into the margin is reduced to the inner area, as for a picture mark:
+    // the whole photo less 80 px on each side.
+    settings.sizePercent = 100;
+    settings.sizeReference = SizeReference::Photo;
+    EXPECT_EQ(TextLayerSize(text, {6000, 4000}, settings, 64).width, 5840);
     settings.fitToPhoto = false;
     EXPECT_EQ(TextLayerSize(text, {400, 300}, settings, 500).width, 400 - 2 * 6);
 }

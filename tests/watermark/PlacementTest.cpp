@@ -70,12 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Without fitting only a watermark larger than the inner area is reduced into it.
         PlacementCase{"NoFitReducedIntoInnerArea", {950, 100}, {1000, 800}, Placement(false, A::Center, 50), {920, 97}, {40, 351}},
         PlacementCase{"NoFitIgnoresSize", {200, 100}, {1000, 800}, Placement(false, A::TopLeft, 0, 10, R::ShorterSide), {200, 100}, {0, 0}},
-        // Half of the inner area, 480 x 380: the width limits.
-        PlacementCase{"HalfOfInnerArea", {200, 100}, {1000, 800}, Placement(true, A::BottomRight, 25, 50), {480, 240}, {500, 540}},
+        // The size is measured on the photograph, not inside the margin: half of 1000 x 800
+        // is 500 x 400, and the width limits.
+        PlacementCase{"HalfOfThePhotoDespiteMargin", {200, 100}, {1000, 800}, Placement(true, A::BottomRight, 25, 50), {500, 250}, {480, 530}},
+        // Margin 25 % (m = 200, inner 600 x 400): 30 % of the shorter side is still 240.
+        PlacementCase{"ShorterSideWithQuarterMargin", {200, 100}, {1000, 800}, Placement(true, A::Center, 250, 30, R::ShorterSide), {240, 120}, {380, 340}},
+        // 80 % of the photograph, 800 x 640, reaches into the margin: reduced to the inner
+        // area, which then fits the mark.
+        PlacementCase{"BoxReducedToInnerArea", {200, 100}, {1000, 800}, Placement(true, A::BottomRight, 250, 80), {600, 300}, {200, 300}},
+        // A box of 480 x 480 limited to 480 x 400: the inner height limits a tall mark.
+        PlacementCase{"InnerHeightLimitsATallMark", {100, 200}, {1000, 800}, Placement(true, A::TopLeft, 250, 60, R::ShorterSide), {200, 400}, {200, 200}},
         // 20 % of the shorter side is a box of 800 x 800 in both orientations.
         PlacementCase{"ShorterSideLandscape", {300, 100}, {6000, 4000}, Placement(true, A::Center, 0, 20, R::ShorterSide), {800, 267}, {2600, 1866}},
         PlacementCase{"ShorterSidePortrait", {300, 100}, {4000, 6000}, Placement(true, A::Center, 0, 20, R::ShorterSide), {800, 267}, {1600, 2866}},
-        PlacementCase{"ShorterSideEnlarges", {30, 60}, {1000, 800}, Placement(true, A::TopRight, 25, 10, R::ShorterSide), {38, 76}, {942, 20}},
+        PlacementCase{"ShorterSideEnlarges", {30, 60}, {1000, 800}, Placement(true, A::TopRight, 25, 10, R::ShorterSide), {40, 80}, {940, 20}},
         // 1 % of 3 x 2 rounds to nothing; the box and the watermark stay at least 1 x 1.
         PlacementCase{"OnePercentOfATinyPhoto", {300, 100}, {3, 2}, Placement(true, A::Center, 0, 1), {1, 1}, {1, 0}},
         PlacementCase{"MarginOnAOnePixelPhoto", {5, 5}, {1, 1}, Placement(true, A::Center, 250, 1), {1, 1}, {0, 0}}),
@@ -169,9 +177,13 @@ TEST(WatermarkCache, PreparesOncePerPlacedSize) {
     const auto plain = cache.prepared({6000, 4000}, Placement(true, A::Center, 0, 20, R::ShorterSide));
     EXPECT_EQ(cache.prepared({4000, 6000}, Placement(true, A::BottomLeft, 0, 20, R::ShorterSide, true))->layer.get(),
               plain->layer.get());
-    const auto margin = cache.prepared({6000, 4000}, Placement(true, A::Center, 20, 20, R::ShorterSide));
+    // A margin leaves a box of 20 % of the photograph as it is...
+    EXPECT_EQ(cache.prepared({6000, 4000}, Placement(true, A::Center, 20, 20, R::ShorterSide))->layer.get(),
+              plain->layer.get());
+    // ...and reduces one that would reach into it.
+    const auto margin = cache.prepared({6000, 4000}, Placement(true, A::Center, 20, 100, R::ShorterSide));
     EXPECT_NE(margin->layer.get(), plain->layer.get());
-    EXPECT_EQ(cache.prepared({6000, 4000}, Placement(true, A::TopLeft, 20, 20, R::ShorterSide, true))->layer.get(),
+    EXPECT_EQ(cache.prepared({6000, 4000}, Placement(true, A::TopLeft, 20, 100, R::ShorterSide, true))->layer.get(),
               margin->layer.get());
     EXPECT_EQ(cache.heldLayers(), 2u);
     // Unfitted and small enough, the watermark keeps its size whatever the margin.
