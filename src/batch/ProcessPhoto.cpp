@@ -109,12 +109,12 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!jpegQuality) {
         QString note;
-        const auto placed = [&](Size upright, const QColorSpace& photo) {
-            const auto colours = imaging::MarkConversionFor(photo, mark.colourProfile());
-            return mark.placedFor(photoPath, upright, settings, colours.get(), &note);
+        const auto placed = [&](Size upright, const ColourConversion* colours) {
+            return mark.placedFor(photoPath, upright, settings, colours, &note);
         };
-        imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
-            photoPath, target, placed, settings.visibility, output.maxLongestSide, {output.metadata, output.onConflict});
+        imaging::BlockKeepingResult kept =
+            imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
+                                            output.maxLongestSide, {output.metadata, output.onConflict});
         if (kept.applied)
             return FromReport(kept.report, std::move(kept.display), target, note);
     }
@@ -130,7 +130,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     QString note;
     {
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
-        const auto colours = imaging::MarkConversionFor(image.colorSpace(), mark.colourProfile());
+        const auto colours = imaging::MarkConversionFor(loaded.iccProfile, mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
         note = mark.compose(view, photoPath, settings, colours.get()).note;
     }

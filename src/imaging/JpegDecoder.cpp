@@ -1,5 +1,7 @@
 #include "imaging/JpegDecoder.h"
 
+#include "imaging/MarkColours.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QtEndian>
@@ -167,7 +169,9 @@ bool ReadHeader(Session& s, JOCTET** icc, unsigned int* iccLength) {
 bool PlanOutput(Session& s, unsigned int denominator, bool thumbnail) {
     if (setjmp(s.error.jump))
         return false;
-    s.info.out_color_space = kRgb32Order;
+    // CMYK comes out as stored (YCCK as CMYK) and is converted with its profile afterwards.
+    const bool cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
+    s.info.out_color_space = cmyk ? JCS_CMYK : kRgb32Order;
     s.info.scale_num = 1;
     s.info.scale_denom = denominator;
     if (thumbnail && denominator > 1) {  // speed over the last bit of accuracy
@@ -216,7 +220,9 @@ bool SupportedColourModel(const jpeg_decompress_struct& info) {
     case JCS_GRAYSCALE: return info.num_components == 1;
     case JCS_YCbCr:
     case JCS_RGB: return info.num_components == 3;
-    default: return false;  // CMYK and YCCK: Qt's reader knows the Adobe conventions
+    case JCS_CMYK:
+    case JCS_YCCK: return info.num_components == 4;
+    default: return false;
     }
 }
 
@@ -348,7 +354,14 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
     }
 
     CopyTextsAndDensity(s.info, image);
-    if (!iccProfile.isEmpty()) {
+    if (s.info.out_color_space == JCS_CMYK) {
+        // Adobe's applications store CMYK inverted and mark it so, as viewers assume.
+        const CmykToSrgb colours(iccProfile, s.info.saw_Adobe_marker);
+        for (int y = 0; y < image.height(); ++y)
+            colours.convert(image.scanLine(y), image.scanLine(y), image.width());
+        image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    } else if (!iccProfile.isEmpty()) {
+        out.iccProfile = iccProfile;
         const QColorSpace colorSpace = QColorSpace::fromIccProfile(iccProfile);
         if (colorSpace.isValid())
             image.setColorSpace(colorSpace);

@@ -33,7 +33,7 @@ struct JpegDecodeRequest {
 
 enum class JpegDecodeStatus {
     Decoded,      // `image` holds the pixels; see `warnings`
-    Unsupported,  // not a JPEG this decoder handles (CMYK, YCCK, unreadable header ...):
+    Unsupported,  // not a JPEG this decoder handles (12-bit, unreadable header ...):
                   // nothing was decoded, another reader may try
     Damaged,      // libjpeg stopped with an error while decoding the pixels
     TooLarge,     // above maxPixels; `sizeInFile` says how large
@@ -44,8 +44,12 @@ struct JpegDecodeResult {
     JpegDecodeStatus status = JpegDecodeStatus::Unsupported;
     // Format_RGB32, upright as stored (the Exif orientation is not applied), with the
     // embedded ICC profile as its colour space, the comment markers as its texts and the
-    // density as its dots per metre, as Qt's reader sets them.
+    // density as its dots per metre, as Qt's reader sets them. A CMYK or YCCK photograph
+    // comes converted through its profile into sRGB, and says so.
     QImage image;
+    // The embedded profile as stored, also one Qt cannot read (empty: none, or a CMYK
+    // photograph's, which its pixels no longer are in).
+    QByteArray iccProfile;
     QSize sizeInFile;
     // libjpeg's warnings while decoding the pixels (premature end of file, corrupt
     // entropy data, ...), plus two kinds of damage libjpeg passes over in silence: a
