@@ -551,7 +551,7 @@ LoadedImage ReadImage(const QString& path, int reducedLongestSide) {
     if (!loaded.result || loaded.image.isNull())
         return loaded;
     // Its pixels are R,G,B now: a grey profile says the same in RGB.
-    if (!loaded.image.colorSpace().isValid() && IsReadableProfileOf(icc, "GRAY")) {
+    if (IsReadableProfileOf(icc, "GRAY")) {
         const QColorSpace asRgb = QColorSpace::fromIccProfile(RgbProfileForGrey(icc));
         if (asRgb.isValid())
             loaded.image.setColorSpace(asRgb);

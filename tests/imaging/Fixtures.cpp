@@ -137,14 +137,14 @@ QByteArray TableProfile(cmsColorSpaceSignature space, int channels, Sampler toLa
     cmsSetColorSpace(profile, space);
     cmsSetPCS(profile, cmsSigLabData);
     cmsPipeline* toPcs = cmsPipelineAlloc(nullptr, cmsUInt32Number(channels), 3);
-    cmsStage* forward = cmsStageAllocCLut16bit(nullptr, channels == 4 ? 9 : 17, cmsUInt32Number(channels), 3, nullptr);
+    cmsStage* forward = cmsStageAllocCLut16bit(nullptr, 9, cmsUInt32Number(channels), 3, nullptr);
     cmsStageSampleCLut16bit(forward, toLab.sample, toLab.cargo, 0);
     // Identity curves around each table: the form an ICC v4 table tag takes.
     cmsPipelineInsertStage(toPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(channels), nullptr));
     cmsPipelineInsertStage(toPcs, cmsAT_END, forward);
     cmsPipelineInsertStage(toPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsPipeline* fromPcs = cmsPipelineAlloc(nullptr, 3, cmsUInt32Number(channels));
-    cmsStage* backward = cmsStageAllocCLut16bit(nullptr, 17, 3, cmsUInt32Number(channels), nullptr);
+    cmsStage* backward = cmsStageAllocCLut16bit(nullptr, channels == 4 ? 17 : 9, 3, cmsUInt32Number(channels), nullptr);
     cmsStageSampleCLut16bit(backward, fromLab.sample, fromLab.cargo, 0);
     cmsPipelineInsertStage(fromPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsPipelineInsertStage(fromPcs, cmsAT_END, backward);
