@@ -423,6 +423,8 @@ LoadedImage Finish(DecodeResult decoded, const QString& path) {
 // The profile of a photograph Qt could not read, as exiv2 finds it (empty: none).
 QByteArray StoredProfile(const QString& path) {
     try {
+        if (std::optional<detail::HeifTags> heif = detail::ReadHeifTags(path))
+            return heif->icc;
         auto image = detail::OpenExiv2File(path);
         image->readMetadata();
         if (!image->iccProfileDefined())

@@ -1252,7 +1252,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
         return NotApplied(sourcePath, "nothing written");
     s.releaseCoefficients();
     if (cmyk)
-        DisplayInSrgb(result.display, CmykToSrgb(icc, inverted));
+        DisplayInSrgb(result.display, CmykToSrgb(icc, inverted, false));  // the mark's conversion told of the profile
     detail::MakeUpright(result.display, header.transformation());
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
     const QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));

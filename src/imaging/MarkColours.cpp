@@ -267,10 +267,15 @@ cmsHTRANSFORM MarkTransform(cmsHPROFILE mark, cmsHPROFILE photo, cmsUInt32Number
     return transform;
 }
 
+bool IsSrgb(const QByteArray& icc) {
+    return QColorSpace::fromIccProfile(icc) == QColorSpace(QColorSpace::SRgb);
+}
+
 std::shared_ptr<const ColourConversion> MakeRgbConversion(const QByteArray& photoIcc, const QByteArray& markIcc,
                                                           const std::string& key) {
     const Profile photo = PhotoRgbProfile(photoIcc);
-    if (!photo)
+    // Asked of Qt only for a profile Little CMS reads: Qt warns on stderr about the others.
+    if (!photo || IsSrgb(photoIcc))
         return nullptr;
     const Profile mark = MarkProfile(markIcc);
     const cmsHTRANSFORM transform = MarkTransform(mark.get(), photo.get(), TYPE_BGRA_8);
@@ -288,7 +293,7 @@ std::shared_ptr<const ColourConversion> MakeCmykConversion(const QByteArray& pho
                 MarkTransform(mark.get(), photo.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8))
             return std::make_shared<const LcmsConversion>(
                 transform, part == CmykPart::Cmy ? Arrange::CmyOfCmyk : Arrange::BlackOfCmyk, key);
-    } else if (!photoIcc.isEmpty()) {
+    } else if (!photoIcc.isEmpty() && part == CmykPart::Cmy) {
         qCDebug(lcColours) << "the photograph's colour profile cannot be read as CMYK; the mark goes on by the naive "
                               "formula";
     }
@@ -303,10 +308,6 @@ std::shared_ptr<const ColourConversion> MakeCmykConversion(const QByteArray& pho
     const Arrange arrange = part == CmykPart::Cmy ? (inverted ? Arrange::NaiveCmyInverted : Arrange::NaiveCmy)
                                                   : (inverted ? Arrange::NaiveBlackInverted : Arrange::NaiveBlack);
     return std::make_shared<const LcmsConversion>(toSrgb, arrange, key);
-}
-
-bool IsSrgb(const QByteArray& icc) {
-    return QColorSpace::fromIccProfile(icc) == QColorSpace(QColorSpace::SRgb);
 }
 
 std::string KeyOf(const QByteArray& photoIcc, const QByteArray& markIcc, const char* variant) {
@@ -348,7 +349,7 @@ std::string WatermarkProfileOf(const QColorSpace& watermark) {
 
 std::shared_ptr<const ColourConversion> MarkConversionFor(const QByteArray& photoIcc, const std::string& watermarkIcc) {
     const QByteArray markIcc = QByteArray::fromStdString(watermarkIcc);
-    if (photoIcc.isEmpty() || photoIcc == markIcc || IsSrgb(photoIcc))
+    if (photoIcc.isEmpty() || photoIcc == markIcc)
         return nullptr;
     const std::string key = KeyOf(photoIcc, markIcc, "rgb");
     return Shared(key, [&] { return MakeRgbConversion(photoIcc, markIcc, key); });
@@ -366,14 +367,14 @@ std::shared_ptr<const ColourConversion> MarkCmykConversionFor(const QByteArray& 
     return Shared(key, [&] { return MakeCmykConversion(photoIcc, markIcc, inverted, part, key); });
 }
 
-CmykToSrgb::CmykToSrgb(const QByteArray& photoIcc, bool inverted) : inverted_(inverted) {
+CmykToSrgb::CmykToSrgb(const QByteArray& photoIcc, bool inverted, bool tell) : inverted_(inverted) {
     Profile photo = OpenProfile(photoIcc);
     if (photo && cmsGetColorSpace(photo.get()) == cmsSigCmykData) {
         const Profile srgb(cmsCreate_sRGBProfile());
         transform_ = cmsCreateTransform(photo.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, srgb.get(), TYPE_BGRA_8,
                                         INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
     }
-    if (!transform_ && !photoIcc.isEmpty())
+    if (!transform_ && !photoIcc.isEmpty() && tell)
         qCDebug(lcColours) << "the CMYK photograph's colour profile cannot be read; its colours follow the naive formula";
 }
 

@@ -40,10 +40,11 @@ std::shared_ptr<const ColourConversion> MarkCmykConversionFor(const QByteArray& 
 
 // A CMYK photograph's pixels (C,M,Y,K bytes as libjpeg hands them out) to sRGB B,G,R,A,
 // through its profile, relative colorimetric with black point compensation; without a
-// CMYK profile Little CMS reads, by the naive formula. Safe from several threads.
+// CMYK profile Little CMS reads, by the naive formula, and (`tell`) a line to the debug log
+// about it. Safe from several threads.
 class CmykToSrgb {
 public:
-    CmykToSrgb(const QByteArray& photoIcc, bool inverted);
+    CmykToSrgb(const QByteArray& photoIcc, bool inverted, bool tell = true);
     ~CmykToSrgb();
     CmykToSrgb(const CmykToSrgb&) = delete;
     CmykToSrgb& operator=(const CmykToSrgb&) = delete;
