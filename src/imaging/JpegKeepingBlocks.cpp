@@ -300,6 +300,19 @@ bool ReadCoefficientHeader(Session& s) {
     return jpeg_read_header(&s.coefficients, TRUE) == JPEG_HEADER_OK;
 }
 
+// A single component is coded block by block whatever sampling factors it declares
+// (cjpeg -sample 2x2 writes some). Taken as 1 x 1, its MCU rows are a block high like
+// those of the colour output it may become: that output's chroma must have a block per
+// luma block, and libjpeg allows three components no more than 1 x 1 (ten blocks to an
+// MCU). The derived sizes are those libjpeg set up from the header, for 1 x 1.
+void TakeGreyAsOneByOne(jpeg_decompress_struct& info) {
+    if (info.num_components != 1 || (info.comp_info[0].h_samp_factor == 1 && info.comp_info[0].v_samp_factor == 1))
+        return;
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    info.max_h_samp_factor = info.max_v_samp_factor = 1;
+    info.total_iMCU_rows = (info.image_height + DCTSIZE - 1) / DCTSIZE;
+}
+
 // Why the coefficients cannot be kept, or null when they can.
 const char* Unsuitable(const jpeg_decompress_struct& info) {
     if (info.data_precision != 8)
@@ -378,8 +391,8 @@ Layout LayoutOf(const jpeg_decompress_struct& info, bool toColour) {
     for (int c = 0; c < layout.components; ++c) {
         const jpeg_component_info& source = info.comp_info[c < info.num_components ? c : 0];
         const bool chroma = c >= info.num_components;
-        layout.h[c] = chroma ? 1 : source.h_samp_factor;
-        layout.v[c] = chroma ? 1 : source.v_samp_factor;
+        layout.h[c] = source.h_samp_factor;  // a grey's chroma: a block per luma block (see TakeGreyAsOneByOne)
+        layout.v[c] = source.v_samp_factor;
         layout.widthInBlocks[c] = int((qint64(info.image_width) * layout.h[c] + 8 * layout.maxH - 1) / (8 * layout.maxH));
         layout.heightInBlocks[c] = int((qint64(info.image_height) * layout.v[c] + 8 * layout.maxV - 1) / (8 * layout.maxV));
         layout.sourceComponent[c] = chroma ? 0 : c;
@@ -396,8 +409,10 @@ bool AddChromaRings(Session& s, const Layout& layout, bool whole) {
             return false;
         BlockRing& ring = s.rings[s.ringCount++];
         ring = BlockRing{};
-        ring.blocksPerRow = JDIMENSION(layout.widthInBlocks[c]);
-        ring.rows = JDIMENSION(layout.heightInBlocks[c]);
+        // Whole MCUs, as libjpeg sizes its own arrays (the encoder reads a last MCU row whole).
+        const auto roundUp = [](int value, int multiple) { return JDIMENSION((value + multiple - 1) / multiple * multiple); };
+        ring.blocksPerRow = roundUp(layout.widthInBlocks[c], layout.h[c]);
+        ring.rows = roundUp(layout.heightInBlocks[c], layout.v[c]);
         ring.rowsHeld = whole ? ring.rows : JDIMENSION(layout.v[c]);
         ring.storage = static_cast<JBLOCKROW>(std::calloc(size_t(ring.rowsHeld) * ring.blocksPerRow, sizeof(JBLOCK)));
         ring.rowPointers = static_cast<JBLOCKROW*>(std::malloc(size_t(ring.rows) * sizeof(JBLOCKROW)));
@@ -812,8 +827,8 @@ bool BeginOutput(Session& s, const HuffmanTables* huffman, bool fromRings) {
         jpeg_set_colorspace(&s.output, JCS_YCbCr);
         for (int c = 0; c < 3; ++c) {
             jpeg_component_info& component = s.output.comp_info[c];
-            component.h_samp_factor = c == 0 ? grey.h_samp_factor : 1;
-            component.v_samp_factor = c == 0 ? grey.v_samp_factor : 1;
+            component.h_samp_factor = grey.h_samp_factor;
+            component.v_samp_factor = grey.v_samp_factor;
             component.quant_tbl_no = grey.quant_tbl_no;  // chroma is only where the mark is
             // Chroma takes the standard tables (complete for every symbol) in a slot the grey leaves free.
             component.dc_tbl_no = c == 0 ? grey.dc_tbl_no : grey.dc_tbl_no == 0 ? 1 : 0;
@@ -1205,6 +1220,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
         return NotApplied(sourcePath, "no JPEG header");
     if (const char* reason = Unsuitable(s.coefficients))
         return NotApplied(sourcePath, reason);
+    TakeGreyAsOneByOne(s.coefficients);
     if (maxLongestSide > 0 && int(std::max(s.coefficients.image_width, s.coefficients.image_height)) > maxLongestSide)
         return NotApplied(sourcePath, "reduced in size");
     s.keepComments = options.metadata != MetadataChoice::AuthorAndCopyright;

@@ -217,6 +217,7 @@ struct ColourCase {
     QRgb mark;
     bool adobe = true;    // CMYK: Adobe's marker and inverted values
     bool profiled = true; // CMYK: with the table-based press profile
+    int greySampling = 1;
 };
 
 class ColourModelsTest : public ::testing::TestWithParam<ColourCase> {
@@ -235,6 +236,7 @@ TEST_P(ColourModelsTest, KeepsTheBlocksOutsideAndTheColourModel) {
         JpegRecipe recipe;
         recipe.model = JpegRecipe::Model::Grey;
         recipe.quality = 95;
+        recipe.greySampling = c.greySampling;
         jpeg = EncodeWithLibjpeg(GreyNoise(kWidth, kHeight), recipe);
         if (c.source == Source::GreyTagged)
             jpeg = WithIccSegment(jpeg, GreyProfile());
@@ -357,6 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
     Models, ColourModelsTest,
     ::testing::Values(ColourCase{"grey_red_mark", Source::Grey, qRgba(230, 20, 30, 255)},
                       ColourCase{"grey_grey_mark", Source::Grey, qRgba(90, 90, 90, 255)},
+                      // Declared 2 x 2: taken block by block, chroma a block per luma block.
+                      ColourCase{"grey_2x2_red_mark", Source::Grey, qRgba(230, 20, 30, 255), true, true, 2},
                       ColourCase{"grey_tagged_red_mark", Source::GreyTagged, qRgba(230, 20, 30, 255)},
                       ColourCase{"grey_tagged_grey_mark", Source::GreyTagged, qRgba(200, 200, 200, 255)},
                       ColourCase{"cmyk_adobe_profiled", Source::Cmyk, qRgba(40, 120, 200, 255)},

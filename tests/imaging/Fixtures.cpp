@@ -89,6 +89,8 @@ QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe) {
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (recipe.halfChroma)
         info.comp_info[0].v_samp_factor = 1;
+    if (grey)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = recipe.greySampling;
     info.arith_code = recipe.arithmetic ? TRUE : FALSE;
     info.restart_in_rows = recipe.restartRows;
     info.optimize_coding = recipe.optimised ? TRUE : FALSE;

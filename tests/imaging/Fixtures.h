@@ -38,6 +38,7 @@ struct JpegRecipe {
     bool halfChroma = false;   // 4:2:2
     int quality = 90;
     bool optimised = false;    // Huffman tables made for this image, missing codes it does not use
+    int greySampling = 1;      // grey: the sampling factors the one component declares (cjpeg -sample)
 };
 QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe);
 
