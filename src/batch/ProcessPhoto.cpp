@@ -1,6 +1,7 @@
 #include "batch/ProcessPhoto.h"
 
 #include "imaging/EngineView.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/JpegKeepingBlocks.h"
@@ -127,6 +128,12 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
     QImage image = Reduced(std::move(loaded.image), loaded.uprightSize, output.maxLongestSide);
+    // PNG, WebP and BMP get only a profile Qt can read: a photograph in another (a
+    // table-based one, say) is brought into sRGB rather than written untagged.
+    const QByteArray format = imaging::FormatForFileName(target);
+    if (!image.colorSpace().isValid() && !loaded.iccProfile.isEmpty() && format != "jpeg" && format != "tiff" &&
+        format != "heif" && format != "avif" && imaging::ConvertIntoSrgb(image, loaded.iccProfile))
+        loaded.iccProfile.clear();
     QString note;
     {
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.

@@ -402,6 +402,24 @@ void CmykToSrgb::convert(const std::uint8_t* cmyk, std::uint8_t* bgra, int count
     }
 }
 
+bool ConvertIntoSrgb(QImage& image, const QByteArray& icc) {
+    const Profile photo = OpenProfile(icc);
+    if (!photo || cmsGetColorSpace(photo.get()) != cmsSigRgbData ||
+        (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32))
+        return false;
+    const Profile srgb(cmsCreate_sRGBProfile());
+    const cmsHTRANSFORM transform =
+        cmsCreateTransform(photo.get(), TYPE_BGRA_8, srgb.get(), TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+    if (!transform)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        cmsDoTransform(transform, image.scanLine(y), image.scanLine(y), cmsUInt32Number(image.width()));
+    cmsDeleteTransform(transform);
+    image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    return true;
+}
+
 bool IsReadableProfileOf(const QByteArray& icc, const char model[4]) {
     const Profile profile = OpenProfile(icc);
     if (!profile)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QColorSpace>
+#include <QImage>
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,12 @@ private:
     void* transform_ = nullptr;
     bool inverted_ = false;
 };
+
+// Brings an RGB32 or ARGB32 image whose numbers are in the RGB profile `icc` into sRGB
+// (relative colorimetric, black point compensation) and tags it sRGB, for an output that
+// cannot carry a profile Qt cannot read (PNG, WebP, BMP). False, the image untouched, when
+// Little CMS reads no RGB profile there.
+bool ConvertIntoSrgb(QImage& image, const QByteArray& icc);
 
 // Whether `icc` is a profile Little CMS reads, of the given colour model ("RGB ", "GRAY",
 // "CMYK").

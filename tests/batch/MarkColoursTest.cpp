@@ -63,6 +63,20 @@ void KeepProfileLines(QtMsgType, const QMessageLogContext& context, const QStrin
         pathLog << message;
 }
 
+QRgb LcmsToSrgb(QRgb colour, const QByteArray& source) {
+    cmsHPROFILE from = cmsOpenProfileFromMem(source.constData(), cmsUInt32Number(source.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const uchar in[3] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour))};
+    uchar out[3] = {};
+    cmsDoTransform(transform, in, out, 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(to);
+    cmsCloseProfile(from);
+    return qRgb(out[0], out[1], out[2]);
+}
+
 bool Within(QRgb a, QRgb b, int levels) {
     return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels &&
            std::abs(qBlue(a) - qBlue(b)) <= levels;
@@ -184,17 +198,21 @@ private slots:
     void everyReadableProfileColoursTheMark_data() {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<bool>("keepBlocks");
+        QTest::addColumn<bool>("png");
         for (const bool keep : {true, false}) {
             const char* route = keep ? " keeping blocks" : " encoded anew";
-            QTest::newRow(QByteArray("table RGB").append(route).constData()) << "table" << keep;
-            QTest::newRow(QByteArray("grey").append(route).constData()) << "grey" << keep;
-            QTest::newRow(QByteArray("unreadable").append(route).constData()) << "unreadable" << keep;
+            QTest::newRow(QByteArray("table RGB").append(route).constData()) << "table" << keep << false;
+            QTest::newRow(QByteArray("grey").append(route).constData()) << "grey" << keep << false;
+            QTest::newRow(QByteArray("unreadable").append(route).constData()) << "unreadable" << keep << false;
         }
+        // PNG carries no profile Qt cannot read: the photograph comes into sRGB, mark and all.
+        QTest::newRow("table RGB to PNG") << "table" << false << true;
     }
 
     void everyReadableProfileColoursTheMark() {
         QFETCH(QString, profile);
         QFETCH(bool, keepBlocks);
+        QFETCH(bool, png);
         const bool grey = profile == QLatin1String("grey");
         QByteArray icc = profile == QLatin1String("table") ? imaging::testing::LutRgbProfile()
                          : grey                            ? GreyProfile()
@@ -226,12 +244,22 @@ private slots:
         pathLog.clear();
         QLoggingCategory::setFilterRules(QStringLiteral("bildsiegel.jpeg.debug=true"));
         const QtMessageHandler previous = qInstallMessageHandler(KeepProfileLines);
-        const PhotoOutcome outcome =
-            ProcessPhoto(source, dir.filePath("out"), cache, settings, {}, keepBlocks ? std::nullopt : std::optional<int>(95));
+        OutputChoices output;
+        output.format = png ? OutputFormat::Png : OutputFormat::Same;
+        const PhotoOutcome outcome = ProcessPhoto(source, dir.filePath("out"), cache, settings, output,
+                                                  keepBlocks || png ? std::nullopt : std::optional<int>(95));
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules({});
         QCOMPARE(outcome.status, FileStatus::Written);
 
+        if (png) {
+            const QImage image(dir.filePath("out/photo.png"));
+            QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+            QVERIFY(Within(image.pixel(32, 24), qRgb(255, 0, 0), 1));
+            const QRgb grey = LcmsToSrgb(qRgb(128, 128, 128), icc);  // within JPEG's loss at 100
+            QVERIFY2(Within(image.pixel(4, 4), grey, 2), qPrintable(QString::number(image.pixel(4, 4), 16)));
+            return;
+        }
         const QString written = dir.filePath("out/photo.jpg");
         const QByteArray writtenIcc = IccOf(written);
         QRgb expected = qRgb(255, 0, 0);
