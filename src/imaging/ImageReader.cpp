@@ -188,10 +188,10 @@ struct DecodeOptions {
     bool requireComplete = true;  // refuse truncated JPEG data
 };
 
-// JPEG photographs in grey, YCbCr or RGB go through libjpeg-turbo directly: it tells a
-// damaged file from a whole one, where Qt's reader hands on grey rows. False when the
-// file is left to Qt's reader (CMYK, YCCK, a header libjpeg refuses); `out` is then
-// untouched.
+// JPEG photographs in grey, YCbCr, RGB, CMYK or YCCK go through libjpeg-turbo directly:
+// it tells a damaged file from a whole one, where Qt's reader hands on grey rows, and
+// CMYK comes through its profile. False when the file is left to Qt's reader (a header
+// or a precision libjpeg refuses); `out` is then untouched.
 bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const DecodeOptions& options,
                        DecodeResult& out) {
     detail::JpegDecodeRequest request;

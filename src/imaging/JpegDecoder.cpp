@@ -319,7 +319,7 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
     s.info.src = &s.source.base;
 
     // A header libjpeg cannot read is left to Qt's reader, which gives the same verdict
-    // with its own message; so is every colour model besides grey, YCbCr and RGB.
+    // with its own message; so is every colour model besides grey, YCbCr, RGB, CMYK and YCCK.
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (!ReadHeader(s, &icc, &iccLength) || !SupportedColourModel(s.info)) {
