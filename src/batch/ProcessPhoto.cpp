@@ -1,6 +1,7 @@
 #include "batch/ProcessPhoto.h"
 
 #include "imaging/EngineView.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
 #include "imaging/JpegKeepingBlocks.h"
@@ -117,16 +118,16 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!output.jpegQuality) {
         QString note;
-        const auto placed = [&](Size upright, const QColorSpace& photo) {
-            const auto colours = imaging::MarkConversionFor(photo, mark.colourProfile());
-            auto layer = mark.placedFor(photoPath, upright, settings, colours.get(), &note);
+        const auto placed = [&](Size upright, const ColourConversion* colours) {
+            auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
             if (!layer)
                 throw NothingDrawn{};  // the writer has written nothing yet
             return layer;
         };
         try {
-            imaging::BlockKeepingResult kept = imaging::WriteJpegKeepingBlocks(
-                photoPath, target, placed, settings.visibility, output.maxLongestSide, {output.metadata, output.onConflict});
+            imaging::BlockKeepingResult kept =
+                imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
+                                                output.maxLongestSide, {output.metadata, output.onConflict});
             if (kept.applied)
                 return FromReport(kept.report, std::move(kept.display), target, note);
         } catch (const NothingDrawn&) {
@@ -142,10 +143,16 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
 
     QImage image = Reduced(std::move(loaded.image), loaded.uprightSize, output.maxLongestSide);
+    // PNG, WebP and BMP get only a profile Qt can read: a photograph in another (a
+    // table-based one, say) is brought into sRGB rather than written untagged.
+    const QByteArray format = imaging::FormatForFileName(target);
+    if (!image.colorSpace().isValid() && !loaded.iccProfile.isEmpty() && format != "jpeg" && format != "tiff" &&
+        format != "heif" && format != "avif" && imaging::ConvertIntoSrgb(image, loaded.iccProfile))
+        loaded.iccProfile.clear();
     QString note;
     {
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
-        const auto colours = imaging::MarkConversionFor(image.colorSpace(), mark.colourProfile());
+        const auto colours = imaging::MarkConversionFor(loaded.iccProfile, mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
         const PhotoMark::Composed composed = mark.compose(view, photoPath, settings, colours.get());
         if (!composed.placed)

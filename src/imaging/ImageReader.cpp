@@ -7,6 +7,7 @@
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegStructure.h"
+#include "imaging/MarkColours.h"
 #include "imaging/SystemErrors.h"
 #include "imaging/TiffStructure.h"
 #include "imaging/Upright.h"
@@ -178,6 +179,7 @@ struct DecodeResult {
     QByteArray format;  // what the file turned out to be
     QSize sizeInFile;   // as stored, before scaling and orientation
     Result result;
+    std::optional<QByteArray> icc;  // the profile as stored, when the decoder told it
 };
 
 struct DecodeOptions {
@@ -186,10 +188,10 @@ struct DecodeOptions {
     bool requireComplete = true;  // refuse truncated JPEG data
 };
 
-// JPEG photographs in grey, YCbCr or RGB go through libjpeg-turbo directly: it tells a
-// damaged file from a whole one, where Qt's reader hands on grey rows. False when the
-// file is left to Qt's reader (CMYK, YCCK, a header libjpeg refuses); `out` is then
-// untouched.
+// JPEG photographs in grey, YCbCr, RGB, CMYK or YCCK go through libjpeg-turbo directly:
+// it tells a damaged file from a whole one, where Qt's reader hands on grey rows, and
+// CMYK comes through its profile. False when the file is left to Qt's reader (a header
+// or a precision libjpeg refuses); `out` is then untouched.
 bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const DecodeOptions& options,
                        DecodeResult& out) {
     detail::JpegDecodeRequest request;
@@ -225,6 +227,7 @@ bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const
         return true;
     }
     out.image = decoded.image;
+    out.icc = decoded.iccProfile;
     out.attempt = Attempt::Decoded;
     return true;
 }
@@ -424,6 +427,22 @@ LoadedImage Finish(DecodeResult decoded, const QString& path) {
     return loaded;
 }
 
+// The profile of a photograph Qt could not read, as exiv2 finds it (empty: none).
+QByteArray StoredProfile(const QString& path) {
+    try {
+        if (std::optional<detail::HeifTags> heif = detail::ReadHeifTags(path))
+            return heif->icc;
+        auto image = detail::OpenExiv2File(path);
+        image->readMetadata();
+        if (!image->iccProfileDefined())
+            return {};
+        const Exiv2::DataBuf* icc = image->iccProfile();
+        return QByteArray(reinterpret_cast<const char*>(icc->pData_), qsizetype(icc->size_));
+    } catch (...) {
+        return {};
+    }
+}
+
 // Whether a strip of the image is letterbox black.
 bool IsBlackStrip(const QImage& image, const QRect& strip) {
     if (strip.isEmpty())
@@ -533,7 +552,21 @@ LoadedImage ReadImage(const QString& path, int reducedLongestSide) {
         return loaded;
     DecodeOptions options;
     options.reduceTowardsLongestSide = std::max(reducedLongestSide, 0);
-    return Finish(DecodeFile(file, path, options), path);
+    DecodeResult decoded = DecodeFile(file, path, options);
+    QByteArray icc = decoded.icc.value_or(QByteArray());
+    if (decoded.attempt == Attempt::Decoded && !decoded.icc)
+        icc = decoded.image.colorSpace().isValid() ? decoded.image.colorSpace().iccProfile() : StoredProfile(path);
+    loaded = Finish(std::move(decoded), path);
+    if (!loaded.result || loaded.image.isNull())
+        return loaded;
+    // Its pixels are R,G,B now: a grey profile says the same in RGB.
+    if (IsReadableProfileOf(icc, "GRAY")) {
+        const QColorSpace asRgb = QColorSpace::fromIccProfile(RgbProfileForGrey(icc));
+        if (asRgb.isValid())
+            loaded.image.setColorSpace(asRgb);
+    }
+    loaded.iccProfile = icc;
+    return loaded;
 }
 
 LoadedImage ReadThumbnail(const QString& path, QSize bounds) {

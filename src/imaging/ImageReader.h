@@ -18,6 +18,11 @@ struct LoadedImage {
     QSize sizeInFile;  // before orientation was applied
     QSize uprightSize;  // the photograph's own size, upright, whatever size `image` was decoded at
     bool embedded = false;  // ReadThumbnail: the camera's own thumbnail, nothing was decoded
+    // ReadImage: the photograph's profile as stored, for the mark's colours, also one Qt
+    // cannot read (table-based, grey). Empty for none, and for a CMYK photograph, which
+    // comes converted through its profile into sRGB (its colour space says so). A grey
+    // photograph's image has the RGB equivalent of its grey profile as colour space.
+    QByteArray iccProfile;
 };
 
 // Reads by the format the extension names, else by content. Refuses images above

@@ -725,7 +725,9 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")
                           .arg(shown, QString::fromLatin1(format.toUpper())));
 
-    if (source && source->carriesTags() && !detail::IsHeifFormat(format)) {
+    // A profile Qt could not read goes in with the tags, even when there are none.
+    const bool profileOnly = source && !source->icc.isEmpty() && (format == "jpeg" || format == "tiff");
+    if (source && (source->carriesTags() || profileOnly) && !detail::IsHeifFormat(format)) {
         try {
             *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata);
         } catch (...) {

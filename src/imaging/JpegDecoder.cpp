@@ -1,6 +1,7 @@
 #include "imaging/JpegDecoder.h"
 
 #include "imaging/JpegStructure.h"
+#include "imaging/MarkColours.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -169,7 +170,9 @@ bool ReadHeader(Session& s, JOCTET** icc, unsigned int* iccLength) {
 bool PlanOutput(Session& s, unsigned int denominator, bool thumbnail) {
     if (setjmp(s.error.jump))
         return false;
-    s.info.out_color_space = kRgb32Order;
+    // CMYK comes out as stored (YCCK as CMYK) and is converted with its profile afterwards.
+    const bool cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
+    s.info.out_color_space = cmyk ? JCS_CMYK : kRgb32Order;
     s.info.scale_num = 1;
     s.info.scale_denom = denominator;
     if (thumbnail && denominator > 1) {  // speed over the last bit of accuracy
@@ -218,7 +221,9 @@ bool SupportedColourModel(const jpeg_decompress_struct& info) {
     case JCS_GRAYSCALE: return info.num_components == 1;
     case JCS_YCbCr:
     case JCS_RGB: return info.num_components == 3;
-    default: return false;  // CMYK and YCCK: Qt's reader knows the Adobe conventions
+    case JCS_CMYK:
+    case JCS_YCCK: return info.num_components == 4;
+    default: return false;
     }
 }
 
@@ -362,7 +367,7 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
     s.info.src = &s.source.base;
 
     // A header libjpeg cannot read is left to Qt's reader, which gives the same verdict
-    // with its own message; so is every colour model besides grey, YCbCr and RGB.
+    // with its own message; so is every colour model besides grey, YCbCr, RGB, CMYK and YCCK.
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (!ReadHeader(s, &icc, &iccLength) || !SupportedColourModel(s.info)) {
@@ -403,7 +408,14 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
     }
 
     CopyTextsAndDensity(s.info, image);
-    if (!iccProfile.isEmpty()) {
+    if (s.info.out_color_space == JCS_CMYK) {
+        // Adobe's applications store CMYK inverted and mark it so, as viewers assume.
+        const CmykToSrgb colours(iccProfile, s.info.saw_Adobe_marker);
+        for (int y = 0; y < image.height(); ++y)
+            colours.convert(image.scanLine(y), image.scanLine(y), image.width());
+        image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+    } else if (!iccProfile.isEmpty()) {
+        out.iccProfile = iccProfile;
         const QColorSpace colorSpace = QColorSpace::fromIccProfile(iccProfile);
         if (colorSpace.isValid())
             image.setColorSpace(colorSpace);

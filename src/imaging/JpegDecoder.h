@@ -33,7 +33,7 @@ struct JpegDecodeRequest {
 
 enum class JpegDecodeStatus {
     Decoded,      // `image` holds the pixels; see `warnings`
-    Unsupported,  // not a JPEG this decoder handles (CMYK, YCCK, unreadable header ...):
+    Unsupported,  // not a JPEG this decoder handles (12-bit, unreadable header ...):
                   // nothing was decoded, another reader may try
     Damaged,      // libjpeg stopped with an error while decoding the pixels
     NotEightBit,  // a frame of other than 8 bits per sample (`precision`), which
@@ -46,8 +46,12 @@ struct JpegDecodeResult {
     JpegDecodeStatus status = JpegDecodeStatus::Unsupported;
     // Format_RGB32, upright as stored (the Exif orientation is not applied), with the
     // embedded ICC profile as its colour space, the comment markers as its texts and the
-    // density as its dots per metre, as Qt's reader sets them.
+    // density as its dots per metre, as Qt's reader sets them. A CMYK or YCCK photograph
+    // comes converted through its profile into sRGB, and says so.
     QImage image;
+    // The embedded profile as stored, also one Qt cannot read (empty: none, or a CMYK
+    // photograph's, which its pixels no longer are in).
+    QByteArray iccProfile;
     QSize sizeInFile;
     int precision = 0;  // bits per sample, with NotEightBit
     // libjpeg's warnings while decoding the pixels (premature end of file, corrupt

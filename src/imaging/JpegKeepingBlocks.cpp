@@ -174,6 +174,12 @@ struct Session {
 
     BlockRing rings[MAX_COMPONENTS];
     int ringCount = 0;
+    // What is written: the source's arrays, and for a grey photograph that takes a
+    // coloured mark two more of neutral chroma (rings of our own).
+    jvirt_barray_ptr written[MAX_COMPONENTS] = {};
+    bool toColour = false;
+    QByteArray colourIcc;  // the profile of a grey photograph written in colour
+    JBLOCKARRAY (*libjpegAccess)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean) = nullptr;
     void (*realizeOwnArrays)(j_common_ptr) = nullptr;
     jpeg_progress_mgr stopBeforeFirstRow{};
     bool inputStarted = false;
@@ -252,6 +258,20 @@ static JBLOCKARRAY AccessRing(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMEN
     return ring.rowPointers + firstRow;
 }
 
+static bool IsRing(Session& s, jvirt_barray_ptr array) {
+    const auto* at = reinterpret_cast<const BlockRing*>(array);
+    return at >= s.rings && at < s.rings + MAX_COMPONENTS;
+}
+
+// The source's arrays held whole by libjpeg beside neutral chroma rings of our own.
+static JBLOCKARRAY AccessEither(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION firstRow, JDIMENSION count,
+                                boolean writable) {
+    Session& s = SessionOf(cinfo);
+    if (IsRing(s, array))
+        return AccessRing(cinfo, array, firstRow, count, writable);
+    return s.libjpegAccess(cinfo, array, firstRow, count, writable);
+}
+
 // Lets jpeg_read_coefficients set the decoder up and return before it reads a row.
 static void StopBeforeFirstRow(j_common_ptr cinfo) {
     Session& s = SessionOf(cinfo);
@@ -280,6 +300,19 @@ bool ReadCoefficientHeader(Session& s) {
     return jpeg_read_header(&s.coefficients, TRUE) == JPEG_HEADER_OK;
 }
 
+// A single component is coded block by block whatever sampling factors it declares
+// (cjpeg -sample 2x2 writes some). Taken as 1 x 1, its MCU rows are a block high like
+// those of the colour output it may become: that output's chroma must have a block per
+// luma block, and libjpeg allows three components no more than 1 x 1 (ten blocks to an
+// MCU). The derived sizes are those libjpeg set up from the header, for 1 x 1.
+void TakeGreyAsOneByOne(jpeg_decompress_struct& info) {
+    if (info.num_components != 1 || (info.comp_info[0].h_samp_factor == 1 && info.comp_info[0].v_samp_factor == 1))
+        return;
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+    info.max_h_samp_factor = info.max_v_samp_factor = 1;
+    info.total_iMCU_rows = (info.image_height + DCTSIZE - 1) / DCTSIZE;
+}
+
 // Why the coefficients cannot be kept, or null when they can.
 const char* Unsuitable(const jpeg_decompress_struct& info) {
     if (info.data_precision != 8)
@@ -288,8 +321,9 @@ const char* Unsuitable(const jpeg_decompress_struct& info) {
         return "arithmetic coding";
     const bool colour = (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) && info.num_components == 3;
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
-    if (!colour && !grey)
-        return "colour model other than grey, YCbCr or RGB";
+    const bool cmyk = (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) && info.num_components == 4;
+    if (!colour && !grey && !cmyk)
+        return "colour model other than grey, YCbCr, RGB, CMYK or YCCK";
     if (qint64(info.image_width) * info.image_height > kMaxPixels)
         return "too large";
     for (int c = 0; c < info.num_components; ++c) {
@@ -323,11 +357,73 @@ struct Strip {
     int height;  // rows held
 };
 
-JBLOCKARRAY AccessBlockRows(Session& s, int component, int firstRow, int rows) {
+JBLOCKARRAY AccessArray(Session& s, jvirt_barray_ptr array, int firstRow, int rows) {
     if (setjmp(s.error.jump))
         return nullptr;
-    return (*s.coefficients.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&s.coefficients),
-                                                     s.arrays[component], JDIMENSION(firstRow), JDIMENSION(rows), TRUE);
+    const auto common = reinterpret_cast<j_common_ptr>(&s.coefficients);
+    if (IsRing(s, array))
+        return AccessRing(common, array, JDIMENSION(firstRow), JDIMENSION(rows), TRUE);
+    return (*s.coefficients.mem->access_virt_barray)(common, array, JDIMENSION(firstRow), JDIMENSION(rows), TRUE);
+}
+
+JBLOCKARRAY AccessBlockRows(Session& s, int component, int firstRow, int rows) {
+    return AccessArray(s, s.arrays[component], firstRow, rows);
+}
+
+// The components as written: the source's own, or for a grey photograph that takes a
+// coloured mark, YCbCr with the source's grey as luma and chroma a block per luma block
+// (no chroma is shared across the mark's edge, so none reaches the grey beside it).
+struct Layout {
+    J_COLOR_SPACE model = JCS_UNKNOWN;
+    int components = 0;
+    int maxH = 1, maxV = 1;
+    int h[MAX_COMPONENTS] = {}, v[MAX_COMPONENTS] = {};
+    int widthInBlocks[MAX_COMPONENTS] = {}, heightInBlocks[MAX_COMPONENTS] = {};
+    int sourceComponent[MAX_COMPONENTS] = {};  // whose quantisation table it takes
+};
+
+Layout LayoutOf(const jpeg_decompress_struct& info, bool toColour) {
+    Layout layout;
+    layout.model = toColour ? JCS_YCbCr : info.jpeg_color_space;
+    layout.components = toColour ? 3 : info.num_components;
+    layout.maxH = info.max_h_samp_factor;
+    layout.maxV = info.max_v_samp_factor;
+    for (int c = 0; c < layout.components; ++c) {
+        const jpeg_component_info& source = info.comp_info[c < info.num_components ? c : 0];
+        const bool chroma = c >= info.num_components;
+        layout.h[c] = source.h_samp_factor;  // a grey's chroma: a block per luma block (see TakeGreyAsOneByOne)
+        layout.v[c] = source.v_samp_factor;
+        layout.widthInBlocks[c] = int((qint64(info.image_width) * layout.h[c] + 8 * layout.maxH - 1) / (8 * layout.maxH));
+        layout.heightInBlocks[c] = int((qint64(info.image_height) * layout.v[c] + 8 * layout.maxV - 1) / (8 * layout.maxV));
+        layout.sourceComponent[c] = chroma ? 0 : c;
+    }
+    return layout;
+}
+
+// Neutral chroma for a grey photograph written in colour: all coefficients 0 (a chroma
+// value of 128), a row at a time while streaming, else whole.
+bool AddChromaRings(Session& s, const Layout& layout, bool whole) {
+    s.written[0] = s.arrays[0];
+    for (int c = 1; c < layout.components; ++c) {
+        if (s.ringCount == MAX_COMPONENTS)
+            return false;
+        BlockRing& ring = s.rings[s.ringCount++];
+        ring = BlockRing{};
+        // Whole MCUs, as libjpeg sizes its own arrays (the encoder reads a last MCU row whole).
+        const auto roundUp = [](int value, int multiple) { return JDIMENSION((value + multiple - 1) / multiple * multiple); };
+        ring.blocksPerRow = roundUp(layout.widthInBlocks[c], layout.h[c]);
+        ring.rows = roundUp(layout.heightInBlocks[c], layout.v[c]);
+        ring.rowsHeld = whole ? ring.rows : JDIMENSION(layout.v[c]);
+        ring.storage = static_cast<JBLOCKROW>(std::calloc(size_t(ring.rowsHeld) * ring.blocksPerRow, sizeof(JBLOCK)));
+        ring.rowPointers = static_cast<JBLOCKROW*>(std::malloc(size_t(ring.rows) * sizeof(JBLOCKROW)));
+        if (!ring.storage || !ring.rowPointers)
+            return false;
+        for (JDIMENSION row = 0; row < ring.rows; ++row)
+            ring.rowPointers[row] = ring.storage + size_t(row % ring.rowsHeld) * ring.blocksPerRow;
+        ring.firstUnfilled = whole ? ring.rows : 0;
+        s.written[c] = reinterpret_cast<jvirt_barray_ptr>(&ring);
+    }
+    return true;
 }
 
 // The component planes of one MCU, as 8-bit samples at the component's own resolution.
@@ -416,6 +512,25 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             }
             const std::uint8_t* second = mcuSamples.plane[1] + (j >> shiftY[1]) * planeWidth[1];
             const std::uint8_t* third = mcuSamples.plane[2] + (j >> shiftY[2]) * planeWidth[2];
+            if (info.num_components == 4) {
+                // C,M,Y,K as libjpeg hands them out; YCCK's colour part is an inverted RGB.
+                static const YccTables t;
+                const std::uint8_t* fourth = mcuSamples.plane[3] + (j >> shiftY[3]) * planeWidth[3];
+                for (int i = 0; i < columns; ++i) {
+                    const int a = first[i >> shiftX[0]], b = second[i >> shiftX[1]], c = third[i >> shiftX[2]];
+                    if (info.jpeg_color_space == JCS_YCCK) {
+                        out[4 * i] = std::uint8_t(255 - Clamped(a + t.red[c]));
+                        out[4 * i + 1] = std::uint8_t(255 - Clamped(a + ((t.green[b] + t.greenFromCr[c]) >> 16)));
+                        out[4 * i + 2] = std::uint8_t(255 - Clamped(a + t.blue[b]));
+                    } else {
+                        out[4 * i] = std::uint8_t(a);
+                        out[4 * i + 1] = std::uint8_t(b);
+                        out[4 * i + 2] = std::uint8_t(c);
+                    }
+                    out[4 * i + 3] = fourth[i >> shiftX[3]];
+                }
+                continue;
+            }
             const bool sharedChroma = shiftX[0] == 0 && shiftX[1] == shiftX[2];
             if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 1) {
                 YccRow<1>(first, second, third, columns, out);
@@ -493,6 +608,18 @@ void ConvertMcu(const Strip& strip, J_COLOR_SPACE model, int components, int x0,
         if (components == 1) {
             for (int i = 0; i < inside; ++i)
                 out[i] = 0.299f * p[4 * i + 2] + 0.587f * p[4 * i + 1] + 0.114f * p[4 * i] - 128.f;
+        } else if (model == JCS_CMYK) {
+            for (int i = 0; i < inside; ++i)
+                for (int c = 0; c < 4; ++c)
+                    out[c * count + i] = p[4 * i + c] - 128.f;
+        } else if (model == JCS_YCCK) {
+            for (int i = 0; i < inside; ++i) {
+                const float r = 255.f - p[4 * i], g = 255.f - p[4 * i + 1], b = 255.f - p[4 * i + 2];
+                out[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.f;
+                out[count + i] = -0.168736f * r - 0.331264f * g + 0.5f * b;
+                out[2 * count + i] = 0.5f * r - 0.418688f * g - 0.081312f * b;
+                out[3 * count + i] = p[4 * i + 3] - 128.f;
+            }
         } else if (model == JCS_RGB) {
             for (int i = 0; i < inside; ++i) {
                 out[i] = p[4 * i + 2] - 128.f;
@@ -547,27 +674,26 @@ void Downsample(const float* at, int stride, int scaleX, int scaleY, float sampl
 // Encodes the MCUs [begin, end) of the MCU row held in `strip` into the coefficient
 // arrays: each component downsampled by averaging, as libjpeg does, with the edges of
 // the photograph repeated into the blocks that reach beyond it.
-bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
+bool EncodeMcus(Session& s, const Layout& layout, const Strip& strip, int mcuRow, int begin, int end,
                 const std::vector<BlockQuantiser>& quantisers, std::vector<float>& planes) {
     const jpeg_decompress_struct& info = s.coefficients;
-    const int maxH = info.max_h_samp_factor, maxV = info.max_v_samp_factor;
+    const int maxH = layout.maxH, maxV = layout.maxV;
     const int mcuWidth = maxH * DCTSIZE, mcuHeight = maxV * DCTSIZE, count = mcuWidth * mcuHeight;
     const int lastX = int(info.image_width) - 1, lastY = int(info.image_height) - 1;
-    planes.resize(size_t(count) * size_t(info.num_components));
+    planes.resize(size_t(count) * size_t(layout.components));
     JBLOCKARRAY rows[MAX_COMPONENTS];
-    for (int c = 0; c < info.num_components; ++c)
-        if (!(rows[c] = AccessBlockRows(s, c, mcuRow * info.comp_info[c].v_samp_factor, info.comp_info[c].v_samp_factor)))
+    for (int c = 0; c < layout.components; ++c)
+        if (!(rows[c] = AccessArray(s, s.written[c], mcuRow * layout.v[c], layout.v[c])))
             return false;
     for (int mcu = begin; mcu < end; ++mcu) {
-        ConvertMcu(strip, info.jpeg_color_space, info.num_components, mcu * mcuWidth, mcuRow * mcuHeight, mcuWidth,
-                   mcuHeight, lastX, lastY, planes.data());
-        for (int c = 0; c < info.num_components; ++c) {
-            const jpeg_component_info& component = info.comp_info[c];
-            const int h = component.h_samp_factor, v = component.v_samp_factor;
+        ConvertMcu(strip, layout.model, layout.components, mcu * mcuWidth, mcuRow * mcuHeight, mcuWidth, mcuHeight,
+                   lastX, lastY, planes.data());
+        for (int c = 0; c < layout.components; ++c) {
+            const int h = layout.h[c], v = layout.v[c];
             const int scaleX = maxH / h, scaleY = maxV / v;
             const float* plane = planes.data() + size_t(c) * size_t(count);
-            for (int by = 0; by < v && mcuRow * v + by < int(component.height_in_blocks); ++by)
-                for (int bx = 0; bx < h && mcu * h + bx < int(component.width_in_blocks); ++bx) {
+            for (int by = 0; by < v && mcuRow * v + by < layout.heightInBlocks[c]; ++by)
+                for (int bx = 0; bx < h && mcu * h + bx < layout.widthInBlocks[c]; ++bx) {
                     float samples[64];
                     Downsample(plane + by * 8 * scaleY * mcuWidth + bx * 8 * scaleX, mcuWidth, scaleX, scaleY, samples);
                     quantisers[size_t(c)].quantise(samples, rows[c][by][mcu * h + bx]);
@@ -580,7 +706,8 @@ bool EncodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
 bool IccFits(const jpeg_decompress_struct& info, const JOCTET* icc, unsigned int length) {
     if (length < 128)
         return false;
-    return std::memcmp(icc + 16, info.num_components == 1 ? "GRAY" : "RGB ", 4) == 0;
+    const char* model = info.num_components == 1 ? "GRAY" : info.num_components == 4 ? "CMYK" : "RGB ";
+    return std::memcmp(icc + 16, model, 4) == 0;
 }
 
 bool HasCode(const JHUFF_TBL& table, int symbol) {
@@ -692,6 +819,22 @@ bool BeginOutput(Session& s, const HuffmanTables* huffman, bool fromRings) {
     }
     jpeg_mem_dest(&s.output, &s.encoded, &s.encodedSize);
     jpeg_copy_critical_parameters(&s.coefficients, &s.output);
+    // Adobe's marker tells viewers that CMYK is stored inverted: one without it stays so.
+    if (s.coefficients.num_components == 4)
+        s.output.write_Adobe_marker = s.coefficients.saw_Adobe_marker;
+    if (s.toColour) {
+        const jpeg_component_info& grey = s.coefficients.comp_info[0];
+        jpeg_set_colorspace(&s.output, JCS_YCbCr);
+        for (int c = 0; c < 3; ++c) {
+            jpeg_component_info& component = s.output.comp_info[c];
+            component.h_samp_factor = grey.h_samp_factor;
+            component.v_samp_factor = grey.v_samp_factor;
+            component.quant_tbl_no = grey.quant_tbl_no;  // chroma is only where the mark is
+            // Chroma takes the standard tables (complete for every symbol) in a slot the grey leaves free.
+            component.dc_tbl_no = c == 0 ? grey.dc_tbl_no : grey.dc_tbl_no == 0 ? 1 : 0;
+            component.ac_tbl_no = c == 0 ? grey.ac_tbl_no : grey.ac_tbl_no == 0 ? 1 : 0;
+        }
+    }
     if (huffman) {
         for (int c = 0; c < s.coefficients.num_components; ++c) {
             s.output.comp_info[c].dc_tbl_no = s.coefficients.comp_info[c].dc_tbl_no;
@@ -709,13 +852,21 @@ bool BeginOutput(Session& s, const HuffmanTables* huffman, bool fromRings) {
     if (s.coefficients.progressive_mode)
         jpeg_simple_progression(&s.output);
     s.output.restart_interval = s.coefficients.restart_interval;
-    jpeg_write_coefficients(&s.output, s.arrays);
+    if (s.toColour && !fromRings) {
+        s.libjpegAccess = s.output.mem->access_virt_barray;
+        s.output.mem->access_virt_barray = AccessEither;
+    }
+    jpeg_write_coefficients(&s.output, s.written);
     for (jpeg_saved_marker_ptr marker = s.coefficients.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_COM && s.keepComments)
             jpeg_write_marker(&s.output, JPEG_COM, marker->data, marker->data_length);
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
-    if (detail::ReadIccChunks(&s.coefficients, &icc, &iccLength)) {
+    if (s.toColour) {
+        if (!s.colourIcc.isEmpty())
+            jpeg_write_icc_profile(&s.output, reinterpret_cast<const JOCTET*>(s.colourIcc.constData()),
+                                   unsigned(s.colourIcc.size()));
+    } else if (detail::ReadIccChunks(&s.coefficients, &icc, &iccLength)) {
         if (IccFits(s.coefficients, icc, iccLength))
             jpeg_write_icc_profile(&s.output, icc, iccLength);
         std::free(icc);
@@ -785,46 +936,63 @@ bool FinishOutputPass(Session& s) {
 }
 
 // An eighth-size picture from the blocks' average values (their DC coefficients), made an
-// MCU row at a time.
-bool AddDisplayRows(Session& s, QImage& image, int mcuRow) {
+// MCU row at a time, of what is written. A CMYK photograph's rows hold its C,M,Y,K bytes
+// until DisplayInSrgb.
+bool AddDisplayRows(Session& s, const Layout& layout, QImage& image, int mcuRow) {
     const jpeg_decompress_struct& info = s.coefficients;
-    const int maxV = info.max_v_samp_factor;
+    const int maxV = layout.maxV;
     const int first = mcuRow * maxV, end = std::min(first + maxV, image.height());
     const JBLOCKROW* rows[MAX_COMPONENTS];
     float scale[MAX_COMPONENTS];
     int scaleX[MAX_COMPONENTS], scaleY[MAX_COMPONENTS];
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        if (!(rows[c] = AccessBlockRows(s, c, mcuRow * component.v_samp_factor, component.v_samp_factor)))
+    for (int c = 0; c < layout.components; ++c) {
+        if (!(rows[c] = AccessArray(s, s.written[c], mcuRow * layout.v[c], layout.v[c])))
             return false;
-        scale[c] = float(component.quant_table->quantval[0]) / 8.f;
-        scaleX[c] = info.max_h_samp_factor / component.h_samp_factor;
-        scaleY[c] = maxV / component.v_samp_factor;
+        const JQUANT_TBL* table = info.quant_tbl_ptrs[info.comp_info[layout.sourceComponent[c]].quant_tbl_no];
+        scale[c] = float(table->quantval[0]) / 8.f;
+        scaleX[c] = layout.maxH / layout.h[c];
+        scaleY[c] = maxV / layout.v[c];
     }
     const auto clamp = [](float value) { return std::clamp(int(std::lround(value + 128.f)), 0, 255); };
     for (int y = first; y < end; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         JBLOCKROW blocks[MAX_COMPONENTS];
-        for (int c = 0; c < info.num_components; ++c) {
-            const jpeg_component_info& component = info.comp_info[c];
-            blocks[c] = rows[c][std::min(y / scaleY[c], int(component.height_in_blocks) - 1) - mcuRow * component.v_samp_factor];
-        }
+        for (int c = 0; c < layout.components; ++c)
+            blocks[c] = rows[c][std::min(y / scaleY[c], layout.heightInBlocks[c] - 1) - mcuRow * layout.v[c]];
         for (int x = 0; x < image.width(); ++x) {
             float p[MAX_COMPONENTS];
-            for (int c = 0; c < info.num_components; ++c) {
-                const int blockColumn = std::min(x / scaleX[c], int(info.comp_info[c].width_in_blocks) - 1);
+            for (int c = 0; c < layout.components; ++c) {
+                const int blockColumn = std::min(x / scaleX[c], layout.widthInBlocks[c] - 1);
                 p[c] = float(blocks[c][blockColumn][0]) * scale[c];
             }
-            if (info.num_components == 1)
+            if (layout.components == 1) {
                 line[x] = qRgb(clamp(p[0]), clamp(p[0]), clamp(p[0]));
-            else if (info.jpeg_color_space == JCS_RGB)
+            } else if (layout.components == 4) {
+                std::uint8_t cmyk[4];
+                if (layout.model == JCS_YCCK) {
+                    cmyk[0] = std::uint8_t(255 - clamp(p[0] + 1.402f * p[2]));
+                    cmyk[1] = std::uint8_t(255 - clamp(p[0] - 0.344136f * p[1] - 0.714136f * p[2]));
+                    cmyk[2] = std::uint8_t(255 - clamp(p[0] + 1.772f * p[1]));
+                } else {
+                    for (int c = 0; c < 3; ++c)
+                        cmyk[c] = std::uint8_t(clamp(p[c]));
+                }
+                cmyk[3] = std::uint8_t(clamp(p[3]));
+                std::memcpy(line + x, cmyk, 4);
+            } else if (layout.model == JCS_RGB) {
                 line[x] = qRgb(clamp(p[0]), clamp(p[1]), clamp(p[2]));
-            else
+            } else {
                 line[x] = qRgb(clamp(p[0] + 1.402f * p[2]), clamp(p[0] - 0.344136f * p[1] - 0.714136f * p[2]),
                                clamp(p[0] + 1.772f * p[1]));
+            }
         }
     }
     return true;
+}
+
+void DisplayInSrgb(QImage& display, const CmykToSrgb& colours) {
+    for (int y = 0; y < display.height(); ++y)
+        colours.convert(display.scanLine(y), display.scanLine(y), display.width());
 }
 
 bool ReadIcc(Session& s, JOCTET** icc, unsigned int* length) {
@@ -833,15 +1001,15 @@ bool ReadIcc(Session& s, JOCTET** icc, unsigned int* length) {
     return detail::ReadIccChunks(&s.coefficients, icc, length);
 }
 
-// The colour space the photograph's ICC profile declares (invalid: none, or one Qt cannot read).
-QColorSpace ColourSpaceOf(Session& s) {
+// The photograph's ICC profile as stored (empty: none).
+QByteArray IccOf(Session& s) {
     JOCTET* icc = nullptr;
     unsigned int length = 0;
     if (!ReadIcc(s, &icc, &length))
         return {};
-    const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(icc), qsizetype(length)));
+    QByteArray bytes(reinterpret_cast<const char*>(icc), qsizetype(length));
     std::free(icc);
-    return space;
+    return bytes;
 }
 
 BlockKeepingResult NotApplied(const QString& path, const char* reason) {
@@ -849,14 +1017,34 @@ BlockKeepingResult NotApplied(const QString& path, const char* reason) {
     return {};
 }
 
+// Whether every pixel the layer covers is grey (R = G = B, give or take the rounding of a
+// colour conversion, which the luma of a grey photograph does not resolve anyway).
+bool Neutral(const PreparedWatermark& placed) {
+    const ImageView layer = placed.layer.view();
+    for (int y = 0; y < layer.height; ++y) {
+        const std::uint8_t* p = layer.row(y);
+        for (int x = 0; x < layer.width; ++x, p += 4)
+            if (p[3] != 0 && (std::abs(p[0] - p[1]) > 1 || std::abs(p[1] - p[2]) > 1))
+                return false;
+    }
+    return true;
+}
+
+// The mark's layers for one photograph: its colour, and for a CMYK photograph its black.
+struct MarkLayers {
+    std::shared_ptr<const PreparedWatermark> colour;
+    std::shared_ptr<const PreparedWatermark> black;
+};
+
 // Lays the mark onto the MCU rows it touches: decoded from the coefficients, composed,
 // and encoded again in their place.
 class MarkedRows {
 public:
-    MarkedRows(const jpeg_decompress_struct& info, const PreparedWatermark* placed, int visibility,
+    MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, const MarkLayers& layers, int visibility,
                const Orientation& orientation, std::vector<TouchedColumns> touched)
-        : placed_(placed), visibility_(visibility), orientation_(orientation), touched_(std::move(touched)),
-          mcuWidth_(info.max_h_samp_factor * DCTSIZE), mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
+        : layout_(layout), layers_(layers), visibility_(visibility), orientation_(orientation),
+          touched_(std::move(touched)), mcuWidth_(info.max_h_samp_factor * DCTSIZE),
+          mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
         int firstColumn = 0, endColumn = 0;
         for (int row = 0; row < int(touched_.size()); ++row) {
             const TouchedColumns& columns = touched_[size_t(row)];
@@ -874,14 +1062,19 @@ public:
         if (firstRow_ < 0)
             return;
         // The tables as the scan will take them: comp_info's own copy is made only when it starts.
-        for (int c = 0; c < info.num_components; ++c) {
-            quantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no]->quantval);
+        for (int c = 0; c < info.num_components; ++c)
             dequantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no]->quantval);
-        }
+        for (int c = 0; c < layout.components; ++c)
+            quantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[layout.sourceComponent[c]].quant_tbl_no]->quantval);
         strip_.x = firstColumn * mcuWidth_;
         strip_.width = std::min(endColumn * mcuWidth_, orientation.width) - strip_.x;
         stripPixels_.resize(size_t(strip_.width) * size_t(mcuHeight_) * 4);
         strip_.bits = stripPixels_.data();
+        if (layers_.black) {
+            blackPixels_.resize(stripPixels_.size());
+            black_ = strip_;
+            black_.bits = blackPixels_.data();
+        }
     }
 
     int firstRow() const { return firstRow_; }
@@ -894,16 +1087,33 @@ public:
         const TouchedColumns& columns = touched_[size_t(row)];
         if (columns.begin == columns.end)
             return true;
-        strip_.y = row * mcuHeight_;
-        strip_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
+        strip_.y = black_.y = row * mcuHeight_;
+        strip_.height = black_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
         if (!DecodeMcus(s, strip_, row, columns.begin, columns.end, dequantisers_))
             return false;
-        ComposeStrip(strip_, *placed_, visibility_, orientation_, band_);
-        return EncodeMcus(s, strip_, row, columns.begin, columns.end, quantisers_, planes_);
+        ComposeStrip(strip_, *layers_.colour, visibility_, orientation_, band_);
+        if (layers_.black)
+            ComposeBlack();
+        return EncodeMcus(s, layout_, strip_, row, columns.begin, columns.end, quantisers_, planes_);
     }
 
 private:
-    const PreparedWatermark* placed_;
+    // K is the fourth byte, which a blend leaves alone: it takes the black layer in a
+    // strip of its own.
+    void ComposeBlack() {
+        const size_t pixels = size_t(strip_.width) * size_t(strip_.height);
+        for (size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t k = stripPixels_[4 * i + 3];
+            blackPixels_[4 * i] = blackPixels_[4 * i + 1] = blackPixels_[4 * i + 2] = k;
+            blackPixels_[4 * i + 3] = 255;
+        }
+        ComposeStrip(black_, *layers_.black, visibility_, orientation_, band_);
+        for (size_t i = 0; i < pixels; ++i)
+            stripPixels_[4 * i + 3] = blackPixels_[4 * i];
+    }
+
+    Layout layout_;
+    MarkLayers layers_;
     int visibility_;
     Orientation orientation_;
     std::vector<TouchedColumns> touched_;
@@ -912,15 +1122,34 @@ private:
     std::vector<BlockQuantiser> quantisers_;
     std::vector<BlockDequantiser> dequantisers_;
     Strip strip_{nullptr, 0, 0, 0, 0};
-    std::vector<std::uint8_t> stripPixels_;
+    Strip black_{nullptr, 0, 0, 0, 0};
+    std::vector<std::uint8_t> stripPixels_, blackPixels_;
     std::vector<std::uint32_t> band_;
     std::vector<float> planes_;
 };
 
+// The arrays the output takes: the source's, with neutral chroma for a grey photograph
+// written in colour.
+bool ChooseWritten(Session& s, const Layout& layout, bool whole) {
+    if (s.toColour)
+        return AddChromaRings(s, layout, whole);
+    std::copy_n(s.arrays, layout.components, s.written);
+    return true;
+}
+
+// Zeroes (makes neutral) the chroma rows of a grey photograph written in colour that
+// the MCU row at hand writes, before the mark and the encoder reach them.
+bool StartChromaRows(Session& s, const Layout& layout, int row) {
+    for (int c = 1; s.toColour && c < layout.components; ++c)
+        if (!AccessArray(s, s.written[c], row * layout.v[c], layout.v[c]))
+            return false;
+    return true;
+}
+
 // One interleaved sequential scan (what cameras write): read, marked and written an MCU row
 // at a time, with the source's Huffman tables completed. Only one MCU row of coefficients
 // is ever held.
-const char* StreamRows(Session& s, MarkedRows& marked, QImage& display) {
+const char* StreamRows(Session& s, const Layout& layout, MarkedRows& marked, QImage& display) {
     auto huffman = std::make_unique<HuffmanTables>();
     if (!CompletedSourceTables(s.coefficients, *huffman))
         return "Huffman tables cannot take the codes";
@@ -928,6 +1157,8 @@ const char* StreamRows(Session& s, MarkedRows& marked, QImage& display) {
     if (!StartInput(s))
         return "damaged data";
     s.arrays = s.coefficients.coef->coef_arrays;
+    if (!ChooseWritten(s, layout, false))
+        return "coefficients cannot be written";
     if (!BeginOutput(s, huffman.get(), true) || !StartOutputPass(s))
         return "coefficients cannot be written";
     const int rows = int(s.coefficients.total_iMCU_rows);
@@ -936,7 +1167,8 @@ const char* StreamRows(Session& s, MarkedRows& marked, QImage& display) {
     for (int row = 0; row < rows; ++row) {
         if (!ReadRow(s, row + 1 == rows))
             return "damaged data";
-        if (!marked.apply(s, row) || (!display.isNull() && !AddDisplayRows(s, display, row)))
+        if (!StartChromaRows(s, layout, row) || !marked.apply(s, row) ||
+            (!display.isNull() && !AddDisplayRows(s, layout, display, row)))
             return "coefficients not accessible";
         if (!WriteRow(s))
             return "coefficients cannot be written";
@@ -950,16 +1182,22 @@ const char* StreamRows(Session& s, MarkedRows& marked, QImage& display) {
 
 // Other scans (progressive, one scan per component): the coefficients are read whole,
 // marked, and written with optimised tables.
-const char* HoldWhole(Session& s, MarkedRows& marked, QImage& display) {
+const char* HoldWhole(Session& s, const Layout& layout, MarkedRows& marked, QImage& display) {
     if (!ReadCoefficients(s))
         return "damaged data";
+    s.coefficients.client_data = &s;
+    if (!ChooseWritten(s, layout, true))
+        return "coefficients cannot be written";
+    // The output is set up before the mark goes on: it reads the coefficients only when it finishes.
+    if (!BeginOutput(s, nullptr, false))
+        return "coefficients cannot be written";
     for (int row = marked.firstRow(); row >= 0 && row <= marked.lastRow(); ++row)
         if (!marked.apply(s, row))
             return "coefficients not accessible";
     for (int row = 0; row < int(s.coefficients.total_iMCU_rows) && !display.isNull(); ++row)
-        if (!AddDisplayRows(s, display, row))
+        if (!AddDisplayRows(s, layout, display, row))
             return "coefficients not accessible";
-    if (!BeginOutput(s, nullptr, false) || !FinishOutput(s))
+    if (!FinishOutput(s))
         return "coefficients cannot be written";
     return nullptr;
 }
@@ -967,8 +1205,8 @@ const char* HoldWhole(Session& s, MarkedRows& marked, QImage& display) {
 }  // namespace
 
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          const PlacedMarkFor& placedMark, int visibility, int maxLongestSide,
-                                          const WriteOptions& options) {
+                                          const PlacedMarkFor& placedMark, const std::string& markIcc, int visibility,
+                                          int maxLongestSide, const WriteOptions& options) {
     if (FormatForFileName(targetPath) != "jpeg")
         return NotApplied(sourcePath, "output is no JPEG");
     auto owner = std::make_unique<Session>();
@@ -982,6 +1220,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
         return NotApplied(sourcePath, "no JPEG header");
     if (const char* reason = Unsuitable(s.coefficients))
         return NotApplied(sourcePath, reason);
+    TakeGreyAsOneByOne(s.coefficients);
     if (maxLongestSide > 0 && int(std::max(s.coefficients.image_width, s.coefficients.image_height)) > maxLongestSide)
         return NotApplied(sourcePath, "reduced in size");
     s.keepComments = options.metadata != MetadataChoice::AuthorAndCopyright;
@@ -991,28 +1230,52 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
                                   int(s.coefficients.image_height));
     const int mcuWidth = s.coefficients.max_h_samp_factor * DCTSIZE;
     const int mcuHeight = s.coefficients.max_v_samp_factor * DCTSIZE;
-    const std::shared_ptr<const PreparedWatermark> placed = placedMark(orientation.upright(), ColourSpaceOf(s));
+    const QByteArray icc = IccOf(s);
+    const bool cmyk = s.coefficients.num_components == 4;
+    // Adobe's applications store CMYK inverted and mark it so; libjpeg hands it out as stored.
+    const bool inverted = cmyk && s.coefficients.saw_Adobe_marker;
+    MarkLayers layers;
+    if (cmyk) {
+        const auto colour = MarkCmykConversionFor(icc, markIcc, inverted, CmykPart::Cmy);
+        const auto black = MarkCmykConversionFor(icc, markIcc, inverted, CmykPart::Black);
+        layers.colour = placedMark(orientation.upright(), colour.get());
+        layers.black = layers.colour ? placedMark(orientation.upright(), black.get()) : nullptr;
+        if (!layers.black)
+            layers.colour = nullptr;
+    } else {
+        layers.colour = placedMark(orientation.upright(), MarkConversionFor(icc, markIcc).get());
+    }
     visibility = std::clamp(visibility, 0, 255);
     std::vector<TouchedColumns> touched;
-    if (placed && visibility > 0)
-        touched = FindTouchedMcus(*placed, orientation, mcuWidth, mcuHeight);
-    MarkedRows marked(s.coefficients, placed.get(), visibility, orientation, std::move(touched));
+    if (layers.colour && visibility > 0)
+        touched = FindTouchedMcus(*layers.colour, orientation, mcuWidth, mcuHeight);
+    // A grey photograph stays grey under a grey mark; a coloured one makes it YCbCr.
+    const bool marked = std::any_of(touched.begin(), touched.end(), [](TouchedColumns t) { return t.begin != t.end; });
+    s.toColour = s.coefficients.num_components == 1 && marked && !Neutral(*layers.colour);
+    if (s.toColour)
+        s.colourIcc = RgbProfileForGrey(icc);
+    const Layout layout = LayoutOf(s.coefficients, s.toColour);
+    MarkedRows rows(s.coefficients, layout, layers, visibility, orientation, std::move(touched));
 
     BlockKeepingResult result;
     result.display = QImage(int((s.coefficients.image_width + 7) / 8), int((s.coefficients.image_height + 7) / 8),
                             QImage::Format_RGB32);
     const bool streamed = !s.coefficients.progressive_mode && s.coefficients.comps_in_scan == s.coefficients.num_components;
-    if (const char* reason = streamed ? StreamRows(s, marked, result.display) : HoldWhole(s, marked, result.display))
+    if (const char* reason = streamed ? StreamRows(s, layout, rows, result.display)
+                                      : HoldWhole(s, layout, rows, result.display))
         return NotApplied(sourcePath, reason);
     if (!s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "nothing written");
     s.releaseCoefficients();
+    if (cmyk)
+        DisplayInSrgb(result.display, CmykToSrgb(icc, inverted, false));  // the mark's conversion told of the profile
     detail::MakeUpright(result.display, header.transformation());
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
     const QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
-    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << marked.firstRow() << "to"
-                        << marked.lastRow()
-                        << (streamed ? "row by row, the source's Huffman tables" : "held whole, optimised Huffman tables");
+    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << rows.firstRow() << "to"
+                        << rows.lastRow()
+                        << (streamed ? "row by row, the source's Huffman tables" : "held whole, optimised Huffman tables")
+                        << (s.toColour ? "- grey written in colour for the mark" : "");
     result.applied = true;
     result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
                                                 sourcePath, options, !orientation.identity());
@@ -1026,13 +1289,13 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
                                           WatermarkCache& watermark, const WatermarkSettings& settings,
                                           int maxLongestSide, const WriteOptions& options) {
-    const auto placed = [&](Size upright, const QColorSpace& photo) -> std::shared_ptr<const PreparedWatermark> {
+    const auto placed = [&](Size upright, const ColourConversion* colours) -> std::shared_ptr<const PreparedWatermark> {
         if (watermark.watermark().empty())
             return nullptr;
-        const std::shared_ptr<const ColourConversion> colours = MarkConversionFor(photo, watermark.colourProfile());
-        return watermark.prepared(upright, settings, colours.get());
+        return watermark.prepared(upright, settings, colours);
     };
-    return WriteJpegKeepingBlocks(sourcePath, targetPath, placed, settings.visibility, maxLongestSide, options);
+    return WriteJpegKeepingBlocks(sourcePath, targetPath, placed, watermark.colourProfile(), settings.visibility,
+                                  maxLongestSide, options);
 }
 
 }  // namespace bildsiegel::imaging

@@ -10,17 +10,17 @@
 #include "watermark/WatermarkCache.h"
 #include "watermark/WatermarkSettings.h"
 
-#include <QColorSpace>
 #include <QImage>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace bildsiegel::imaging {
 
 struct BlockKeepingResult {
-    // false: this path does not apply to the photograph (CMYK, 12-bit, arithmetic coding,
+    // false: this path does not apply to the photograph (12-bit, arithmetic coding,
     // damaged data, not a JPEG ...) and nothing was written; the caller takes the full
     // decode and encode, which also gives such files their message.
     bool applied = false;
@@ -31,20 +31,24 @@ struct BlockKeepingResult {
 };
 
 // The mark's layer placed on a photograph of the given upright size, brought into the
-// photograph's colour space (invalid: the photograph has none); null when there is nothing
-// to lay on. Called once per photograph, before its coefficients are read.
-using PlacedMarkFor = std::function<std::shared_ptr<const PreparedWatermark>(Size upright, const QColorSpace& photo)>;
+// photograph's colour numbers by `colours` (null: as they are); null when there is
+// nothing to lay on. Called before the photograph's coefficients are read: once, or for a
+// CMYK photograph twice (its C,M,Y and its K; see CmykPart).
+using PlacedMarkFor = std::function<std::shared_ptr<const PreparedWatermark>(Size upright, const ColourConversion* colours)>;
 
 // Applies when `sourcePath` is a JPEG, `targetPath` names a JPEG and the photograph keeps
-// its size (its longer side is within `maxLongestSide`, or that is 0). The Exif
+// its size (its longer side is within `maxLongestSide`, or that is 0). The mark comes
+// from its profile `markIcc` (empty: sRGB) into the photograph's (see MarkColours.h). A
+// CMYK or YCCK photograph stays so; a grey one becomes YCbCr when the mark has colour,
+// with neutral chroma outside it, its grey blocks kept. The Exif
 // orientation stays as in the source; the mark (every tiled copy) is placed in the stored
 // frame so that a viewer honouring the tag shows it at the chosen anchor. Metadata as
 // WriteEncodedJpegNoOverwrite carries it (`options.jpegQuality` is not looked at: a fixed
 // quality is the full path's). Which path a file took goes to the debug log (category
 // "bildsiegel.jpeg"). Throws std::bad_alloc like the engine.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          const PlacedMarkFor& placedMark, int visibility,
-                                          int maxLongestSide = 0, const WriteOptions& options = {});
+                                          const PlacedMarkFor& placedMark, const std::string& markIcc,
+                                          int visibility, int maxLongestSide = 0, const WriteOptions& options = {});
 
 // The same for a watermark image, brought into a tagged photograph's colour space as the
 // full path does it.

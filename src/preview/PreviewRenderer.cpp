@@ -51,10 +51,12 @@ struct PreviewRenderer::WorkerState {
     // are filled from.
     std::unique_ptr<textmark::TextMarkCache> text;
     QString photoPath;
+    QByteArray photoIcc;  // the photograph's profile as stored, for the mark's colours
 
     void forgetPhoto() {
         photo.clear();
         photoPath.clear();
+        photoIcc.clear();
         for (Canvas& c : canvases)
             c = {};
     }
@@ -234,6 +236,7 @@ void PreviewRenderer::render(const Job& job) {
             ImagePyramid original = flat.constBits() == loaded.image.constBits() ? photo : MakeImagePyramid(loaded.image);
             state.photo = photo.levels;
             state.photoPath = request.photoPath;
+            state.photoIcc = loaded.iccProfile;
             const QString caption = ProcessButtonCaption(request.photoCount);
             post([this, original = std::move(original), caption, id] {
                 emit originalReady(original, id);
@@ -312,7 +315,7 @@ void PreviewRenderer::render(const Job& job) {
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
         const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
-        const auto colours = imaging::MarkConversionFor(state.photo.front().colorSpace(), mark.colourProfile());
+        const auto colours = imaging::MarkConversionFor(state.photoIcc, mark.colourProfile());
         const auto placed = mark.compose(view, state.photoPath, request.settings, colours.get()).placed;
         QRect changed;
         if (placed) {

@@ -2,6 +2,7 @@
 // its own colour space, an untagged or sRGB one the same bytes as without colour
 // management.
 
+#include "Fixtures.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/MarkColours.h"
 #include "textmark/PhotoMark.h"
@@ -10,6 +11,7 @@
 #include <lcms2.h>
 
 #include <QColorSpace>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,48 @@ namespace {
 QRgb LcmsFromSrgb(QRgb colour, const QByteArray& target) {
     cmsHPROFILE from = cmsCreate_sRGBProfile();
     cmsHPROFILE to = cmsOpenProfileFromMem(target.constData(), cmsUInt32Number(target.size()));
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const uchar in[3] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour))};
+    uchar out[3] = {};
+    cmsDoTransform(transform, in, out, 1);
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(to);
+    cmsCloseProfile(from);
+    return qRgb(out[0], out[1], out[2]);
+}
+
+// The ICC profile a written file carries, as exiv2 reads it.
+QByteArray IccOf(const QString& path) {
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    if (!image->iccProfileDefined())
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(image->iccProfile()->pData_), int(image->iccProfile()->size_));
+}
+
+QByteArray GreyProfile() {
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    QByteArray bytes(qsizetype(size), '\0');
+    cmsSaveProfileToMem(grey, bytes.data(), &size);
+    cmsCloseProfile(grey);
+    return bytes;
+}
+
+QStringList pathLog;  // the path log's lines about colour profiles
+
+void KeepProfileLines(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QByteArray(context.category) == "bildsiegel.jpeg" && message.contains(QLatin1String("profile")))
+        pathLog << message;
+}
+
+QRgb LcmsToSrgb(QRgb colour, const QByteArray& source) {
+    cmsHPROFILE from = cmsOpenProfileFromMem(source.constData(), cmsUInt32Number(source.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
     cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
                                                  cmsFLAGS_BLACKPOINTCOMPENSATION);
     const uchar in[3] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour))};
@@ -146,6 +190,97 @@ private slots:
         QVERIFY2(covered > 200, qPrintable(QString::number(covered)));
         if (photoSpace.isValid())
             QCOMPARE(rawRed, 0);
+    }
+
+    // Profiles Qt cannot read still colour the mark: a table-based RGB one, a grey one (in
+    // colour, for a coloured mark, with an RGB profile of its greys). One Little CMS cannot
+    // read either is carried unchanged, the mark goes on as it is, and the path log says so once.
+    void everyReadableProfileColoursTheMark_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("keepBlocks");
+        QTest::addColumn<bool>("png");
+        for (const bool keep : {true, false}) {
+            const char* route = keep ? " keeping blocks" : " encoded anew";
+            QTest::newRow(QByteArray("table RGB").append(route).constData()) << "table" << keep << false;
+            QTest::newRow(QByteArray("grey").append(route).constData()) << "grey" << keep << false;
+            QTest::newRow(QByteArray("unreadable").append(route).constData()) << "unreadable" << keep << false;
+        }
+        // PNG carries no profile Qt cannot read: the photograph comes into sRGB, mark and all.
+        QTest::newRow("table RGB to PNG") << "table" << false << true;
+    }
+
+    void everyReadableProfileColoursTheMark() {
+        QFETCH(QString, profile);
+        QFETCH(bool, keepBlocks);
+        QFETCH(bool, png);
+        const bool grey = profile == QLatin1String("grey");
+        QByteArray icc = profile == QLatin1String("table") ? imaging::testing::LutRgbProfile()
+                         : grey                            ? GreyProfile()
+                                                           : imaging::testing::BareIccProfile("RGB ");
+        if (profile == QLatin1String("unreadable"))  // its own bytes per row: each is met for the first time
+        {
+            icc = icc.left(40) + QByteArray(QTest::currentDataTag()) + QByteArray(100, 'x');
+            for (int i = 0; i < 4; ++i)  // a header that tells the true size, tags that make no sense
+                icc[i] = char(quint32(icc.size()) >> (24 - 8 * i));
+        }
+        QTemporaryDir dir;
+        QImage photo(64, 48, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        photo.fill(grey ? QColor(128, 128, 128) : QColor(128, 128, 128));
+        const QString source = dir.filePath("photo.jpg");
+        imaging::testing::WriteBytes(source,
+                                     imaging::testing::WithIccSegment(imaging::testing::Encode(photo, "jpg", 100), icc));
+
+        Image mark = Image::allocate(16, 16, false);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                uchar* p = mark.view().row(y) + 4 * x;
+                p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;  // pure sRGB red
+            }
+        WatermarkCache cache(std::move(mark));
+        WatermarkSettings settings;
+        settings.fitToPhoto = false;
+        settings.visibility = 255;
+        QDir(dir.path()).mkdir("out");
+        pathLog.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("bildsiegel.jpeg.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(KeepProfileLines);
+        OutputChoices output;
+        output.format = png ? OutputFormat::Png : OutputFormat::Same;
+        const PhotoOutcome outcome = ProcessPhoto(source, dir.filePath("out"), cache, settings, output,
+                                                  keepBlocks || png ? std::nullopt : std::optional<int>(95));
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules({});
+        QCOMPARE(outcome.status, FileStatus::Written);
+
+        if (png) {
+            const QImage image(dir.filePath("out/photo.png"));
+            QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+            QVERIFY(Within(image.pixel(32, 24), qRgb(255, 0, 0), 1));
+            const QRgb grey = LcmsToSrgb(qRgb(128, 128, 128), icc);  // within JPEG's loss at 100
+            QVERIFY2(Within(image.pixel(4, 4), grey, 2), qPrintable(QString::number(image.pixel(4, 4), 16)));
+            return;
+        }
+        const QString written = dir.filePath("out/photo.jpg");
+        const QByteArray writtenIcc = IccOf(written);
+        QRgb expected = qRgb(255, 0, 0);
+        if (profile == QLatin1String("table")) {
+            QVERIFY(!QColorSpace::fromIccProfile(icc).isValid());  // beyond Qt
+            QCOMPARE(writtenIcc, icc);
+            expected = LcmsFromSrgb(expected, icc);
+            QVERIFY(qRed(expected) < 250 || qGreen(expected) > 5);  // the conversion is visible at all
+        } else if (grey) {
+            QCOMPARE(writtenIcc.mid(16, 4), QByteArray("RGB "));
+            expected = LcmsFromSrgb(expected, writtenIcc);
+        } else {
+            QCOMPARE(writtenIcc, icc);  // carried unchanged
+            QCOMPARE(pathLog.size(), 1);
+        }
+        const QImage image(written);
+        QVERIFY(!image.isNull());
+        QVERIFY(!image.isGrayscale());
+        const QRgb pixel = image.pixel(32, 24);
+        QVERIFY2(Within(pixel, expected, 4), qPrintable(QStringLiteral("%1 for %2").arg(pixel, 0, 16).arg(expected, 0, 16)));
+        QVERIFY2(Within(image.pixel(4, 4), qRgb(128, 128, 128), 2), qPrintable(QString::number(image.pixel(4, 4), 16)));
     }
 
     void conversionsAreSharedAndUnparsableProfilesCountAsNone() {

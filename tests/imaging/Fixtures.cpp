@@ -6,7 +6,11 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <lcms2.h>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <cstdlib>
 #include <stdexcept>
@@ -85,6 +89,8 @@ QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe) {
         info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (recipe.halfChroma)
         info.comp_info[0].v_samp_factor = 1;
+    if (grey)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = recipe.greySampling;
     info.arith_code = recipe.arithmetic ? TRUE : FALSE;
     info.restart_in_rows = recipe.restartRows;
     info.optimize_coding = recipe.optimised ? TRUE : FALSE;
@@ -94,6 +100,154 @@ QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe) {
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<uchar*>(source.constScanLine(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
+
+namespace {
+
+QByteArray Saved(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+int SampleThrough(const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) {
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(transform), in, out, 1);
+    return TRUE;
+}
+
+// A table-based profile of the given device space, its tables sampled into and out of
+// Lab (v4 encoding, as the tables hold it).
+struct Sampler {
+    cmsSAMPLER16 sample;
+    void* cargo;
+};
+
+QByteArray TableProfile(cmsColorSpaceSignature space, int channels, Sampler toLab, Sampler fromLab,
+                        const char* description) {
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, space == cmsSigCmykData ? cmsSigOutputClass : cmsSigDisplayClass);
+    cmsSetColorSpace(profile, space);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline* toPcs = cmsPipelineAlloc(nullptr, cmsUInt32Number(channels), 3);
+    cmsStage* forward = cmsStageAllocCLut16bit(nullptr, 9, cmsUInt32Number(channels), 3, nullptr);
+    cmsStageSampleCLut16bit(forward, toLab.sample, toLab.cargo, 0);
+    // Identity curves around each table: the form an ICC v4 table tag takes.
+    cmsPipelineInsertStage(toPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(channels), nullptr));
+    cmsPipelineInsertStage(toPcs, cmsAT_END, forward);
+    cmsPipelineInsertStage(toPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipeline* fromPcs = cmsPipelineAlloc(nullptr, 3, cmsUInt32Number(channels));
+    cmsStage* backward = cmsStageAllocCLut16bit(nullptr, channels == 4 ? 17 : 9, 3, cmsUInt32Number(channels), nullptr);
+    cmsStageSampleCLut16bit(backward, fromLab.sample, fromLab.cargo, 0);
+    cmsPipelineInsertStage(fromPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(fromPcs, cmsAT_END, backward);
+    cmsPipelineInsertStage(fromPcs, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(channels), nullptr));
+    for (const cmsTagSignature tag : {cmsSigAToB0Tag, cmsSigAToB1Tag})
+        cmsWriteTag(profile, tag, toPcs);
+    for (const cmsTagSignature tag : {cmsSigBToA0Tag, cmsSigBToA1Tag})
+        cmsWriteTag(profile, tag, fromPcs);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+    cmsWriteTag(profile, cmsSigCopyrightTag, text);
+    cmsMLUfree(text);
+    cmsPipelineFree(toPcs);
+    cmsPipelineFree(fromPcs);
+    return Saved(profile);
+}
+
+// The press: R = (1 - C) (1 - 0.9 K), and so on; back, K takes half the grey.
+int PressToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* srgbToLab) {
+    const double k = in[3] / 65535.0;
+    cmsUInt16Number rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = cmsUInt16Number(std::lround(65535.0 * (1 - in[i] / 65535.0) * (1 - 0.9 * k)));
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(srgbToLab), rgb, out, 1);
+    return TRUE;
+}
+
+int LabToPress(const cmsUInt16Number in[], cmsUInt16Number out[], void* labToSrgb) {
+    cmsUInt16Number rgb[3];
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(labToSrgb), in, rgb, 1);
+    const double most = std::max({rgb[0], rgb[1], rgb[2]}) / 65535.0;
+    const double k = std::min(1.0, 0.5 * (1 - most) / 0.9);
+    for (int i = 0; i < 3; ++i)
+        out[i] = cmsUInt16Number(std::lround(65535.0 * std::clamp(1 - rgb[i] / 65535.0 / (1 - 0.9 * k), 0.0, 1.0)));
+    out[3] = cmsUInt16Number(std::lround(65535.0 * k));
+    return TRUE;
+}
+
+}  // namespace
+
+QByteArray LutRgbProfile() {
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE matrix = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(matrix, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM fromLab = cmsCreateTransform(lab, TYPE_Lab_16, matrix, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    const QByteArray profile =
+        TableProfile(cmsSigRgbData, 3, {SampleThrough, toLab}, {SampleThrough, fromLab}, "Table RGB (test)");
+    cmsDeleteTransform(toLab);
+    cmsDeleteTransform(fromLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(matrix);
+    return profile;
+}
+
+QByteArray LutCmykProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM fromLab = cmsCreateTransform(lab, TYPE_Lab_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    const QByteArray profile =
+        TableProfile(cmsSigCmykData, 4, {PressToLab, toLab}, {LabToPress, fromLab}, "Table CMYK press (test)");
+    cmsDeleteTransform(toLab);
+    cmsDeleteTransform(fromLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return profile;
+}
+
+QByteArray EncodeCmykWithLibjpeg(const std::vector<uchar>& ink, int width, int height, const CmykRecipe& recipe) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, recipe.ycck ? JCS_YCCK : JCS_CMYK);
+    info.write_Adobe_marker = recipe.adobe ? TRUE : FALSE;
+    jpeg_set_quality(&info, recipe.quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (!recipe.icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(recipe.icc.constData()), unsigned(recipe.icc.size()));
+    std::vector<uchar> row(size_t(width) * 4);
+    while (info.next_scanline < info.image_height) {
+        const uchar* from = ink.data() + size_t(info.next_scanline) * size_t(width) * 4;
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = recipe.adobe ? uchar(255 - from[i]) : from[i];
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);

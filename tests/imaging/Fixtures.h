@@ -39,6 +39,7 @@ struct JpegRecipe {
     bool halfChroma = false;   // 4:2:2
     int quality = 90;
     bool optimised = false;    // Huffman tables made for this image, missing codes it does not use
+    int greySampling = 1;      // grey: the sampling factors the one component declares (cjpeg -sample)
 };
 QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe);
 
@@ -71,6 +72,23 @@ QByteArray TwelveBitJpeg();
 QByteArray BareIccProfile(const char colorSpace[4]);
 
 bool Near(QRgb a, QRgb b, int tolerance);
+
+// Profiles made of tables (no matrix, no tone curves), built with Little CMS: Qt reads
+// none of them. An RGB one on Adobe RGB-like primaries with gamma 2.2, and a CMYK one
+// for a press that prints at most 90 % black and generates only half the black it could.
+QByteArray LutRgbProfile();
+QByteArray LutCmykProfile();
+
+// A CMYK JPEG by libjpeg from ink amounts (C,M,Y,K bytes per pixel, 255 full ink), as
+// YCCK or plain CMYK; `adobe`: with Adobe's marker and the values inverted as Adobe's
+// applications store them, else without the marker.
+struct CmykRecipe {
+    bool ycck = false;
+    bool adobe = true;
+    int quality = 95;
+    QByteArray icc;
+};
+QByteArray EncodeCmykWithLibjpeg(const std::vector<uchar>& ink, int width, int height, const CmykRecipe& recipe);
 
 // Names of temporary files the writer could have left in `folder`.
 QStringList LeftoverTemporaries(const QString& folder);

@@ -174,7 +174,9 @@ TEST_P(KeepingBlocksTest, KeepsUntouchedBlocksAndMatchesTheFullPath) {
 
     const Coefficients before = ReadCoefficients(source);
     const Coefficients after = ReadCoefficients(target);
-    ASSERT_EQ(after.blocks.size(), before.blocks.size());
+    // The mark has colour: a grey source is written in colour, its grey as luma (the
+    // chroma is looked at in ColourModelsTest).
+    ASSERT_EQ(after.blocks.size(), grey ? 3 : before.blocks.size());
     const int mcuWidth = 8 * before.maxH, mcuHeight = 8 * before.maxV;
     int kept = 0, changed = 0;
     for (size_t comp = 0; comp < before.blocks.size(); ++comp) {
@@ -379,7 +381,6 @@ TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
         QByteArray bytes;
     } sources[] = {
         {"arithmetic", EncodeWithLibjpeg(Noise(64, 48), arithmetic)},
-        {"cmyk", ReadBytes(DataPath(QStringLiteral("cmyk.jpg")))},
         {"truncated", whole.left(whole.size() * 2 / 3)},
         {"png", Encode(Noise(16, 16), "png")},
     };

@@ -460,6 +460,7 @@ TEST_P(WriterMetadataTest, ATiffSourceGivesItsTagsButNotItsLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterMetadataTest, ::testing::Values("jpg", "png", "tif", "webp"));
 
+// The pixels come through the profile into sRGB (ColourModelsTest), and say so.
 TEST_F(WriterTest, ACmykProfileNeverReachesTheRgbOutput) {
     const QString source = Path(QStringLiteral("cmyk.jpg"));
     WriteBytes(source, WithIccSegment(ReadBytes(DataPath(QStringLiteral("cmyk.jpg"))), BareIccProfile("CMYK")));
@@ -469,8 +470,9 @@ TEST_F(WriterTest, ACmykProfileNeverReachesTheRgbOutput) {
 
     const QString target = Path(QStringLiteral("out.jpg"));
     ASSERT_EQ(WriteImageNoOverwrite(photo.image, target, source).outcome, WriteOutcome::Written);
-    EXPECT_TRUE(MetadataOf(target).icc.isEmpty());
-    EXPECT_FALSE(ReadBytes(target).contains("ICC_PROFILE"));
+    const QByteArray icc = MetadataOf(target).icc;
+    EXPECT_EQ(icc.mid(16, 4), "RGB ");
+    EXPECT_EQ(QColorSpace::fromIccProfile(icc), QColorSpace(QColorSpace::SRgb));
 }
 
 TEST_F(WriterTest, AMetadataSourceWithoutMetadataOrOfAnotherKindIsFine) {

@@ -1,6 +1,7 @@
 // The preview renderer: newest request wins without losing a reload, one rendering at a
 // time, the batch run's pixels, silent failures that do not block the next request.
 
+#include "Fixtures.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
@@ -218,6 +219,38 @@ private slots:
         const QImage shown = previews.last().at(0).value<ImagePyramid>().image;
         QCOMPARE(shown.size(), expected.size());
         QCOMPARE(Rgb(shown), expected);
+    }
+
+    // A photograph with a table-based profile, which Qt cannot read: the preview gives the
+    // mark the colour Little CMS makes of it there, as the batch run does.
+    void previewOfATableProfilePhotoEqualsBatchOutput() {
+        QImage grey(64, 48, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        const QString photo = dir_.filePath(QStringLiteral("table.tif"));
+        const QByteArray profile = imaging::testing::LutRgbProfile();
+        imaging::testing::WriteBytes(photo, imaging::testing::EditMetadata(imaging::testing::Encode(grey, "tif"),
+                                                                           [&](Exiv2::Image& image) {
+            Exiv2::DataBuf icc(reinterpret_cast<const Exiv2::byte*>(profile.constData()), long(profile.size()));
+            image.setIccProfile(icc, true);
+        }));
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(qRgb(255, 0, 0));
+        PreviewRequest request = Request(true, photo, 1, 255);
+        request.watermarkPath = Save(QDir(dir_.path()), QStringLiteral("red.png"), red);
+        request.settings.fitToPhoto = false;
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        renderer_->requestPreview(request);
+        WaitIdle();
+        QCOMPARE(previews.size(), 1);
+
+        const QString out = dir_.filePath(QStringLiteral("out-table"));
+        QVERIFY(QDir().mkpath(out));
+        const QImage expected = BatchCompose(photo, request.watermarkPath, request.settings, out);
+        QVERIFY(!expected.isNull());
+        const QImage shown = Rgb(previews.last().at(0).value<ImagePyramid>().image);
+        QCOMPARE(shown, expected);
+        const QRgb mark = shown.pixel(32, 24);
+        QVERIFY2(qRed(mark) < 240 && qGreen(mark) > 5, qPrintable(QString::number(mark, 16)));  // converted
     }
 
     // A run of changes without reload, as when the user tries anchors, fit, shadow,
