@@ -246,8 +246,8 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(KeepProfileLines);
         OutputChoices output;
         output.format = png ? OutputFormat::Png : OutputFormat::Same;
-        const PhotoOutcome outcome = ProcessPhoto(source, dir.filePath("out"), cache, settings, output,
-                                                  keepBlocks || png ? std::nullopt : std::optional<int>(95));
+        output.jpegQuality = keepBlocks || png ? std::nullopt : std::optional<int>(95);
+        const PhotoOutcome outcome = ProcessPhoto(source, dir.filePath("out"), cache, settings, output);
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules({});
         QCOMPARE(outcome.status, FileStatus::Written);
