@@ -1,5 +1,6 @@
 #include "imaging/ImageWriter.h"
 
+#include "imaging/ContainerExif.h"
 #include "imaging/ExifBytes.h"
 #include "imaging/Exiv2Support.h"
 #include "imaging/HeifCodec.h"
@@ -376,6 +377,10 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     io.close();
     if (format == "jpeg")
         return WithSourceSegments(bytes, source, size, choice, orientation);
+    if (format == "png")
+        return detail::WithPngExif(bytes, KeptExif(source, size, choice, orientation, true));
+    if (format == "webp")
+        return detail::WithWebPExif(bytes, KeptExif(source, size, choice, orientation, true));
     return bytes;
 }
 
