@@ -67,9 +67,10 @@ struct SourceMetadata {
     Exiv2::XmpData xmp;
     QByteArray icc;  // only an RGB profile; others never reach the output
     std::optional<detail::HeifNclx> nclx;  // a HEIF source's colour description without ICC
-    // A JPEG source's own segments: its Exif block goes onto a JPEG or HEIF output as
-    // stored, edited in place, so that its maker note stays what the camera wrote.
-    std::optional<detail::JpegHeader> jpeg;
+    // The source's Exif block as stored (JPEG and HEIF sources): it goes onto the output
+    // edited in place, so that its maker note stays what the camera wrote.
+    QByteArray storedExif;
+    std::optional<detail::JpegHeader> jpeg;  // a JPEG source's segments
 
     bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
 };
@@ -81,6 +82,7 @@ std::optional<SourceMetadata> ReadHeifSourceMetadata(const QString& source) {
         return std::nullopt;
     SourceMetadata metadata;
     metadata.exif = std::move(heif->exif);
+    metadata.storedExif = heif->exifBlock;
     metadata.xmp = std::move(heif->xmp);
     if (detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(heif->icc.constData()), long(heif->icc.size())))
         metadata.icc = heif->icc;
@@ -96,8 +98,11 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
     auto input = detail::OpenExiv2File(source);
     input->readMetadata();
     SourceMetadata metadata{input->exifData(), input->iptcData(), input->xmpData(), {}};
-    if (input->mimeType() == "image/jpeg")
+    if (input->mimeType() == "image/jpeg") {
         metadata.jpeg = detail::ReadJpegHeader(source);
+        if (metadata.jpeg)
+            metadata.storedExif = metadata.jpeg->exif;
+    }
     if (input->iccProfileDefined()) {
         const Exiv2::DataBuf* icc = input->iccProfile();
         if (detail::IsRgbIccProfile(icc->pData_, icc->size_))
@@ -311,12 +316,12 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
     return tags;
 }
 
-// A JPEG source's Exif block as stored, edited in place for the output; empty when there
+// The source's Exif block as stored, edited in place for the output; empty when there
 // is none to keep, or it cannot be edited so (exiv2's rebuilt block is taken then).
 QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice choice, Orientation orientation,
                     bool imageSize) {
     // With only the author kept, the maker note goes anyway: exiv2's block is right.
-    if (!source.jpeg || source.jpeg->exif.isEmpty() || choice == MetadataChoice::AuthorAndCopyright)
+    if (source.storedExif.isEmpty() || source.exif.empty() || choice == MetadataChoice::AuthorAndCopyright)
         return {};
     detail::ExifEdit edit;
     if (orientation == Orientation::Upright)
@@ -324,7 +329,7 @@ QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice cho
     edit.pixelSize = size;
     edit.imageSize = imageSize;
     edit.removeGps = choice == MetadataChoice::WithoutGps;
-    return detail::EditedExif(source.jpeg->exif, edit).value_or(QByteArray());
+    return detail::EditedExif(source.storedExif, edit).value_or(QByteArray());
 }
 
 // The finished JPEG's segments ahead of its image data: the source's Exif block as
