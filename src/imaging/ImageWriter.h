@@ -95,9 +95,9 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // orientation set to 1 (the pixels are upright) and the pixel dimensions of `image`; no
 // embedded image of the photograph (it would show it without the watermark): no Exif
 // thumbnail, no maker-note preview, no XMP thumbnail, and nothing of the source's other
-// segments (MPF images, FlashPix and Photoshop thumbnails, data after its end). A JPEG
-// source's Exif block goes onto JPEG and HEIF output as stored, changed in place, so that
-// its maker note stays whole; its previews are blanked there. The colour
+// segments (MPF images, FlashPix and Photoshop thumbnails, data after its end). A JPEG or
+// HEIF source's Exif block goes onto JPEG, PNG, WebP and HEIF output as stored, changed
+// in place, so that its maker note stays whole; its previews are blanked there. The colour
 // profile is `image`'s colour space, else the source's profile; a profile that is not
 // an RGB profile (CMYK, grey) is never put on the RGB output.
 //
