@@ -334,7 +334,8 @@ QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice cho
 
 // The finished JPEG's segments ahead of its image data: the source's Exif block as
 // stored, else exiv2's with every embedded image blanked; the source's JFIF segment
-// (its density) in place of the encoder's, and none when the source had none.
+// (its density) in place of the encoder's, and none when the source had none; the
+// source's Photoshop resources without their thumbnails.
 QByteArray WithSourceSegments(const QByteArray& written, const SourceMetadata& source, QSize size,
                               MetadataChoice choice, Orientation orientation) {
     QByteArray exif = KeptExif(source, size, choice, orientation, true);
@@ -343,10 +344,16 @@ QByteArray WithSourceSegments(const QByteArray& written, const SourceMetadata& s
         if (detail::BlankEmbeddedJpegs(exif, 8) == 0)
             exif.clear();  // nothing to change
     }
-    std::optional<QByteArray> jfif;
-    if (source.jpeg)
-        jfif = source.jpeg->jfif;
-    return detail::WithHeaderSegments(written, jfif, exif);
+    detail::HeaderSegments segments;
+    segments.exif = exif;
+    if (source.jpeg) {
+        segments.jfif = source.jpeg->jfif;
+        // Photoshop's other resources (resolution, print settings, ...) stay with the photo.
+        if (choice != MetadataChoice::AuthorAndCopyright && !source.jpeg->photoshop.isEmpty())
+            segments.photoshop =
+                detail::PhotoshopResourcesFor(source.jpeg->photoshop, detail::PhotoshopOfJpeg(written));
+    }
+    return detail::WithHeaderSegments(written, segments);
 }
 
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.

@@ -1,8 +1,11 @@
 #include "imaging/JpegSegments.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace bildsiegel::imaging::detail {
 
@@ -117,27 +120,134 @@ QByteArray ExifOfJpeg(const QByteArray& jpeg) {
     return {};
 }
 
-QByteArray WithHeaderSegments(const QByteArray& jpeg, const std::optional<QByteArray>& jfif, const QByteArray& exif) {
+QByteArray WithHeaderSegments(const QByteArray& jpeg, const HeaderSegments& replacement) {
     std::vector<Segment> segments;
     qsizetype rest = 0;
-    if (!LeadingSegments(jpeg, segments, rest) || exif.size() + kExifId.size() > kLargestPayload)
+    if (!LeadingSegments(jpeg, segments, rest) || replacement.exif.size() + kExifId.size() > kLargestPayload ||
+        (replacement.photoshop && replacement.photoshop->size() + kPhotoshopId.size() > kLargestPayload))
         return jpeg;
+    const QByteArray& exif = replacement.exif;
     QByteArray out("\xFF\xD8", 2);
     out.reserve(jpeg.size() + exif.size());
-    if (jfif && !jfif->isEmpty())
-        AppendSegment(out, kApp0, *jfif);
+    if (replacement.jfif && !replacement.jfif->isEmpty())
+        AppendSegment(out, kApp0, *replacement.jfif);
     bool exifDone = exif.isEmpty();
+    bool photoshopDone = !replacement.photoshop || replacement.photoshop->isEmpty();
+    const auto appendPhotoshop = [&] {
+        if (!photoshopDone)
+            AppendSegment(out, kApp13, kPhotoshopId + *replacement.photoshop);
+        photoshopDone = true;
+    };
     for (const Segment& segment : segments) {
-        if (jfif && segment.marker == kApp0 && segment.payload.startsWith(kJfifId))
+        if (replacement.jfif && segment.marker == kApp0 && segment.payload.startsWith(kJfifId))
             continue;
         if (!exifDone && segment.marker == kApp1 && segment.payload.startsWith(kExifId)) {
             AppendSegment(out, kApp1, kExifId + exif);
             exifDone = true;
             continue;
         }
+        if (replacement.photoshop && segment.marker == kApp13 && segment.payload.startsWith(kPhotoshopId)) {
+            appendPhotoshop();
+            continue;
+        }
+        // Photoshop's segment goes after the Exif and XMP ones, where exiv2 puts it.
+        if (segment.marker != kApp0 && segment.marker != kApp1)
+            appendPhotoshop();
         AppendSegment(out, segment.marker, segment.payload);
     }
+    appendPhotoshop();
     out.append(jpeg.constData() + rest, jpeg.size() - rest);
+    return out;
+}
+
+namespace {
+
+struct Resource {
+    int id = 0;
+    QByteArray block;  // whole, with signature, name and padding
+    QByteArray data;
+};
+
+std::vector<Resource> ResourcesOf(const QByteArray& photoshop) {
+    std::vector<Resource> resources;
+    const auto* b = reinterpret_cast<const unsigned char*>(photoshop.constData());
+    const qsizetype size = photoshop.size();
+    qsizetype p = 0;
+    while (p + 12 <= size && std::memcmp(b + p, "8BIM", 4) == 0) {
+        const int id = b[p + 4] << 8 | b[p + 5];
+        qsizetype q = p + 6;
+        q += (qsizetype(b[q]) + 2) & ~qsizetype(1);  // the name's length byte and the name, padded to even
+        if (q + 4 > size)
+            break;
+        const qsizetype dataSize =
+            qsizetype(quint32(b[q]) << 24 | quint32(b[q + 1]) << 16 | quint32(b[q + 2]) << 8 | b[q + 3]);
+        q += 4;
+        if (dataSize > size - q)
+            break;
+        const qsizetype end = std::min(size, q + ((dataSize + 1) & ~qsizetype(1)));
+        resources.push_back({id, photoshop.mid(p, end - p), photoshop.mid(q, dataSize)});
+        p = end;
+    }
+    return resources;
+}
+
+constexpr int kIptc = 0x0404;
+constexpr int kIptcDigest = 0x0425;
+
+QByteArray DigestBlock(const QByteArray& digest) {
+    return QByteArray("8BIM\x04\x25\0\0\0\0\0\x10", 12) + digest;
+}
+
+}  // namespace
+
+QByteArray PhotoshopOfJpeg(const QByteArray& jpeg) {
+    std::vector<Segment> segments;
+    qsizetype rest = 0;
+    QByteArray resources;
+    if (LeadingSegments(jpeg, segments, rest))
+        for (const Segment& segment : segments)
+            if (segment.marker == kApp13 && segment.payload.startsWith(kPhotoshopId))
+                resources += segment.payload.mid(kPhotoshopId.size());
+    return resources;
+}
+
+QByteArray PhotoshopResourcesFor(const QByteArray& source, const QByteArray& written) {
+    // Thumbnails; Exif, XMP and the profile as Photoshop keeps copies of them.
+    static const int kDropped[] = {0x0409, 0x040C, 0x0422, 0x0423, 0x0424, 0x040F};
+    QByteArray writtenIptc;
+    QByteArray writtenIptcData;
+    for (const Resource& resource : ResourcesOf(written))
+        if (resource.id == kIptc) {
+            writtenIptc = resource.block;
+            writtenIptcData = resource.data;
+        }
+    const std::vector<Resource> resources = ResourcesOf(source);
+    QByteArray sourceIptcData;
+    for (const Resource& resource : resources)
+        if (resource.id == kIptc)
+            sourceIptcData = resource.data;
+
+    QByteArray out;
+    bool iptcDone = false;
+    for (const Resource& resource : resources) {
+        if (std::find(std::begin(kDropped), std::end(kDropped), resource.id) != std::end(kDropped))
+            continue;
+        if (resource.id == kIptc) {
+            if (!iptcDone)
+                out += writtenIptc;
+            iptcDone = true;
+        } else if (resource.id == kIptcDigest) {
+            const QByteArray digestOfSource = QCryptographicHash::hash(sourceIptcData, QCryptographicHash::Md5);
+            if (resource.data == digestOfSource && !writtenIptcData.isEmpty())
+                out += DigestBlock(QCryptographicHash::hash(writtenIptcData, QCryptographicHash::Md5));
+            else if (resource.data != digestOfSource)
+                out += resource.block;  // it never described the IPTC: as stored
+        } else {
+            out += resource.block;
+        }
+    }
+    if (!iptcDone)
+        out += writtenIptc;
     return out;
 }
 

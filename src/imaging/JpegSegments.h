@@ -23,10 +23,26 @@ std::optional<JpegHeader> ReadJpegHeader(const QString& path);
 // The TIFF structure of `jpeg`'s first APP1 Exif segment; empty when it has none.
 QByteArray ExifOfJpeg(const QByteArray& jpeg);
 
-// `jpeg` with its JFIF segment's content replaced by `jfif` (empty: the segment goes)
-// and its first Exif segment's TIFF structure replaced by `exif` (empty: left as it is).
-// Unchanged when `jpeg`'s segments cannot be walked or `exif` would not fit a segment.
-QByteArray WithHeaderSegments(const QByteArray& jpeg, const std::optional<QByteArray>& jfif, const QByteArray& exif);
+// What WithHeaderSegments puts in place of the encoded file's own segments.
+struct HeaderSegments {
+    std::optional<QByteArray> jfif;       // JFIF content; empty: the segment goes; none: left
+    QByteArray exif;                      // the Exif TIFF structure; empty: left as it is
+    std::optional<QByteArray> photoshop;  // resource blocks for APP13; none: left
+};
+
+// `jpeg` with the segments `segments` names replaced. Unchanged when `jpeg`'s segments
+// cannot be walked or a replacement would not fit a segment.
+QByteArray WithHeaderSegments(const QByteArray& jpeg, const HeaderSegments& segments);
+
+// The Photoshop resource blocks an output carries: the source's (`source`), without the
+// thumbnails (0x0409, 0x040C), the copies of Exif, XMP and the colour profile that would
+// contradict the output's own, and with the IPTC block the output was written with
+// (`written`'s, which honours the metadata choice) in place of the source's. The IPTC
+// digest is brought up to date when it matched the source's IPTC.
+QByteArray PhotoshopResourcesFor(const QByteArray& source, const QByteArray& written);
+
+// The resource blocks of `jpeg`'s APP13 Photoshop segments, joined; empty when none.
+QByteArray PhotoshopOfJpeg(const QByteArray& jpeg);
 
 // IPTC time datasets (HHMMSS with or without a zone) as they are stored in `photoshop`'s
 // IPTC block, in their order: record, dataset, the stored text.

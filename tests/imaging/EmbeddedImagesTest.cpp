@@ -58,8 +58,9 @@ QByteArray InsertAfterSoi(const QByteArray& jpeg, const QByteArray& segments) {
     return jpeg.left(2) + segments + jpeg.mid(2);
 }
 
-// Photoshop's resource blocks: IPTC (a caption and a time stored without its zone, as
-// some programs write it) and a JPEG thumbnail behind its 28-byte header.
+// Photoshop's resource blocks: the print resolution, IPTC (a caption and a time stored
+// without its zone, as some programs write it) and a JPEG thumbnail behind its 28-byte
+// header.
 QByteArray PhotoshopSegment(const QByteArray& thumbnail) {
     const auto resource = [](quint16 id, const QByteArray& data) {
         QByteArray block = QByteArray("8BIM") + BigEndian(id, 2) + QByteArray(2, '\0') + BigEndian(quint32(data.size()), 4) + data;
@@ -74,7 +75,9 @@ QByteArray PhotoshopSegment(const QByteArray& thumbnail) {
     const QByteArray thumbHeader = BigEndian(1, 4) + BigEndian(16, 4) + BigEndian(12, 4) + BigEndian(48, 4) +
                                    BigEndian(48 * 12, 4) + BigEndian(quint32(thumbnail.size()), 4) + BigEndian(24, 2) +
                                    BigEndian(1, 2);
-    return Segment(0xED, QByteArray("Photoshop 3.0\0", 14) + resource(0x0404, iptc) +
+    const QByteArray resolution = BigEndian(300 << 16, 4) + BigEndian(1, 2) + BigEndian(2, 2) +
+                                  BigEndian(300 << 16, 4) + BigEndian(1, 2) + BigEndian(2, 2);
+    return Segment(0xED, QByteArray("Photoshop 3.0\0", 14) + resource(0x03ED, resolution) + resource(0x0404, iptc) +
                              resource(0x040C, thumbHeader + thumbnail));
 }
 
@@ -314,7 +317,7 @@ std::set<std::string> Warnings(const QString& path) {
 // other images, the position when asked, and exiftool's conclusions from all that.
 bool ChangedOnPurpose(const std::string& line, MetadataChoice choice) {
     static const char* const kPrefixes[] = {"[File]", "[ExifTool]", "[Composite]", "[IFD1]", "[MPF0]", "[MPImage",
-                                            "[Photoshop]", "[FlashPix]", "[JFIF]", "[XMP-xmp] Thumbnail",
+                                            "[Photoshop] PhotoshopThumbnail", "[FlashPix]", "[JFIF]", "[XMP-xmp] Thumbnail",
                                             "[XMP-x]", "[ExifIFD] ExifImageWidth", "[ExifIFD] ExifImageHeight",
                                             "[IFD0] Orientation", "[XMP-tiff] Orientation",
                                             // a position in the file, which moves with the segments before it
