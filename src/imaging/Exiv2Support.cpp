@@ -67,6 +67,7 @@ std::optional<HeifTags> ReadHeifTags(const QString& path) {
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     EnsureExiv2Ready();
     HeifTags tags;
+    tags.exifBlock = heif->exif;
     if (!heif->exif.isEmpty())
         Exiv2::ExifParser::decode(tags.exif, reinterpret_cast<const Exiv2::byte*>(heif->exif.constData()),
                                   uint32_t(heif->exif.size()));

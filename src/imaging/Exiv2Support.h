@@ -30,6 +30,7 @@ bool IsRgbIccProfile(const unsigned char* data, long size);
 // read.
 struct HeifTags {
     Exiv2::ExifData exif;
+    QByteArray exifBlock;  // the TIFF structure exif was parsed from, as stored
     Exiv2::XmpData xmp;
     QByteArray icc;
     std::optional<HeifNclx> nclx;

@@ -1,9 +1,12 @@
 #include "imaging/ImageWriter.h"
 
+#include "imaging/ContainerExif.h"
+#include "imaging/ExifBytes.h"
 #include "imaging/Exiv2Support.h"
 #include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/JpegSegments.h"
 #include "imaging/SystemErrors.h"
 
 #include <QBuffer>
@@ -22,11 +25,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace bildsiegel::imaging {
 
@@ -62,6 +68,10 @@ struct SourceMetadata {
     Exiv2::XmpData xmp;
     QByteArray icc;  // only an RGB profile; others never reach the output
     std::optional<detail::HeifNclx> nclx;  // a HEIF source's colour description without ICC
+    // The source's Exif block as stored (JPEG and HEIF sources): it goes onto the output
+    // edited in place, so that its maker note stays what the camera wrote.
+    QByteArray storedExif;
+    std::optional<detail::JpegHeader> jpeg;  // a JPEG source's segments
 
     bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
 };
@@ -73,6 +83,7 @@ std::optional<SourceMetadata> ReadHeifSourceMetadata(const QString& source) {
         return std::nullopt;
     SourceMetadata metadata;
     metadata.exif = std::move(heif->exif);
+    metadata.storedExif = heif->exifBlock;
     metadata.xmp = std::move(heif->xmp);
     if (detail::IsRgbIccProfile(reinterpret_cast<const unsigned char*>(heif->icc.constData()), long(heif->icc.size())))
         metadata.icc = heif->icc;
@@ -88,6 +99,11 @@ SourceMetadata ReadSourceMetadata(const QString& source) {
     auto input = detail::OpenExiv2File(source);
     input->readMetadata();
     SourceMetadata metadata{input->exifData(), input->iptcData(), input->xmpData(), {}};
+    if (input->mimeType() == "image/jpeg") {
+        metadata.jpeg = detail::ReadJpegHeader(source);
+        if (metadata.jpeg)
+            metadata.storedExif = metadata.jpeg->exif;
+    }
     if (input->iccProfileDefined()) {
         const Exiv2::DataBuf* icc = input->iccProfile();
         if (detail::IsRgbIccProfile(icc->pData_, icc->size_))
@@ -155,10 +171,6 @@ void EraseWhere(Metadata& data, Predicate erase) {
     }
 }
 
-void EraseXmpWithPrefix(Exiv2::XmpData& xmp, const std::string& prefix) {
-    EraseWhere(xmp, [&prefix](const Exiv2::Xmpdatum& datum) { return StartsWith(datum.key(), prefix.c_str()); });
-}
-
 bool IsPositionInXmp(const std::string& key) {
     // exifEX holds the GPS fields Exif 2.3 added; the IPTC Extension's location
     // structures may carry coordinates and addresses of where the photo was taken.
@@ -176,8 +188,15 @@ void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::Ip
         return;
     case MetadataChoice::AuthorAndCopyright:
         EraseWhere(exif, [](const Exiv2::Exifdatum& datum) {
+            // Besides the two texts, what a JPEG's Exif must hold to be valid: it says
+            // nothing about the photographer, the camera or the place.
+            static const char* const kKept[] = {
+                "Exif.Image.Artist",          "Exif.Image.Copyright",          "Exif.Image.Orientation",
+                "Exif.Image.XResolution",     "Exif.Image.YResolution",        "Exif.Image.ResolutionUnit",
+                "Exif.Image.YCbCrPositioning", "Exif.Photo.ExifVersion",       "Exif.Photo.ComponentsConfiguration",
+                "Exif.Photo.FlashpixVersion", "Exif.Photo.ColorSpace"};
             const std::string key = datum.key();
-            return key != "Exif.Image.Artist" && key != "Exif.Image.Copyright" && key != "Exif.Image.Orientation";
+            return std::none_of(std::begin(kKept), std::end(kKept), [&key](const char* kept) { return key == kept; });
         });
         EraseWhere(iptc, [](const Exiv2::Iptcdatum& datum) {
             const std::string key = datum.key();
@@ -192,6 +211,51 @@ void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::Ip
             return key != "Xmp.dc.creator" && key != "Xmp.dc.rights";
         });
         return;
+    }
+}
+
+// Tags that hold or point to an image of the photograph: the thumbnail directory, the
+// previews maker notes keep (where exiv2's own preview search looks, and the like of them
+// in the maker notes it reads by name) and the further images of a TIFF-like file.
+bool IsEmbeddedImageTag(const Exiv2::Exifdatum& datum) {
+    const std::string group = datum.groupName();
+    if (group == "Thumbnail" || group == "NikonPreview" || group == "SamsungPreview" || group == "Image2" ||
+        group == "Image3" || StartsWith(group, "SubImage") || StartsWith(group, "SubThumb"))
+        return true;
+    if (group == "Image" || group == "Photo" || group == "Iop" || group == "GPSInfo")
+        return false;
+    static const char* const kNames[] = {"PreviewImage",     "PreviewImageStart", "PreviewImageLength",
+                                         "PreviewOffset",    "PreviewLength",     "ThumbnailImage",
+                                         "ThumbnailOffset",  "ThumbnailLength",   "Thumbnail",
+                                         "JpgFromRaw",       "JPEGInterchangeFormat", "JPEGInterchangeFormatLength"};
+    const std::string name = datum.tagName();
+    return std::any_of(std::begin(kNames), std::end(kNames), [&name](const char* n) { return name == n; });
+}
+
+bool IsEmbeddedImageInXmp(const std::string& key) {
+    // xmp:Thumbnails and every other xmpGImg image; Google's camera keeps the photo as
+    // taken (before its lens blur) in GImage:Data.
+    return StartsWith(key, "Xmp.xmp.Thumbnails") || key.find("xmpGImg:image") != std::string::npos ||
+           key == "Xmp.GImage.Data" || key == "Xmp.GImage.Mime";
+}
+
+// exiv2 reads an IPTC time stored without its zone ("HHMMSS", as some programs write it)
+// as one at +00:00 and writes the zone: such a time goes out as it was stored.
+void KeepStoredIptcTimes(Exiv2::IptcData& iptc, const QByteArray& photoshop) {
+    std::vector<detail::IptcTime> times = detail::IptcTimesOf(photoshop);
+    if (times.empty())
+        return;
+    for (Exiv2::Iptcdatum& datum : iptc) {
+        const auto stored = std::find_if(times.begin(), times.end(), [&datum](const detail::IptcTime& time) {
+            return time.record == int(datum.record()) && time.dataset == int(datum.tag());
+        });
+        if (stored == times.end())
+            continue;
+        if (stored->stored.size() == 6) {
+            const Exiv2::StringValue asStored(stored->stored.toStdString());
+            datum.setValue(&asStored);
+        }
+        times.erase(stored);
     }
 }
 
@@ -213,8 +277,11 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
     Exiv2::ExifData& exif = tags.exif;
     Exiv2::XmpData& xmp = tags.xmp;
     ApplyMetadataChoice(choice, exif, tags.iptc, xmp);
+    if (source.jpeg)
+        KeepStoredIptcTimes(tags.iptc, source.jpeg->photoshop);
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
+        EraseWhere(exif, IsEmbeddedImageTag);
         if (orientation == Orientation::Upright)
             exif["Exif.Image.Orientation"] = uint16_t(1);
         exif["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
@@ -237,7 +304,7 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
         setIfPresent("Xmp.exif.PixelYDimension", std::to_string(size.height()));
         setIfPresent("Xmp.tiff.ImageWidth", std::to_string(size.width()));
         setIfPresent("Xmp.tiff.ImageLength", std::to_string(size.height()));
-        EraseXmpWithPrefix(xmp, "Xmp.xmp.Thumbnails");  // a preview of the unmarked photo
+        EraseWhere(xmp, [](const Exiv2::Xmpdatum& datum) { return IsEmbeddedImageInXmp(datum.key()); });
     }
 
     if ((format == "webp" || detail::IsHeifFormat(format)) && !tags.iptc.empty()) {
@@ -248,6 +315,46 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
                 xmp.add(datum);
     }
     return tags;
+}
+
+// The source's Exif block as stored, edited in place for the output; empty when there
+// is none to keep, or it cannot be edited so (exiv2's rebuilt block is taken then).
+QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice choice, Orientation orientation,
+                    bool imageSize) {
+    // With only the author kept, the maker note goes anyway: exiv2's block is right.
+    if (source.storedExif.isEmpty() || source.exif.empty() || choice == MetadataChoice::AuthorAndCopyright)
+        return {};
+    detail::ExifEdit edit;
+    if (orientation == Orientation::Upright)
+        edit.orientation = 1;
+    edit.pixelSize = size;
+    edit.imageSize = imageSize;
+    edit.removeGps = choice == MetadataChoice::WithoutGps;
+    return detail::EditedExif(source.storedExif, edit).value_or(QByteArray());
+}
+
+// The finished JPEG's segments ahead of its image data: the source's Exif block as
+// stored, else exiv2's with every embedded image blanked; the source's JFIF segment
+// (its density) in place of the encoder's, and none when the source had none; the
+// source's Photoshop resources without their thumbnails.
+QByteArray WithSourceSegments(const QByteArray& written, const SourceMetadata& source, QSize size,
+                              MetadataChoice choice, Orientation orientation) {
+    QByteArray exif = KeptExif(source, size, choice, orientation, true);
+    if (exif.isEmpty()) {
+        exif = detail::ExifOfJpeg(written);
+        if (detail::BlankEmbeddedJpegs(exif, 8) == 0)
+            exif.clear();  // nothing to change
+    }
+    detail::HeaderSegments segments;
+    segments.exif = exif;
+    if (source.jpeg) {
+        segments.jfif = source.jpeg->jfif;
+        // Photoshop's other resources (resolution, print settings, ...) stay with the photo.
+        if (choice != MetadataChoice::AuthorAndCopyright && !source.jpeg->photoshop.isEmpty())
+            segments.photoshop =
+                detail::PhotoshopResourcesFor(source.jpeg->photoshop, detail::PhotoshopOfJpeg(written));
+    }
+    return detail::WithHeaderSegments(written, segments);
 }
 
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
@@ -281,6 +388,12 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     QByteArray bytes(reinterpret_cast<const char*>(written), qsizetype(length));
     io.munmap();
     io.close();
+    if (format == "jpeg")
+        return WithSourceSegments(bytes, source, size, choice, orientation);
+    if (format == "png")
+        return detail::WithPngExif(bytes, KeptExif(source, size, choice, orientation, true));
+    if (format == "webp")
+        return detail::WithWebPExif(bytes, KeptExif(source, size, choice, orientation, true));
     return bytes;
 }
 
@@ -294,10 +407,12 @@ std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& form
     if (source.carriesTags()) {
         detail::EnsureExiv2Ready();
         const OutputTags tags = TagsForOutput(source, format, image.size(), choice);
-        if (!tags.exif.empty()) {
+        exifBlock = KeptExif(source, image.size(), choice, Orientation::Upright, true);
+        if (exifBlock.isEmpty() && !tags.exif.empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, tags.exif);
             exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+            detail::BlankEmbeddedJpegs(exifBlock, 8);
         }
         if (!tags.xmp.empty()) {
             std::string packet;

@@ -33,7 +33,9 @@ enum class MetadataChoice {
     WithoutGps,          // all but the position: the Exif GPS directory, XMP exif:GPS* and
                          // the IPTC Extension's location structures
     AuthorAndCopyright,  // only Artist/Copyright (Exif), Creator/Rights (XMP dc), By-line/
-                         // CopyrightNotice (IPTC); orientation 1 and the colour profile stay
+                         // CopyrightNotice (IPTC); orientation 1, the colour profile and
+                         // the Exif fields a JPEG needs to be valid (version, resolution,
+                         // colour space) stay
 };
 
 // What happens when the output's name is taken.
@@ -91,7 +93,11 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // Metadata (JPEG, PNG, TIFF, WebP, HEIC and AVIF output): the source's Exif, IPTC and XMP
 // (as much of them as `options.metadata` keeps), with the
 // orientation set to 1 (the pixels are upright) and the pixel dimensions of `image`; no
-// embedded thumbnail (it would show the photograph without the watermark). The colour
+// embedded image of the photograph (it would show it without the watermark): no Exif
+// thumbnail, no maker-note preview, no XMP thumbnail, and nothing of the source's other
+// segments (MPF images, FlashPix and Photoshop thumbnails, data after its end). A JPEG or
+// HEIF source's Exif block goes onto JPEG, PNG, WebP and HEIF output as stored, changed
+// in place, so that its maker note stays whole; its previews are blanked there. The colour
 // profile is `image`'s colour space, else the source's profile; a profile that is not
 // an RGB profile (CMYK, grey) is never put on the RGB output.
 //

@@ -34,6 +34,7 @@ QByteArray ExifNamingArtist(const char* artist) {
     Exiv2::ExifData exif;
     exif["Exif.Image.Artist"] = std::string(artist);
     exif["Exif.Image.Orientation"] = uint16_t(1);
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(4032);  // as the phone stored it
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
     return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
