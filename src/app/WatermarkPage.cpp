@@ -256,7 +256,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         stepKey(stepArea, QKeySequence(Qt::Key_PageUp), Qt::WidgetWithChildrenShortcut, false);
         stepKey(stepArea, QKeySequence(Qt::Key_PageDown), Qt::WidgetWithChildrenShortcut, true);
     }
-    // A turn of the mouse wheel zooms one view: the bar follows it.
+    // Before and after are compared pixel for pixel: whatever zooms or moves one view
+    // (wheel, keys, drag, pinch) moves the other, and the bar shows their one zoom.
+    LinkViews(originalView, previewView);
     for (ZoomImageView* view : {originalView, previewView})
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
@@ -431,6 +433,8 @@ void WatermarkPage::updatePhotoStepBar() {
 
 void WatermarkPage::loadShownPhoto() {
     updatePhotoStepBar();
+    photoUnreadable_ = false;
+    photoProblem_.clear();
     originalView->clear();
     previewView->clear();
     originalMessage->showMessage(LoadingText());
@@ -443,31 +447,41 @@ void WatermarkPage::ensurePreviewRenderer() {
     if (previewRenderer_) return;
     previewRenderer_ = new PreviewRenderer(this);
     PreviewRenderer* r = previewRenderer_;
+    // A photograph read afresh starts fitted; a new rendering of the same one keeps the
+    // zoom and the part shown, so a setting can be judged at 100 % where it matters.
     connect(r, &PreviewRenderer::originalReady, this, [this](const ImagePyramid& original) {
         originalView->setImage(original);
         fitViews();
         // An empty original is followed by the reason it could not be read.
         if (!original.image.isNull()) originalMessage->clearMessage();
+        photoUnreadable_ = original.image.isNull();
     });
     connect(r, &PreviewRenderer::previewReady, this, [this](const ImagePyramid& preview) {
         previewView->setImage(preview);
-        fitViews();
+        if (zoomSlider->value() <= 0 || originalView->image().size() != preview.image.size())
+            fitViews();
+        else
+            previewView->showSameAs(*originalView);
         previewMessage->clearMessage();
     });
     connect(r, &PreviewRenderer::renderFailed, this, &WatermarkPage::renderFailed);
     connect(r, &PreviewRenderer::captionReady, startButton, &QPushButton::setText);
     // Never reset between renderings: the bar keeps the last value reported.
     connect(r, &PreviewRenderer::progressChanged, previewProgressBar, &QProgressBar::setValue);
-    // Every rendering ends with both views fitted, undoing a zoom; the zoom bar stays.
-    connect(r, &PreviewRenderer::renderingFinished, this, &WatermarkPage::fitViews);
 }
 
 // The view shows the reason instead of an outdated watermark; the bar does not stay
 // half-way as if something were still coming.
+//
+// A photograph that cannot be read stays the reason until another one is shown: later
+// renderings (another watermark, a text) only find that no photograph is loaded, which
+// would hide why.
 void WatermarkPage::renderFailed(const QString& reason) {
+    if (photoUnreadable_ && photoProblem_.isEmpty()) photoProblem_ = reason;
+    const QString shown = photoProblem_.isEmpty() ? reason : photoProblem_;
     previewView->clear();
-    previewMessage->showMessage(reason);
-    if (originalView->image().isNull()) originalMessage->showMessage(reason);
+    previewMessage->showMessage(shown);
+    if (originalView->image().isNull()) originalMessage->showMessage(shown);
     previewProgressBar->setValue(0);
 }
 

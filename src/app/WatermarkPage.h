@@ -165,6 +165,9 @@ private:
     PhotoStepper stepper_;
     QString watermarkFile_;
     bool textChosen_ = false;
+    // The photograph shown could not be read, and why: kept until another is shown.
+    bool photoUnreadable_ = false;
+    QString photoProblem_;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;
