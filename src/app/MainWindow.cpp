@@ -9,6 +9,7 @@
 #include "app/UserGuide.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "batch/OutputChoices.h"
 #include "selection/FolderTree.h"
 #include "selection/ThumbnailGrid.h"
 
@@ -56,14 +57,20 @@ bool AskQuestion(QWidget* parent, const QString& text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-// Whether `folder` is the folder one of the photographs lies in: writing there would skip
-// every photograph, since each finds itself under its own name.
-bool HoldsAPhoto(const QString& folder, const QStringList& photos) {
+// How many photographs would find themselves in `folder` under the name they are to be
+// written as, and so be skipped: those lying there whose name neither a suffix nor another
+// format changes. A taken name given a new number skips none.
+int PhotosSkippedInOwnFolder(const QString& folder, const QStringList& photos, const OutputChoices& choices) {
     const QString target = QFileInfo(folder).canonicalFilePath();
-    if (target.isEmpty()) return false;
-    for (const QString& photo : photos)
-        if (QFileInfo(QFileInfo(photo).absolutePath()).canonicalFilePath() == target) return true;
-    return false;
+    if (target.isEmpty() || choices.onConflict != imaging::NameConflict::Skip) return 0;
+    int skipped = 0;
+    for (const QString& photo : photos) {
+        const QFileInfo file(photo);
+        if (QFileInfo(file.absolutePath()).canonicalFilePath() == target &&
+            OutputFileName(photo, choices) == file.fileName())
+            ++skipped;
+    }
+    return skipped;
 }
 
 // The local files among the addresses of a drag; other addresses (web pages) are not ours.
@@ -313,14 +320,23 @@ std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
         return AskForOutputFolder(parent, startFolder);
     });
     const std::optional<QString> folder = ask(this);
-    if (!folder || !HoldsAPhoto(*folder, photos)) return folder;
+    if (!folder) return folder;
+    const int skipped = PhotosSkippedInOwnFolder(*folder, photos, watermarkPage->outputChoices());
+    if (skipped == 0) return folder;
 
     const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
     const QString shown = QDir::toNativeSeparators(*folder);
-    if (!question(this, tr("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
-                        "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
-                        "Den Unterordner „%2“ anlegen und verwenden?")
-                            .arg(shown, kSameFolderSubfolder)))
+    const QString consequence =
+        skipped == photos.size()
+            ? tr("Die Fotos behielten dort ihren Namen (kein Zusatz, gleiches Format); vorhandene Dateien werden "
+                 "nie überschrieben, daher würde dort kein Foto geschrieben.")
+            : tr("%1 von %2 Fotos behielten dort ihren Namen (kein Zusatz, gleiches Format); vorhandene Dateien "
+                 "werden nie überschrieben, daher würden sie übersprungen.")
+                  .arg(skipped)
+                  .arg(photos.size());
+    if (!question(this, tr("Der Zielordner „%1“ ist der Ordner der Fotos.").arg(shown) + QLatin1Char(' ') +
+                            consequence + QStringLiteral("\n\n") +
+                            tr("Den Unterordner „%1“ anlegen und verwenden?").arg(kSameFolderSubfolder)))
         return std::nullopt;
     const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);
     if (!QDir().mkpath(subfolder)) {
@@ -341,9 +357,9 @@ void MainWindow::runEnded(RunEnd end, const QString& message, const QString& sum
         if (!closeAfterRun_) inform(this, summary);
         break;
     case RunEnd::Cancelled:
-        // Closing the window cancels the run too; that needs no message.
+        // Also when closing: the user must learn how many photographs were not written.
         // The runner's word for it is German data; the window says it in its own language.
-        if (!closeAfterRun_) inform(this, tr("Verarbeitung abgebrochen") + QStringLiteral("\n\n") + summary);
+        inform(this, tr("Verarbeitung abgebrochen") + QStringLiteral("\n\n") + summary);
         break;
     case RunEnd::Failed:
         // Shown even while closing: the user must learn that a photograph was not written.
@@ -358,9 +374,17 @@ void MainWindow::runEnded(RunEnd end, const QString& message, const QString& sum
 // and written whole, then the window closes. The window stays responsive meanwhile.
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (processingPage->isRunning()) {
+        event->ignore();
+        if (closeAfterRun_) return;  // asked already: the photographs under way are being finished
+        const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
+        if (!question(this, tr("Die Verarbeitung läuft noch. Abbrechen und schließen?"))) return;
+        // The run may have ended while the question was open.
+        if (!processingPage->isRunning()) {
+            close();
+            return;
+        }
         closeAfterRun_ = true;
         cancelProcessing();
-        event->ignore();
         return;
     }
     saveRemembered();
