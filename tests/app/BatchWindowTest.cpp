@@ -560,6 +560,28 @@ private slots:
         QCOMPARE(later.lastOutputFolder(), out);
     }
 
+    // A JPEG that keeps its blocks reports only an eighth of itself for display: the last
+    // page shows the written file read at the view's size instead, never 80 x 60 blown up.
+    void processedPhotoAtTheViewsSize() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        QVERIFY(photo.save(QDir(in).filePath("gross.jpg"), "JPEG", 90));
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        fx.folderAnswer = out;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY(!f.processingPage->processedView->image().isNull());
+        QCOMPARE(f.processingPage->processedView->image().size(), QSize(640, 480));
+    }
+
     // "Abbruch" says at once that it was heard: the button turns into "Wird abgebrochen …"
     // and the caption says the photograph under way is still finished; the next run
     // starts with the button as it was.
