@@ -156,15 +156,21 @@ void MainWindow::restoreRemembered() {
     bool known = false;
     const int thumbnailSize = settings->value(QStringLiteral("selection/thumbnailSize")).toInt(&known);
     if (known) selectionPage->thumbnailGrid->setThumbnailSize(thumbnailSize);
+    rememberedFolder_ = selectionPage->thumbnailGrid->folder();
+    rememberedThumbnailSize_ = selectionPage->thumbnailGrid->thumbnailSize();
     watermarkPage->restoreRemembered(*settings);
 }
 
+// Only what this window changed: the window closed last must not take back what another
+// one set. The watermark page has written its changes as they were made.
 void MainWindow::saveRemembered() {
     const std::unique_ptr<QSettings> settings = OpenSettings();
     settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
-    settings->setValue(QStringLiteral("selection/folder"), selectionPage->thumbnailGrid->folder());
-    settings->setValue(QStringLiteral("selection/thumbnailSize"), selectionPage->thumbnailGrid->thumbnailSize());
-    watermarkPage->saveRemembered(*settings);
+    RememberIfChanged(*settings, QStringLiteral("selection/folder"), rememberedFolder_,
+                      selectionPage->thumbnailGrid->folder());
+    RememberIfChanged(*settings, QStringLiteral("selection/thumbnailSize"), rememberedThumbnailSize_,
+                      selectionPage->thumbnailGrid->thumbnailSize());
+    watermarkPage->rememberChanges();
 }
 
 void MainWindow::buildMenu() {

@@ -160,10 +160,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         if (const std::optional<textmark::TextMark> last = textmark::RestoreTextMark(*OpenSettings()))
             textMarkPanel->setTextMark(*last);
     }
+    rememberedText_ = textMarkPanel->textMark();
     textMarkPanel->hide();
     layout->addWidget(textMarkPanel, Dock::Bottom);
     connect(textMarkPanel, &TextMarkPanel::changed, this, [this] {
-        textmark::StoreTextMark(*OpenSettings(), textMarkPanel->textMark());
+        const std::unique_ptr<QSettings> settings = OpenSettings();
+        const textmark::TextMark now = textMarkPanel->textMark();
+        const textmark::TextMark stored = textmark::RestoreTextMark(*settings).value_or(rememberedText_);
+        textmark::StoreTextMark(*settings, MergedChanges(stored, rememberedText_, now));
+        rememberedText_ = now;
         startPreview(false);
     });
 
@@ -262,6 +267,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     for (ZoomImageView* view : {originalView, previewView})
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
+    connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
     visibilityLabel->setBuddy(visibilitySlider);
@@ -331,15 +337,29 @@ void WatermarkPage::applyPreset(const Preset& preset) {
     if (stepper_.count() > 0) startPreview(false);
 }
 
-void WatermarkPage::saveRemembered(QSettings& settings) const {
+// The own file is kept apart from the preset: once deleted it would make the whole
+// preset unreadable.
+Preset WatermarkPage::rememberedPreset() const {
     Preset preset = currentPreset();
-    const bool ownInUse = preset.watermark.kind == PresetWatermark::Kind::File;
-    // The own file is kept apart: once deleted it would make the whole preset unreadable.
-    if (ownInUse) preset.watermark = {};
-    settings.setValue(QStringLiteral("watermark/ownFile"), ownWatermarkFile_);
-    settings.setValue(QStringLiteral("watermark/ownInUse"), ownInUse);
-    settings.setValue(QStringLiteral("watermark/ownFolder"), ownWatermarkFolder_);
-    WritePreset(LastSessionPath(), preset);  // not kept is no reason to bother the user
+    if (preset.watermark.kind == PresetWatermark::Kind::File) preset.watermark = {};
+    return preset;
+}
+
+void WatermarkPage::rememberChanges() {
+    if (!remembering_) return;
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    const bool ownInUse = currentPreset().watermark.kind == PresetWatermark::Kind::File;
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownFile"), rememberedOwn_.file, ownWatermarkFile_);
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownInUse"), rememberedOwn_.inUse, ownInUse);
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownFolder"), rememberedOwn_.folder, ownWatermarkFolder_);
+    rememberedOwn_ = {ownWatermarkFile_, ownInUse, ownWatermarkFolder_};
+    const Preset now = rememberedPreset();
+    if (now == rememberedPreset_) return;
+    // Another window may have written since: only what changed here goes over it.
+    Preset stored = rememberedPreset_;
+    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored)) stored = rememberedPreset_;
+    WritePreset(LastSessionPath(), MergedChanges(stored, rememberedPreset_, now));  // not kept is no reason to bother the user
+    rememberedPreset_ = now;
 }
 
 void WatermarkPage::restoreRemembered(const QSettings& settings) {
@@ -347,16 +367,23 @@ void WatermarkPage::restoreRemembered(const QSettings& settings) {
     Preset preset;
     if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
-    if (own.isEmpty() || !QFileInfo(own).isFile()) return;
-    const QString inUse = watermarkFile_;
-    const int entry = watermarkList->currentIndex();
-    useOwnWatermark(own);
-    if (!settings.value(QStringLiteral("watermark/ownInUse")).toBool()) {
-        watermarkFile_ = inUse;
-        watermarkList->setCurrentIndex(entry);
+    const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
+    rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
+    if (!own.isEmpty() && QFileInfo(own).isFile()) {
+        const QString inUse = watermarkFile_;
+        const int entry = watermarkList->currentIndex();
+        useOwnWatermark(own);
+        if (!ownInUse) {
+            watermarkFile_ = inUse;
+            watermarkList->setCurrentIndex(entry);
+        }
+        updateListToolTip();
+        presetBar->settingsChanged();
     }
-    updateListToolTip();
-    presetBar->settingsChanged();
+    // From here on every change is written when it is made, against what was read here.
+    rememberedPreset_ = rememberedPreset();
+    rememberedOwn_.folder = ownWatermarkFolder_;
+    remembering_ = true;
 }
 
 QString WatermarkPage::programDir() const {
@@ -566,6 +593,7 @@ void WatermarkPage::watermarkChosen() {
 // waited before (a reload is kept): the preview always catches up.
 void WatermarkPage::startPreview(bool reload) {
     presetBar->settingsChanged();
+    rememberChanges();
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;
