@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -123,7 +124,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(processingPage, &ProcessingPage::quitRequested, this, &MainWindow::close);
     connect(processingPage, &ProcessingPage::runEnded, this, &MainWindow::runEnded);
     connect(processingPage, &ProcessingPage::openFolderRequested, this, [this](const QString& folder) {
-        if (urlOpener_) urlOpener_(QUrl::fromLocalFile(folder));
+        // Without a file manager nothing would happen at all: the message names the folder,
+        // so it can be found by hand.
+        if (urlOpener_ && urlOpener_(QUrl::fromLocalFile(folder))) return;
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, tr("Der Ordner „%1“ kann nicht geöffnet werden: es ist kein Dateimanager eingerichtet, "
+                          "der ihn zeigen könnte.")
+                           .arg(QDir::toNativeSeparators(folder)));
     });
 
     // The pages are laid out while the watermark page is in front, as designed; then the
@@ -317,11 +324,13 @@ void MainWindow::startProcessing() {
 }
 
 std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
-    // Open where the user wrote last time, else in the photographs' folder (a sub-folder
-    // is one click away), never in the process's working directory.
-    const QString startFolder = !lastOutputFolder_.isEmpty() && QFileInfo(lastOutputFolder_).isDir()
-                                    ? lastOutputFolder_
-                                    : selectionPage->thumbnailGrid->folder();
+    // Open where the user wrote last time, else in the Pictures folder (opening in the
+    // photographs' own folder invited writing where every photograph finds its own name),
+    // never in the process's working directory.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString startFolder = !lastOutputFolder_.isEmpty() && QFileInfo(lastOutputFolder_).isDir() ? lastOutputFolder_
+                                : QFileInfo(pictures).isDir()                                       ? pictures
+                                                                      : selectionPage->thumbnailGrid->folder();
     const FolderDialog ask = folderDialog_ ? folderDialog_ : FolderDialog([startFolder](QWidget* parent) {
         return AskForOutputFolder(parent, startFolder);
     });

@@ -153,8 +153,15 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     paceTimer->setInterval(1000);
     connect(paceTimer, &QTimer::timeout, this, &ProcessingPage::updateProgressText);
 
-    processedView->setAccessibleName(tr("Verarbeitetes Foto"));
-    ChainTabOrder({progressBar, cancelButton, openFolderButton, newFilesButton, quitButton, processedView, resultList});
+    Describe(processedView, tr("Verarbeitetes Foto"), tr("Das zuletzt geschriebene Foto"));
+    Describe(resultList, tr("Ergebnisse"),
+             tr("Eine Zeile je Foto: Foto, Status und geschriebener Name; Strg+C kopiert die gewählten Zeilen"));
+    Describe(cancelButton, {}, tr("Nach den begonnenen Fotos aufhören; diese werden fertig geschrieben (Esc)"));
+    Describe(quitButton, {}, tr("Bildsiegel beenden"));
+    Describe(newFilesButton, {}, tr("Zurück zur Wahl der Fotos"));
+    Describe(openFolderButton, {}, tr("Den Zielordner im Dateimanager zeigen"));
+    // Reading order: the photo and the list above, the bar and its buttons below.
+    ChainTabOrder({processedView, resultList, progressBar, cancelButton, openFolderButton, newFilesButton, quitButton});
 }
 
 void ProcessingPage::resizeEvent(QResizeEvent* event) {

@@ -101,6 +101,12 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
 
     setTextMark({});
 
+    Describe(templateEdit, tr("Text des Bildsiegels"), templateEdit->toolTip());
+    Describe(insertFieldButton, {}, tr("Ein Feld aus den Metadaten des Fotos in den Text einfügen"));
+    Describe(fontSizeBox, tr("Schriftgröße"), fontSizeBox->toolTip());
+    Describe(colourButton, tr("Textfarbe"), colourButton->toolTip());
+    Describe(outlineWidthBox, tr("Umrissbreite"), outlineWidthBox->toolTip());
+    Describe(outlineColourButton, tr("Umrissfarbe"), outlineColourButton->toolTip());
     connect(templateEdit, &QPlainTextEdit::textChanged, this, &TextMarkPanel::templateEdited);
     connect(fontFamilyBox, &QFontComboBox::currentFontChanged, this, [this] {
         fillStyles(fontStyleBox->currentText());

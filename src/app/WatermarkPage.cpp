@@ -278,9 +278,11 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
+    describeControls();
     const auto& p = positionButtons;
     const OutputChoicesRow* o = outputRow;
-    ChainTabOrder({zoomSlider, previewView, originalView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
+    // Reading order: the views left to right, the step bar under them, then the settings.
+    ChainTabOrder({originalView, zoomSlider, previewView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
                    sizeReferenceList, tileCheckBox, o->longestSideBox, o->formatList,
@@ -636,6 +638,19 @@ void WatermarkPage::showZoom(double percent) {
     const QSignalBlocker blockBar(zoomSlider);
     zoomSlider->setValue(std::min(shown, zoomSlider->maximum()));
     zoomLabel->setText(ZoomText(shown));
+}
+
+void WatermarkPage::describeControls() {
+    Describe(originalView, tr("Original"), tr("Das Foto, wie es ist; Mausrad, Ziehen, + und − wirken auf beide Ansichten"));
+    Describe(previewView, tr("Vorschau"), tr("Das Foto mit Bildsiegel, wie es geschrieben wird"));
+    Describe(zoomSlider, tr("Zoom"), tr("Maßstab beider Ansichten; ganz oben: einpassen"));
+    Describe(visibilitySlider, {}, tr("Von unsichtbar bis voll deckend"));
+    Describe(marginSpinBox, tr("Rand"), marginSpinBox->toolTip());
+    Describe(sizeSpinBox, tr("Größe"), sizeSpinBox->toolTip());
+    Describe(backButton, {}, tr("Zurück zur Wahl der Fotos; die Einstellungen bleiben"));
+    // Its caption, which counts the photographs, is its name; it has one from the start.
+    if (startButton->text().isEmpty()) startButton->setText(ProcessButtonCaption(0));
+    Describe(startButton, {}, tr("Fragt nach dem Zielordner und schreibt alle gewählten Fotos mit Bildsiegel (Alt+V)"));
 }
 
 }  // namespace bildsiegel

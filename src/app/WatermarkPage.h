@@ -164,6 +164,7 @@ private:
     // Empties the views and has the photograph now shown read and previewed.
     void loadShownPhoto();
     void updatePhotoStepBar();
+    void describeControls();
 
     DockLayout* viewLayout_ = nullptr;
     PhotoStepper stepper_;

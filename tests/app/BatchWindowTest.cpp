@@ -354,6 +354,12 @@ private slots:
         QVERIFY(!f.processingPage->openFolderButton->isHidden());
         f.processingPage->openFolderButton->click();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+        QVERIFY(fx.errors.isEmpty());
+        // No file manager to start: a message names the folder instead of nothing at all.
+        f.setUrlOpener([](const QUrl&) { return false; });
+        f.processingPage->openFolderButton->click();
+        QCOMPARE(fx.errors.size(), 1);
+        QVERIFY2(fx.errors[0].contains(QDir::toNativeSeparators(out)), qPrintable(fx.errors[0]));
     }
 
     // The keyboard alone: Enter on the first page goes on as ">>Weiter" does, Alt+V starts,

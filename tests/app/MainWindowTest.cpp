@@ -314,10 +314,17 @@ private slots:
     void forwardNeedsAChosenPhotograph() {
         auto f = shownForm();
         openFolder(*f, newFolder(sevenImages()));
+        QVERIFY(f->selectionPage->forwardButton->isEnabled());  // the folder's first photograph
         f->selectionPage->selectNoneButton->click();
         QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
+        // Out of reach, and saying why.
+        QVERIFY(!f->selectionPage->forwardButton->isEnabled());
+        QVERIFY(f->selectionPage->forwardButton->toolTip().startsWith("Zuerst mindestens ein Foto wählen"));
         f->selectionPage->forwardButton->click();
         QCOMPARE(f->pageStack->currentIndex(), 0);
+        clickThumbnail(*f, 1);
+        QVERIFY(f->selectionPage->forwardButton->isEnabled());
+        f->selectionPage->selectNoneButton->click();
         // A double click on an empty spot chooses nothing and so moves nowhere either.
         QTest::mouseDClick(f->selectionPage->thumbnailGrid->viewport(), Qt::LeftButton, {},
                            f->selectionPage->thumbnailGrid->viewport()->rect().bottomRight() - QPoint(3, 3));

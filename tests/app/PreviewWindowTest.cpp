@@ -5,6 +5,7 @@
 #include "selection/FolderTree.h"
 #include "app/MainWindow.h"
 #include "app/PhotoStepper.h"
+#include "app/RememberedSettings.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/ViewMessage.h"
@@ -101,6 +102,12 @@ class PreviewWindowTest : public QObject {
     }
 
 private slots:
+    // A window writes every setting as it changes: each test starts from the defaults.
+    void init() {
+        OpenSettings()->clear();
+        QFile::remove(LastSessionPath());
+    }
+
     void initTestCase() {
         QVERIFY2(QFile::exists(DefaultWatermarkPath(QCoreApplication::applicationDirPath())),
                  "the example watermarks are built beside the test");
