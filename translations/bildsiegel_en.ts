@@ -1089,6 +1089,42 @@ SIGTERM: photos under way are finished, no more are started.
         <source>Umrissfarbe</source>
         <translation>Outline colour</translation>
     </message>
+    <message>
+        <source>Jahr</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>date</translation>
+    </message>
+    <message>
+        <source>Uhrzeit</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>Fotograf</source>
+        <translation>photographer</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Kamera</source>
+        <translation>camera</translation>
+    </message>
+    <message>
+        <source>Objektiv</source>
+        <translation>lens</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>title</translation>
+    </message>
+    <message>
+        <source>Dateiname</source>
+        <translation>file name</translation>
+    </message>
 </context>
 <context>
     <name>bildsiegel::WatermarkPage</name>

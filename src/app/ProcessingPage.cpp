@@ -118,8 +118,10 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     resultList->resize(kResultListDesignWidth, 389);
     resultList->setColumnCount(3);
     resultList->setHeaderLabels({tr("Foto"), tr("Status"), tr("Geschrieben als")});
-    // The three columns share the list's width, which follows the window's.
+    // The names share the list's width, which follows the window's; the status takes what
+    // it needs, up to a share of it (a long reason is in the tooltip).
     resultList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    resultList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     resultList->setRootIsDecorated(false);
     resultList->setItemsExpandable(false);
     resultList->setUniformRowHeights(true);
@@ -167,7 +169,9 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
 void ProcessingPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Reasons and renamed files are long: the list takes a fixed share of a wide window.
-    pageLayout_->setExtent(resultList, std::max(kResultListDesignWidth, width() * 45 / 100));
+    const int listWidth = std::max(kResultListDesignWidth, width() * 45 / 100);
+    pageLayout_->setExtent(resultList, listWidth);
+    resultList->header()->setMaximumSectionSize(listWidth * 2 / 5);
 }
 
 // Tab-separated, one row a line, so the rows paste into a spreadsheet or a mail.

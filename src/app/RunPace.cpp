@@ -8,7 +8,7 @@ namespace bildsiegel {
 namespace {
 
 // Before this the run has mostly started workers and filled caches: no pace to go by.
-constexpr qint64 kMinRunMs = 2000;
+constexpr qint64 kMinRunMs = 1000;
 
 }  // namespace
 
