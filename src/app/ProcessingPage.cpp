@@ -383,13 +383,12 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     const int notWritten = std::max(0, count_ - started_);
     const QString summary = RunSummary(written_, skipped_, failed_, notWritten);
     auto* row = new QTreeWidgetItem(QStringList{tr("Ergebnis: %1").arg(summary)});
-    row->setFirstColumnSpanned(true);
     QFont bold = row->font(0);
     bold.setBold(true);
     row->setFont(0, bold);
     row->setToolTip(0, row->text(0));
     resultList->insertTopLevelItem(0, row);
-    row->setFirstColumnSpanned(true);
+    row->setFirstColumnSpanned(true);  // only once in the list
     // The time left has run out: only the count stays (none when no photograph started).
     paceTimer->stop();
     cancelling_ = false;
