@@ -924,16 +924,16 @@ SIGTERM: photos under way are finished, no more are started.
         <translation>Cancelling …</translation>
     </message>
     <message>
-        <source>Wird abgebrochen – die %1 begonnenen Fotos werden noch fertig geschrieben …</source>
-        <translation>Cancelling – the %1 photos under way are still being finished …</translation>
-    </message>
-    <message>
-        <source>Wird abgebrochen – das begonnene Foto wird noch fertig geschrieben …</source>
-        <translation>Cancelling – the photo under way is still being finished …</translation>
-    </message>
-    <message>
         <source>Ergebnis: %1</source>
         <translation>Result: %1</translation>
+    </message>
+    <message>
+        <source>Die %1 begonnenen Fotos werden noch fertig geschrieben …</source>
+        <translation>The %1 photos under way are still being finished …</translation>
+    </message>
+    <message>
+        <source>Das begonnene Foto wird noch fertig geschrieben …</source>
+        <translation>The photo under way is still being finished …</translation>
     </message>
 </context>
 <context>

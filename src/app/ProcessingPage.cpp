@@ -298,10 +298,9 @@ void ProcessingPage::updateProgressText() {
     if (!isRunning()) return;
     const int underWay = started_ - (written_ + skipped_ + failed_);
     if (cancelling_) {
-        progressLabel->setText(underWay > 1 ? tr("Wird abgebrochen – die %1 begonnenen Fotos werden noch fertig "
-                                                 "geschrieben …").arg(underWay)
-                                            : tr("Wird abgebrochen – das begonnene Foto wird noch fertig "
-                                                 "geschrieben …"));
+        // Short enough for the bar; the button says that it is cancelling.
+        progressLabel->setText(underWay > 1 ? tr("Die %1 begonnenen Fotos werden noch fertig geschrieben …").arg(underWay)
+                                            : tr("Das begonnene Foto wird noch fertig geschrieben …"));
         return;
     }
     if (started_ == 0) return;

@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStackedWidget>
@@ -602,12 +603,13 @@ private slots:
         ProcessingPage& page = *f.processingPage;
         fx.folderAnswer = out;
         QString button, caption;
-        bool enabled = true;
+        bool enabled = true, captionFits = false;
         auto cancelAtSecond = connect(page.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
             if (index != 1) return;
             page.cancelButton->click();
             button = page.cancelButton->text();
             caption = page.progressLabel->text();
+            captionFits = page.progressLabel->fontMetrics().horizontalAdvance(caption) <= page.progressBar->width();
             enabled = page.cancelButton->isEnabled();
         });
         QSignalSpy finished(page.batchRunner(), &BatchRunner::finished);
@@ -616,8 +618,10 @@ private slots:
         disconnect(cancelAtSecond);
         QCOMPARE(button, QStringLiteral("Wird abgebrochen …"));
         QVERIFY(!enabled);
-        QVERIFY2(caption.startsWith("Wird abgebrochen – ") && caption.contains("noch fertig geschrieben"),
+        QVERIFY2(caption.contains(QRegularExpression("^(Das begonnene Foto wird|Die \\d+ begonnenen Fotos werden) "
+                                                     "noch fertig geschrieben …$")),
                  qPrintable(caption));
+        QVERIFY(captionFits);
         QVERIFY(page.cancelButton->sizeHint().width() <= page.cancelButton->width() || page.cancelButton->isHidden());
         // The summary counts the photographs never started as not written.
         const int rows = int(Rows(page.resultList).size());
