@@ -264,8 +264,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     // Before and after are compared pixel for pixel: whatever zooms or moves one view
     // (wheel, keys, drag, pinch) moves the other, and the bar shows their one zoom.
     LinkViews(originalView, previewView);
-    for (ZoomImageView* view : {originalView, previewView})
+    for (ZoomImageView* view : {originalView, previewView}) {
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
+        connect(view, &ZoomImageView::fitRequested, this, &WatermarkPage::fitViews);
+    }
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
     connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });

@@ -236,10 +236,15 @@ void ZoomImageView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-// Plus and minus zoom about the middle as a notch of the wheel does; the arrows and
-// Page keys scroll as in any scroll area.
+// Plus and minus zoom about the middle as a notch of the wheel does, 0 asks to fit; the
+// arrows and Page keys scroll as in any scroll area.
 void ZoomImageView::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
+    if (key == Qt::Key_0) {
+        emit fitRequested();
+        event->accept();
+        return;
+    }
     if ((key == Qt::Key_Plus || key == Qt::Key_Minus) && !pyramid_.image.isNull()) {
         const double step = key == Qt::Key_Plus ? kWheelStep : 1.0 / kWheelStep;
         setZoom(zoom_ * step, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
@@ -279,6 +284,15 @@ void ZoomImageView::mouseReleaseEvent(QMouseEvent* event) {
     }
     dragging_ = false;
     viewport()->unsetCursor();
+    event->accept();
+}
+
+void ZoomImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit fitRequested();
     event->accept();
 }
 

@@ -45,6 +45,8 @@ signals:
     void zoomChanged(double percent);
     // The zoom or the part shown changed, by the wheel, a key, a drag, a pinch or a call.
     void viewChanged();
+    // A double click or the 0 key: the user wants the whole image again ("Einpassen").
+    void fitRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 

@@ -498,6 +498,17 @@ private slots:
         QVERIFY(sameView());
         QTest::keyClick(after, Qt::Key_Plus);
         QVERIFY(sameView());
+        // A double click on either view, or 0, fits both again.
+        QTest::mouseDClick(before->viewport(), Qt::LeftButton, Qt::NoModifier, before->viewport()->rect().center());
+        QCOMPARE(after->zoomPercent(), fitted);
+        QVERIFY(sameView());
+        QCOMPARE(page.zoomLabel->text(), QStringLiteral("Einpassen"));
+        QTest::keyClick(after, Qt::Key_Plus);
+        QVERIFY(before->zoomPercent() > fitted);
+        QTest::keyClick(after, Qt::Key_0);
+        QCOMPARE(before->zoomPercent(), fitted);
+        QTest::keyClick(after, Qt::Key_Plus);
+        QTest::keyClick(after, Qt::Key_Plus);
 
         // A new rendering keeps the zoom and the part shown.
         const double zoom = before->zoomPercent();
