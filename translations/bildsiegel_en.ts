@@ -219,6 +219,10 @@ SIGTERM: photos under way are finished, no more are started.
         <source>--%1 braucht %2, nicht „%3“.</source>
         <translation>--%1 needs %2, not “%3”.</translation>
     </message>
+    <message>
+        <source>Mehr dazu: bildsiegel-cli --help</source>
+        <translation>More: bildsiegel-cli --help</translation>
+    </message>
 </context>
 <context>
     <name>FileCount</name>
@@ -399,8 +403,8 @@ SIGTERM: photos under way are finished, no more are started.
 <context>
     <name>UserGuide</name>
     <message>
-        <source>Bildsiegel – Benutzerhandbuch</source>
-        <translation>Bildsiegel – User Guide</translation>
+        <source>Benutzerhandbuch</source>
+        <translation>User guide</translation>
     </message>
 </context>
 <context>
@@ -447,14 +451,6 @@ SIGTERM: photos under way are finished, no more are started.
         <source>Verarbeitung abgebrochen</source>
         <translation>Processing cancelled</translation>
     </message>
-    <message>
-        <source>Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie überschrieben, daher würde dort kein Foto geschrieben.
-
-Den Unterordner „%2“ anlegen und verwenden?</source>
-        <translation>The output folder “%1” is the folder of the photos. Existing files are never overwritten, so no photo would be written there.
-
-Create the subfolder “%2” and use it?</translation>
-    </message>
     <message numerus="yes">
         <source>… und %n weitere.</source>
         <translation>
@@ -473,6 +469,30 @@ Create the subfolder “%2” and use it?</translation>
     <message>
         <source>Nicht alles konnte geöffnet werden:</source>
         <translation>Not everything could be opened:</translation>
+    </message>
+    <message>
+        <source>Der Ordner „%1“ kann nicht geöffnet werden: es ist kein Dateimanager eingerichtet, der ihn zeigen könnte.</source>
+        <translation>The folder “%1” cannot be opened: no file manager is set up that could show it.</translation>
+    </message>
+    <message>
+        <source>Die Fotos behielten dort ihren Namen (kein Zusatz, gleiches Format); vorhandene Dateien werden nie überschrieben, daher würde dort kein Foto geschrieben.</source>
+        <translation>The photos would keep their names there (no suffix, same format); existing files are never overwritten, so no photo would be written there.</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Fotos behielten dort ihren Namen (kein Zusatz, gleiches Format); vorhandene Dateien werden nie überschrieben, daher würden sie übersprungen.</source>
+        <translation>%1 of %2 photos would keep their names there (no suffix, same format); existing files are never overwritten, so they would be skipped.</translation>
+    </message>
+    <message>
+        <source>Der Zielordner „%1“ ist der Ordner der Fotos.</source>
+        <translation>The output folder “%1” is the photos’ own folder.</translation>
+    </message>
+    <message>
+        <source>Den Unterordner „%1“ anlegen und verwenden?</source>
+        <translation>Create and use the subfolder “%1”?</translation>
+    </message>
+    <message>
+        <source>Die Verarbeitung läuft noch. Abbrechen und schließen?</source>
+        <translation>Processing is still running. Cancel and close?</translation>
     </message>
 </context>
 <context>
@@ -549,6 +569,18 @@ Create the subfolder “%2” and use it?</translation>
         <source>JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein JPEG-Foto mit seiner eigenen Qualität, andere Fotos mit 92.</source>
         <translation>JPEG quality of the written photos, 1 to 100. “As the original” writes a JPEG photo with its own quality, other photos with 92.</translation>
     </message>
+    <message>
+        <source>Längste Seite</source>
+        <translation>Longest side</translation>
+    </message>
+    <message>
+        <source>Qualität</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>Zusatz zum Dateinamen</source>
+        <translation>File name suffix</translation>
+    </message>
 </context>
 <context>
     <name>bildsiegel::PresetBar</name>
@@ -587,6 +619,18 @@ Create the subfolder “%2” and use it?</translation>
     <message>
         <source>Die Voreinstellung „%1“ löschen?</source>
         <translation>Delete the preset “%1”?</translation>
+    </message>
+    <message>
+        <source>Voreinstellung</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Alle Einstellungen dieser Seite unter einem Namen speichern</source>
+        <translation>Save every setting of this page under a name</translation>
+    </message>
+    <message>
+        <source>Die gewählte Voreinstellung löschen</source>
+        <translation>Delete the chosen preset</translation>
     </message>
 </context>
 <context>
@@ -635,20 +679,12 @@ Create the subfolder “%2” and use it?</translation>
         <translation>&amp;Open output folder</translation>
     </message>
     <message>
-        <source>Datei</source>
-        <translation>File</translation>
-    </message>
-    <message>
         <source>Status</source>
         <translation>Status</translation>
     </message>
     <message>
         <source>Verarbeitetes Foto</source>
         <translation>Processed photo</translation>
-    </message>
-    <message>
-        <source>Ergebnis</source>
-        <translation>Result</translation>
     </message>
     <message>
         <source>ok</source>
@@ -666,6 +702,66 @@ Create the subfolder “%2” and use it?</translation>
         <source>unbekannter Grund</source>
         <translation>unknown reason</translation>
     </message>
+    <message>
+        <source>, %1 nicht geschrieben</source>
+        <translation>, %1 not written</translation>
+    </message>
+    <message>
+        <source>Foto</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Geschrieben als</source>
+        <translation>Written as</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Das zuletzt geschriebene Foto</source>
+        <translation>The photo written last</translation>
+    </message>
+    <message>
+        <source>Ergebnisse</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Eine Zeile je Foto: Foto, Status und geschriebener Name; Strg+C kopiert die gewählten Zeilen</source>
+        <translation>One row per photo: photo, status and name written; Ctrl+C copies the chosen rows</translation>
+    </message>
+    <message>
+        <source>Nach den begonnenen Fotos aufhören; diese werden fertig geschrieben (Esc)</source>
+        <translation>Stop after the photos under way; they are written whole (Esc)</translation>
+    </message>
+    <message>
+        <source>Bildsiegel beenden</source>
+        <translation>Quit Bildsiegel</translation>
+    </message>
+    <message>
+        <source>Zurück zur Wahl der Fotos</source>
+        <translation>Back to choosing photos</translation>
+    </message>
+    <message>
+        <source>Den Zielordner im Dateimanager zeigen</source>
+        <translation>Show the output folder in the file manager</translation>
+    </message>
+    <message>
+        <source>Wird abgebrochen …</source>
+        <translation>Cancelling …</translation>
+    </message>
+    <message>
+        <source>Ergebnis: %1</source>
+        <translation>Result: %1</translation>
+    </message>
+    <message>
+        <source>Die %1 begonnenen Fotos werden noch fertig geschrieben …</source>
+        <translation>The %1 photos under way are still being finished …</translation>
+    </message>
+    <message>
+        <source>Das begonnene Foto wird noch fertig geschrieben …</source>
+        <translation>The photo under way is still being finished …</translation>
+    </message>
 </context>
 <context>
     <name>bildsiegel::SelectionPage</name>
@@ -680,6 +776,38 @@ Create the subfolder “%2” and use it?</translation>
     <message>
         <source>&gt;&gt;&amp;Weiter</source>
         <translation>&gt;&gt; &amp;Next</translation>
+    </message>
+    <message>
+        <source>Ordner</source>
+        <translation>Folders</translation>
+    </message>
+    <message>
+        <source>Der Ordner, dessen Fotos rechts daneben gezeigt werden</source>
+        <translation>The folder whose photos are shown beside it</translation>
+    </message>
+    <message>
+        <source>Fotos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Die Fotos des Ordners; Leertaste oder Klick wählt, Strg und Umschalttaste wählen dazu</source>
+        <translation>The folder’s photos; Space or a click chooses, Ctrl and Shift add to the choice</translation>
+    </message>
+    <message>
+        <source>Alle Fotos des Ordners wählen</source>
+        <translation>Choose every photo of the folder</translation>
+    </message>
+    <message>
+        <source>Kein Foto wählen</source>
+        <translation>Choose no photo</translation>
+    </message>
+    <message>
+        <source>Weiter zum Einstellen des Bildsiegels</source>
+        <translation>On to setting the watermark</translation>
+    </message>
+    <message>
+        <source>Zuerst mindestens ein Foto wählen (anklicken, oder „alle wählen“)</source>
+        <translation>First choose at least one photo (click it, or “Select all”)</translation>
     </message>
 </context>
 <context>
@@ -763,6 +891,66 @@ Create the subfolder “%2” and use it?</translation>
     <message>
         <source>Der Text des Bildsiegels; Felder in geschweiften Klammern werden aus den Daten jedes Fotos gefüllt. {{ und }} ergeben Klammern.</source>
         <translation>The text of the watermark; fields in braces are filled from each photo’s data. {{ and }} give braces.</translation>
+    </message>
+    <message>
+        <source>Text des Bildsiegels</source>
+        <translation>Watermark text</translation>
+    </message>
+    <message>
+        <source>Ein Feld aus den Metadaten des Fotos in den Text einfügen</source>
+        <translation>Insert a field from the photo’s metadata into the text</translation>
+    </message>
+    <message>
+        <source>Schriftgröße</source>
+        <translation>Font size</translation>
+    </message>
+    <message>
+        <source>Textfarbe</source>
+        <translation>Text colour</translation>
+    </message>
+    <message>
+        <source>Umrissbreite</source>
+        <translation>Outline width</translation>
+    </message>
+    <message>
+        <source>Umrissfarbe</source>
+        <translation>Outline colour</translation>
+    </message>
+    <message>
+        <source>Jahr</source>
+        <translation>year</translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation>date</translation>
+    </message>
+    <message>
+        <source>Uhrzeit</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>Fotograf</source>
+        <translation>photographer</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Kamera</source>
+        <translation>camera</translation>
+    </message>
+    <message>
+        <source>Objektiv</source>
+        <translation>lens</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>title</translation>
+    </message>
+    <message>
+        <source>Dateiname</source>
+        <translation>file name</translation>
     </message>
 </context>
 <context>
@@ -910,6 +1098,38 @@ Create the subfolder “%2” and use it?</translation>
     <message>
         <source>Nächstes Foto</source>
         <translation>Next photo</translation>
+    </message>
+    <message>
+        <source>Das Foto, wie es ist; Mausrad, Ziehen, + und − wirken auf beide Ansichten</source>
+        <translation>The photo as it is; the wheel, dragging, + and − act on both views</translation>
+    </message>
+    <message>
+        <source>Das Foto mit Bildsiegel, wie es geschrieben wird</source>
+        <translation>The photo with the watermark, as it will be written</translation>
+    </message>
+    <message>
+        <source>Maßstab beider Ansichten; ganz oben: einpassen</source>
+        <translation>Scale of both views; at the top: fit</translation>
+    </message>
+    <message>
+        <source>Von unsichtbar bis voll deckend</source>
+        <translation>From invisible to fully opaque</translation>
+    </message>
+    <message>
+        <source>Rand</source>
+        <translation>Margin</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Zurück zur Wahl der Fotos; die Einstellungen bleiben</source>
+        <translation>Back to choosing photos; the settings stay</translation>
+    </message>
+    <message>
+        <source>Fragt nach dem Zielordner und schreibt alle gewählten Fotos mit Bildsiegel (Alt+V)</source>
+        <translation>Asks for the output folder and writes every chosen photo with the watermark (Alt+V)</translation>
     </message>
 </context>
 </TS>

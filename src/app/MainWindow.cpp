@@ -9,6 +9,7 @@
 #include "app/UserGuide.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
+#include "batch/OutputChoices.h"
 #include "batch/SamePhoto.h"
 #include "selection/FolderTree.h"
 #include "selection/ThumbnailGrid.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -57,14 +59,20 @@ bool AskQuestion(QWidget* parent, const QString& text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-// Whether `folder` is the folder one of the photographs lies in: writing there would skip
-// every photograph, since each finds itself under its own name.
-bool HoldsAPhoto(const QString& folder, const QStringList& photos) {
+// How many photographs would find themselves in `folder` under the name they are to be
+// written as, and so be skipped: those lying there whose name neither a suffix nor another
+// format changes. A taken name given a new number skips none.
+int PhotosSkippedInOwnFolder(const QString& folder, const QStringList& photos, const OutputChoices& choices) {
     const QString target = QFileInfo(folder).canonicalFilePath();
-    if (target.isEmpty()) return false;
-    for (const QString& photo : photos)
-        if (QFileInfo(QFileInfo(photo).absolutePath()).canonicalFilePath() == target) return true;
-    return false;
+    if (target.isEmpty() || choices.onConflict != imaging::NameConflict::Skip) return 0;
+    int skipped = 0;
+    for (const QString& photo : photos) {
+        const QFileInfo file(photo);
+        if (QFileInfo(file.absolutePath()).canonicalFilePath() == target &&
+            OutputFileName(photo, choices) == file.fileName())
+            ++skipped;
+    }
+    return skipped;
 }
 
 // The local files among the addresses of a drag; other addresses (web pages) are not ours.
@@ -117,7 +125,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(processingPage, &ProcessingPage::quitRequested, this, &MainWindow::close);
     connect(processingPage, &ProcessingPage::runEnded, this, &MainWindow::runEnded);
     connect(processingPage, &ProcessingPage::openFolderRequested, this, [this](const QString& folder) {
-        if (urlOpener_) urlOpener_(QUrl::fromLocalFile(folder));
+        // Without a file manager nothing would happen at all: the message names the folder,
+        // so it can be found by hand.
+        if (urlOpener_ && urlOpener_(QUrl::fromLocalFile(folder))) return;
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, tr("Der Ordner „%1“ kann nicht geöffnet werden: es ist kein Dateimanager eingerichtet, "
+                          "der ihn zeigen könnte.")
+                           .arg(QDir::toNativeSeparators(folder)));
     });
 
     // The pages are laid out while the watermark page is in front, as designed; then the
@@ -150,15 +164,21 @@ void MainWindow::restoreRemembered() {
     bool known = false;
     const int thumbnailSize = settings->value(QStringLiteral("selection/thumbnailSize")).toInt(&known);
     if (known) selectionPage->thumbnailGrid->setThumbnailSize(thumbnailSize);
+    rememberedFolder_ = selectionPage->thumbnailGrid->folder();
+    rememberedThumbnailSize_ = selectionPage->thumbnailGrid->thumbnailSize();
     watermarkPage->restoreRemembered(*settings);
 }
 
+// Only what this window changed: the window closed last must not take back what another
+// one set. The watermark page has written its changes as they were made.
 void MainWindow::saveRemembered() {
     const std::unique_ptr<QSettings> settings = OpenSettings();
     settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
-    settings->setValue(QStringLiteral("selection/folder"), selectionPage->thumbnailGrid->folder());
-    settings->setValue(QStringLiteral("selection/thumbnailSize"), selectionPage->thumbnailGrid->thumbnailSize());
-    watermarkPage->saveRemembered(*settings);
+    RememberIfChanged(*settings, QStringLiteral("selection/folder"), rememberedFolder_,
+                      selectionPage->thumbnailGrid->folder());
+    RememberIfChanged(*settings, QStringLiteral("selection/thumbnailSize"), rememberedThumbnailSize_,
+                      selectionPage->thumbnailGrid->thumbnailSize());
+    watermarkPage->rememberChanges();
 }
 
 void MainWindow::buildMenu() {
@@ -305,23 +325,34 @@ void MainWindow::startProcessing() {
 }
 
 std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
-    // Open where the user wrote last time, else in the photographs' folder (a sub-folder
-    // is one click away), never in the process's working directory.
-    const QString startFolder = !lastOutputFolder_.isEmpty() && QFileInfo(lastOutputFolder_).isDir()
-                                    ? lastOutputFolder_
-                                    : selectionPage->thumbnailGrid->folder();
+    // Open where the user wrote last time, else in the Pictures folder (opening in the
+    // photographs' own folder invited writing where every photograph finds its own name),
+    // never in the process's working directory.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString startFolder = !lastOutputFolder_.isEmpty() && QFileInfo(lastOutputFolder_).isDir() ? lastOutputFolder_
+                                : QFileInfo(pictures).isDir()                                       ? pictures
+                                                                      : selectionPage->thumbnailGrid->folder();
     const FolderDialog ask = folderDialog_ ? folderDialog_ : FolderDialog([startFolder](QWidget* parent) {
         return AskForOutputFolder(parent, startFolder);
     });
     const std::optional<QString> folder = ask(this);
-    if (!folder || !HoldsAPhoto(*folder, photos)) return folder;
+    if (!folder) return folder;
+    const int skipped = PhotosSkippedInOwnFolder(*folder, photos, watermarkPage->outputChoices());
+    if (skipped == 0) return folder;
 
     const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
     const QString shown = QDir::toNativeSeparators(*folder);
-    if (!question(this, tr("Der Zielordner „%1“ ist der Ordner der Fotos. Vorhandene Dateien werden nie "
-                        "überschrieben, daher würde dort kein Foto geschrieben.\n\n"
-                        "Den Unterordner „%2“ anlegen und verwenden?")
-                            .arg(shown, kSameFolderSubfolder)))
+    const QString consequence =
+        skipped == photos.size()
+            ? tr("Die Fotos behielten dort ihren Namen (kein Zusatz, gleiches Format); vorhandene Dateien werden "
+                 "nie überschrieben, daher würde dort kein Foto geschrieben.")
+            : tr("%1 von %2 Fotos behielten dort ihren Namen (kein Zusatz, gleiches Format); vorhandene Dateien "
+                 "werden nie überschrieben, daher würden sie übersprungen.")
+                  .arg(skipped)
+                  .arg(photos.size());
+    if (!question(this, tr("Der Zielordner „%1“ ist der Ordner der Fotos.").arg(shown) + QLatin1Char(' ') +
+                            consequence + QStringLiteral("\n\n") +
+                            tr("Den Unterordner „%1“ anlegen und verwenden?").arg(kSameFolderSubfolder)))
         return std::nullopt;
     const QString subfolder = QDir(*folder).filePath(kSameFolderSubfolder);
     if (!QDir().mkpath(subfolder)) {
@@ -342,9 +373,9 @@ void MainWindow::runEnded(RunEnd end, const QString& message, const QString& sum
         if (!closeAfterRun_) inform(this, summary);
         break;
     case RunEnd::Cancelled:
-        // Closing the window cancels the run too; that needs no message.
+        // Also when closing: the user must learn how many photographs were not written.
         // The runner's word for it is German data; the window says it in its own language.
-        if (!closeAfterRun_) inform(this, tr("Verarbeitung abgebrochen") + QStringLiteral("\n\n") + summary);
+        inform(this, tr("Verarbeitung abgebrochen") + QStringLiteral("\n\n") + summary);
         break;
     case RunEnd::Failed:
         // Shown even while closing: the user must learn that a photograph was not written.
@@ -359,9 +390,17 @@ void MainWindow::runEnded(RunEnd end, const QString& message, const QString& sum
 // and written whole, then the window closes. The window stays responsive meanwhile.
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (processingPage->isRunning()) {
+        event->ignore();
+        if (closeAfterRun_) return;  // asked already: the photographs under way are being finished
+        const QuestionDialog& question = questionBox_ ? questionBox_ : QuestionDialog(AskQuestion);
+        if (!question(this, tr("Die Verarbeitung läuft noch. Abbrechen und schließen?"))) return;
+        // The run may have ended while the question was open.
+        if (!processingPage->isRunning()) {
+            close();
+            return;
+        }
         closeAfterRun_ = true;
         cancelProcessing();
-        event->ignore();
         return;
     }
     saveRemembered();

@@ -107,6 +107,9 @@ private:
     MessageDialog errorBox_;
     QuestionDialog questionBox_;
     QString lastOutputFolder_;
+    // The selection's settings as read at the start, to write only those changed here.
+    QString rememberedFolder_;
+    int rememberedThumbnailSize_ = 0;
     bool closeAfterRun_ = false;  // the window was closed during a run
 };
 

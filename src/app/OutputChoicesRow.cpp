@@ -68,6 +68,9 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     metadataList->setToolTip(tr("Metadaten des Fotos"));
     widenToContent(metadataList);
     resize(std::max(metadataList->geometry().right(), qualityBox->geometry().right()) + 1, y2 + 23);
+    Describe(longestSideBox, tr("Längste Seite"), longestSideBox->toolTip());
+    Describe(qualityBox, tr("Qualität"), qualityBox->toolTip());
+    Describe(suffixEdit, tr("Zusatz zum Dateinamen"), suffixCheckBox->toolTip());
 
     connect(longestSideBox, &QSpinBox::valueChanged, this, &OutputChoicesRow::changed);
     connect(suffixCheckBox, &QCheckBox::toggled, this, [this](bool on) {

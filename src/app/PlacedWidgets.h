@@ -54,6 +54,13 @@ inline ZoomImageView* ImageView(const char* name, QWidget* parent, QSize design,
 }
 
 // Chains the tab order through `widgets` in the order given.
+// What a screen reader says for a control: its name (empty: the control's own caption,
+// which a name would hide) and what it is for. In the window's language, like the rest.
+inline void Describe(QWidget* control, const QString& name, const QString& description) {
+    if (!name.isEmpty()) control->setAccessibleName(name);
+    control->setAccessibleDescription(description);
+}
+
 inline void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
     QWidget* previous = nullptr;
     for (QWidget* w : widgets) {

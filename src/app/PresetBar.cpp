@@ -6,11 +6,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QStandardPaths>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace bildsiegel {
 
@@ -24,14 +28,17 @@ QString ProgramSettingsFile() {
         .filePath(QStringLiteral("Bildsiegel/Bildsiegel.ini"));
 }
 
+// The dialog is as narrow as its field by itself, which cut its title off in the title bar.
 std::optional<QString> AskForName(QWidget* parent, const QString& suggestion) {
-    bool ok = false;
-    const QString name = QInputDialog::getText(parent, PresetBar::tr("Voreinstellung speichern"),
-                                               PresetBar::tr("Name der Voreinstellung:"), QLineEdit::Normal,
-                                               suggestion, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(PresetBar::tr("Voreinstellung speichern"));
+    dialog.setLabelText(PresetBar::tr("Name der Voreinstellung:"));
+    dialog.setTextValue(suggestion);
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    dialog.setMinimumWidth(std::max(360, title.horizontalAdvance(dialog.windowTitle()) + 160));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return name.trimmed();
+    return dialog.textValue().trimmed();
 }
 
 bool AskYesNo(QWidget* parent, const QString& question) {
@@ -56,6 +63,9 @@ PresetBar::PresetBar(QWidget* parent) : QWidget(parent) {
     deletePresetButton = PlaceNamed<QPushButton>("deletePresetButton", this,
                                                  {savePresetButton->geometry().right() + 5, 17, 75, 25},
                                                  tr("Löschen"));
+    Describe(presetList, tr("Voreinstellung"), presetList->toolTip());
+    Describe(savePresetButton, {}, tr("Alle Einstellungen dieser Seite unter einem Namen speichern"));
+    Describe(deletePresetButton, {}, tr("Die gewählte Voreinstellung löschen"));
     resize(deletePresetButton->geometry().right() + 1, 42);
     setDialogs({}, {}, {});
     fillList({});

@@ -4,15 +4,21 @@
 // The runner composes and writes on its own threads; this page only starts it with a
 // snapshot and shows what it reports, so the window stays responsive for the whole run.
 
+#include "app/RunPace.h"
 #include "batch/OutputChoices.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 
 namespace bildsiegel {
@@ -21,14 +27,16 @@ class BatchRunner;
 struct BatchRequest;
 enum class RunEnd;
 enum class FileStatus;
+class DockLayout;
 struct FormLayout;
 class ZoomImageView;
 
-// The caption over the bar: "12/48", and once a few photographs are done the time left at
-// their pace, "12/48 – noch etwa 0:40".
-QString ProgressText(int number, int count, int done, qint64 elapsedMs);
-// What a run did: "48 geschrieben, 2 übersprungen, 1 Fehler".
-QString RunSummary(int written, int skipped, int failed);
+// The caption over the bar: "12/48", and with an estimate the time left,
+// "12/48 – noch etwa 0:40" (see RunPace).
+QString ProgressText(int number, int count, std::optional<qint64> secondsLeft);
+// What a run did: "48 geschrieben, 2 übersprungen, 1 Fehler", and after a cancel or an
+// error how many photographs were never started: ", 7 nicht geschrieben".
+QString RunSummary(int written, int skipped, int failed, int notWritten = 0);
 
 class ProcessingPage : public QWidget {
     Q_OBJECT
@@ -41,8 +49,11 @@ public:
     // The buttons of a run that is not (or no longer) running.
     void showRunning(bool running);
     void start(const BatchRequest& request);
+    // Nothing more is started; the button says so at once ("Wird abgebrochen …") and the
+    // caption that the photographs under way are still finished.
     void cancelRun();
     bool isRunning() const;
+    bool isCancelling() const { return cancelling_; }
     // Created with the first run; its signals report every photograph of a run.
     BatchRunner* batchRunner();
 
@@ -60,7 +71,15 @@ public:
     QPushButton* newFilesButton;
     QPushButton* openFolderButton;  // "Zielordner öffnen", once a run has ended
     ZoomImageView* processedView;
+    // Photograph, status and the name written, a row each, newest on top; the columns share
+    // the width the window gives, and Ctrl+C copies the chosen rows.
     QTreeWidget* resultList;
+    QTimer* paceTimer;  // renews the time left every second while a run goes
+
+    // The caption over the bar, renewed now rather than at the next tick (for tests).
+    void updateProgressText();
+    // Tests put a clock here that they move themselves: milliseconds since the run started.
+    void setRunClock(std::function<qint64()> clock) { runClock_ = std::move(clock); }
 
 signals:
     void newFilesRequested();
@@ -70,21 +89,40 @@ signals:
     // `summary` what it did (RunSummary).
     void runEnded(bildsiegel::RunEnd end, const QString& message, const QString& summary);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fileStarted(int index, int count);
-    void fileFinished(const QString& fileName, FileStatus status, const QString& message, const QImage& composed,
-                      const QString& writtenName);
+    void fileFinished(int index, const QString& fileName, FileStatus status, const QString& message,
+                      const QImage& composed, const QString& writtenName);
     void runFinished(RunEnd end, const QString& message);
-    void showProcessedPhoto(const QImage& composed);
+    void showProcessedPhoto(const QImage& composed, const QString& writtenPath);
+    void fitResultColumns();
+    void copyChosenRows();
+    qint64 runTimeMs() const;
 
+    DockLayout* pageLayout_ = nullptr;
     BatchRunner* batchRunner_ = nullptr;  // a child: its destructor waits for the photographs under way
     // The photograph shown is reduced off the UI thread; only the newest waits its turn.
     QImage pendingShown_;
+    QString pendingShownPath_;
     bool reducingShown_ = false;
     QElapsedTimer clock_;
+    int count_ = 0;
+    int started_ = 0;
     int written_ = 0;
     int skipped_ = 0;
     int failed_ = 0;
+    bool cancelling_ = false;
+    // Each photograph's pixels (its header's size; the mean of the known ones where the
+    // header could not be read), measured off the UI thread when a run starts.
+    std::vector<qint64> pixels_;
+    std::function<qint64()> runClock_;
+    RunPace pace_;
+    enum class PhotoState { Waiting, UnderWay, Done };
+    std::vector<PhotoState> donePhotos_;
+    quint64 runNumber_ = 0;  // a measurement of an earlier run is not used
     QString outputFolder_;
     OutputChoices outputChoices_;  // of the run under way: the names its files are planned to get
 };

@@ -47,6 +47,10 @@ SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
     connect(thumbnailGrid, &selection::ThumbnailGrid::selectionChangedByUser, this, &SelectionPage::updateCaption);
     connect(thumbnailGrid, &selection::ThumbnailGrid::gridDoubleClicked, this, &SelectionPage::goForward);
     connect(folderTree, &selection::FolderTree::folderSelected, this, &SelectionPage::openFolder);
+    // However the choice changes (mouse, keys, a new folder, a drop), ">>Weiter" says
+    // whether it can go on.
+    connect(thumbnailGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SelectionPage::updateForwardButton);
 
     // Enter goes on, as ">>Weiter" does, wherever the focus is while the page shows (also
     // when nothing on the page has it yet, as after a drop from outside).
@@ -54,12 +58,33 @@ SelectionPage::SelectionPage(QWidget* parent) : QWidget(parent) {
         auto* enter = new QShortcut(QKeySequence(key), this, this, &SelectionPage::goForward);
         enter->setContext(Qt::WindowShortcut);
     }
-    ChainTabOrder({selectAllButton, selectNoneButton, forwardButton, folderTree, thumbnailGrid});
+    // Reading order: the folders on the left, their photos, then the buttons on the right.
+    ChainTabOrder({folderTree, thumbnailGrid, selectAllButton, selectNoneButton, forwardButton});
+    describeControls();
 
     const QString start = selection::StartFolder();
     folderTree->selectFolder(start);
     if (thumbnailGrid->folder().isEmpty()) thumbnailGrid->setFolder(start);
     started_ = true;
+    updateForwardButton();
+}
+
+void SelectionPage::describeControls() {
+    Describe(folderTree, tr("Ordner"), tr("Der Ordner, dessen Fotos rechts daneben gezeigt werden"));
+    Describe(thumbnailGrid, tr("Fotos"),
+             tr("Die Fotos des Ordners; Leertaste oder Klick wählt, Strg und Umschalttaste wählen dazu"));
+    Describe(selectAllButton, {}, tr("Alle Fotos des Ordners wählen"));
+    Describe(selectNoneButton, {}, tr("Kein Foto wählen"));
+}
+
+// A disabled button alone leaves the user guessing why: its tooltip and description say.
+void SelectionPage::updateForwardButton() {
+    const bool chosen = chosenCount() > 0;
+    forwardButton->setEnabled(chosen);
+    const QString hint = chosen ? tr("Weiter zum Einstellen des Bildsiegels")
+                                : tr("Zuerst mindestens ein Foto wählen (anklicken, oder „alle wählen“)");
+    forwardButton->setToolTip(hint);
+    forwardButton->setAccessibleDescription(hint);
 }
 
 int SelectionPage::chosenCount() const { return thumbnailGrid->MultiSelectedImagesCount(); }

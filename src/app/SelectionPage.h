@@ -48,6 +48,8 @@ signals:
 private:
     void goForward();
     void updateCaption();
+    void updateForwardButton();
+    void describeControls();
     void selectAll();
     void openFolder(const QString& folder);
 

@@ -63,8 +63,17 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     insertFieldButton->setPopupMode(QToolButton::InstantPopup);
     auto* fieldMenu = new QMenu(insertFieldButton);
     fieldMenu->setObjectName(QStringLiteral("fieldMenu"));
+    // The fields keep their German names in every language (templates and presets are
+    // shared); an English window says what each one means beside it.
+    static constexpr const char* kFieldMeanings[] = {
+        QT_TR_NOOP("Jahr"),  QT_TR_NOOP("Datum"),    QT_TR_NOOP("Uhrzeit"), QT_TR_NOOP("Fotograf"),
+        QT_TR_NOOP("Copyright"), QT_TR_NOOP("Kamera"), QT_TR_NOOP("Objektiv"), QT_TR_NOOP("Titel"),
+        QT_TR_NOOP("Dateiname")};
     for (const QString& field : textmark::TemplateFieldNames()) {
-        fieldMenu->addAction(QStringLiteral("{%1}").arg(field), this, [this, field] {
+        QString entry = QStringLiteral("{%1}").arg(field);
+        for (const char* meaning : kFieldMeanings)
+            if (field == QLatin1String(meaning) && tr(meaning) != field) entry += QStringLiteral(" – ") + tr(meaning);
+        fieldMenu->addAction(entry, this, [this, field] {
             templateEdit->insertPlainText(QStringLiteral("{%1}").arg(field));
             templateEdit->setFocus();
         });
@@ -109,6 +118,12 @@ TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     first.templateText = QStringLiteral("© {Jahr} {Fotograf}");
     setTextMark(first);
 
+    Describe(templateEdit, tr("Text des Bildsiegels"), templateEdit->toolTip());
+    Describe(insertFieldButton, {}, tr("Ein Feld aus den Metadaten des Fotos in den Text einfügen"));
+    Describe(fontSizeBox, tr("Schriftgröße"), fontSizeBox->toolTip());
+    Describe(colourButton, tr("Textfarbe"), colourButton->toolTip());
+    Describe(outlineWidthBox, tr("Umrissbreite"), outlineWidthBox->toolTip());
+    Describe(outlineColourButton, tr("Umrissfarbe"), outlineColourButton->toolTip());
     connect(templateEdit, &QPlainTextEdit::textChanged, this, &TextMarkPanel::templateEdited);
     connect(fontFamilyBox, &QFontComboBox::currentFontChanged, this, [this] {
         fillStyles(fontStyleBox->currentText());

@@ -173,10 +173,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         if (const std::optional<textmark::TextMark> last = textmark::RestoreTextMark(*OpenSettings()))
             textMarkPanel->setTextMark(*last);
     }
+    rememberedText_ = textMarkPanel->textMark();
     textMarkPanel->hide();
     layout->addWidget(textMarkPanel, Dock::Bottom);
     connect(textMarkPanel, &TextMarkPanel::changed, this, [this] {
-        textmark::StoreTextMark(*OpenSettings(), textMarkPanel->textMark());
+        const std::unique_ptr<QSettings> settings = OpenSettings();
+        const textmark::TextMark now = textMarkPanel->textMark();
+        const textmark::TextMark stored = textmark::RestoreTextMark(*settings).value_or(rememberedText_);
+        textmark::StoreTextMark(*settings, MergedChanges(stored, rememberedText_, now));
+        rememberedText_ = now;
         updateStartButton();
         startPreview(false);
     });
@@ -270,10 +275,15 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         stepKey(stepArea, QKeySequence(Qt::Key_PageUp), Qt::WidgetWithChildrenShortcut, false);
         stepKey(stepArea, QKeySequence(Qt::Key_PageDown), Qt::WidgetWithChildrenShortcut, true);
     }
-    // A turn of the mouse wheel zooms one view: the bar follows it.
-    for (ZoomImageView* view : {originalView, previewView})
+    // Before and after are compared pixel for pixel: whatever zooms or moves one view
+    // (wheel, keys, drag, pinch) moves the other, and the bar shows their one zoom.
+    LinkViews(originalView, previewView);
+    for (ZoomImageView* view : {originalView, previewView}) {
         connect(view, &ZoomImageView::zoomChanged, this, &WatermarkPage::showZoom);
+        connect(view, &ZoomImageView::fitRequested, this, &WatermarkPage::fitViews);
+    }
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
+    connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
     visibilityLabel->setBuddy(visibilitySlider);
@@ -284,9 +294,11 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(backButton, &QPushButton::clicked, this, &WatermarkPage::backRequested);
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
+    describeControls();
     const auto& p = positionButtons;
     const OutputChoicesRow* o = outputRow;
-    ChainTabOrder({zoomSlider, previewView, originalView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
+    // Reading order: the views left to right, the step bar under them, then the settings.
+    ChainTabOrder({originalView, zoomSlider, previewView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
                    sizeReferenceList, tileCheckBox, o->longestSideBox, o->formatList,
@@ -339,15 +351,29 @@ void WatermarkPage::applyPreset(const Preset& preset) {
     if (stepper_.count() > 0) startPreview(false);
 }
 
-void WatermarkPage::saveRemembered(QSettings& settings) const {
+// The own file is kept apart from the preset: once deleted it would make the whole
+// preset unreadable.
+Preset WatermarkPage::rememberedPreset() const {
     Preset preset = currentPreset();
-    const bool ownInUse = preset.watermark.kind == PresetWatermark::Kind::File;
-    // The own file is kept apart: once deleted it would make the whole preset unreadable.
-    if (ownInUse) preset.watermark = {};
-    settings.setValue(QStringLiteral("watermark/ownFile"), ownWatermarkFile_);
-    settings.setValue(QStringLiteral("watermark/ownInUse"), ownInUse);
-    settings.setValue(QStringLiteral("watermark/ownFolder"), ownWatermarkFolder_);
-    WritePreset(LastSessionPath(), preset);  // not kept is no reason to bother the user
+    if (preset.watermark.kind == PresetWatermark::Kind::File) preset.watermark = {};
+    return preset;
+}
+
+void WatermarkPage::rememberChanges() {
+    if (!remembering_) return;
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    const bool ownInUse = currentPreset().watermark.kind == PresetWatermark::Kind::File;
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownFile"), rememberedOwn_.file, ownWatermarkFile_);
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownInUse"), rememberedOwn_.inUse, ownInUse);
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownFolder"), rememberedOwn_.folder, ownWatermarkFolder_);
+    rememberedOwn_ = {ownWatermarkFile_, ownInUse, ownWatermarkFolder_};
+    const Preset now = rememberedPreset();
+    if (now == rememberedPreset_) return;
+    // Another window may have written since: only what changed here goes over it.
+    Preset stored = rememberedPreset_;
+    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored)) stored = rememberedPreset_;
+    WritePreset(LastSessionPath(), MergedChanges(stored, rememberedPreset_, now));  // not kept is no reason to bother the user
+    rememberedPreset_ = now;
 }
 
 void WatermarkPage::restoreRemembered(const QSettings& settings) {
@@ -355,16 +381,23 @@ void WatermarkPage::restoreRemembered(const QSettings& settings) {
     Preset preset;
     if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
-    if (own.isEmpty() || !QFileInfo(own).isFile()) return;
-    const QString inUse = watermarkFile_;
-    const int entry = watermarkList->currentIndex();
-    useOwnWatermark(own);
-    if (!settings.value(QStringLiteral("watermark/ownInUse")).toBool()) {
-        watermarkFile_ = inUse;
-        watermarkList->setCurrentIndex(entry);
+    const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
+    rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
+    if (!own.isEmpty() && QFileInfo(own).isFile()) {
+        const QString inUse = watermarkFile_;
+        const int entry = watermarkList->currentIndex();
+        useOwnWatermark(own);
+        if (!ownInUse) {
+            watermarkFile_ = inUse;
+            watermarkList->setCurrentIndex(entry);
+        }
+        updateListToolTip();
+        presetBar->settingsChanged();
     }
-    updateListToolTip();
-    presetBar->settingsChanged();
+    // From here on every change is written when it is made, against what was read here.
+    rememberedPreset_ = rememberedPreset();
+    rememberedOwn_.folder = ownWatermarkFolder_;
+    remembering_ = true;
 }
 
 QString WatermarkPage::programDir() const {
@@ -451,6 +484,8 @@ void WatermarkPage::updatePhotoStepBar() {
 
 void WatermarkPage::loadShownPhoto() {
     updatePhotoStepBar();
+    photoUnreadable_ = false;
+    photoProblem_.clear();
     originalView->clear();
     previewView->clear();
     originalMessage->showMessage(LoadingText());
@@ -463,31 +498,41 @@ void WatermarkPage::ensurePreviewRenderer() {
     if (previewRenderer_) return;
     previewRenderer_ = new PreviewRenderer(this);
     PreviewRenderer* r = previewRenderer_;
+    // A photograph read afresh starts fitted; a new rendering of the same one keeps the
+    // zoom and the part shown, so a setting can be judged at 100 % where it matters.
     connect(r, &PreviewRenderer::originalReady, this, [this](const ImagePyramid& original) {
         originalView->setImage(original);
         fitViews();
         // An empty original is followed by the reason it could not be read.
         if (!original.image.isNull()) originalMessage->clearMessage();
+        photoUnreadable_ = original.image.isNull();
     });
     connect(r, &PreviewRenderer::previewReady, this, [this](const ImagePyramid& preview) {
         previewView->setImage(preview);
-        fitViews();
+        if (zoomSlider->value() <= 0 || originalView->image().size() != preview.image.size())
+            fitViews();
+        else
+            previewView->showSameAs(*originalView);
         previewMessage->clearMessage();
     });
     connect(r, &PreviewRenderer::renderFailed, this, &WatermarkPage::renderFailed);
     connect(r, &PreviewRenderer::captionReady, startButton, &QPushButton::setText);
     // Never reset between renderings: the bar keeps the last value reported.
     connect(r, &PreviewRenderer::progressChanged, previewProgressBar, &QProgressBar::setValue);
-    // Every rendering ends with both views fitted, undoing a zoom; the zoom bar stays.
-    connect(r, &PreviewRenderer::renderingFinished, this, &WatermarkPage::fitViews);
 }
 
 // The view shows the reason instead of an outdated watermark; the bar does not stay
 // half-way as if something were still coming.
+//
+// A photograph that cannot be read stays the reason until another one is shown: later
+// renderings (another watermark, a text) only find that no photograph is loaded, which
+// would hide why.
 void WatermarkPage::renderFailed(const QString& reason) {
+    if (photoUnreadable_ && photoProblem_.isEmpty()) photoProblem_ = reason;
+    const QString shown = photoProblem_.isEmpty() ? reason : photoProblem_;
     previewView->clear();
-    previewMessage->showMessage(reason);
-    if (originalView->image().isNull()) originalMessage->showMessage(reason);
+    previewMessage->showMessage(shown);
+    if (originalView->image().isNull()) originalMessage->showMessage(shown);
     previewProgressBar->setValue(0);
 }
 
@@ -572,6 +617,7 @@ void WatermarkPage::watermarkChosen() {
 // waited before (a reload is kept): the preview always catches up.
 void WatermarkPage::startPreview(bool reload) {
     presetBar->settingsChanged();
+    rememberChanges();
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;
@@ -614,6 +660,19 @@ void WatermarkPage::showZoom(double percent) {
     const QSignalBlocker blockBar(zoomSlider);
     zoomSlider->setValue(std::min(shown, zoomSlider->maximum()));
     zoomLabel->setText(ZoomText(shown));
+}
+
+void WatermarkPage::describeControls() {
+    Describe(originalView, tr("Original"), tr("Das Foto, wie es ist; Mausrad, Ziehen, + und − wirken auf beide Ansichten"));
+    Describe(previewView, tr("Vorschau"), tr("Das Foto mit Bildsiegel, wie es geschrieben wird"));
+    Describe(zoomSlider, tr("Zoom"), tr("Maßstab beider Ansichten; ganz oben: einpassen"));
+    Describe(visibilitySlider, {}, tr("Von unsichtbar bis voll deckend"));
+    Describe(marginSpinBox, tr("Rand"), marginSpinBox->toolTip());
+    Describe(sizeSpinBox, tr("Größe"), sizeSpinBox->toolTip());
+    Describe(backButton, {}, tr("Zurück zur Wahl der Fotos; die Einstellungen bleiben"));
+    // Its caption, which counts the photographs, is its name; it has one from the start.
+    if (startButton->text().isEmpty()) startButton->setText(ProcessButtonCaption(0));
+    Describe(startButton, {}, tr("Fragt nach dem Zielordner und schreibt alle gewählten Fotos mit Bildsiegel (Alt+V)"));
 }
 
 }  // namespace bildsiegel

@@ -93,10 +93,14 @@ public:
     QString ownWatermarkFolder() const;
     void setOwnWatermarkFolder(const QString& folder) { ownWatermarkFolder_ = folder; }
 
-    // Keeps the page's settings for the next start, and brings them back. A setting that
-    // no longer applies (a deleted own watermark) keeps its default, without a message.
-    void saveRemembered(QSettings& settings) const;
+    // Brings back the page's settings of the last session; from then on every setting is
+    // written for the next start when it changes, only those this window changed (see
+    // RememberedSettings). A setting that no longer applies (a deleted own watermark)
+    // keeps its default, without a message.
     void restoreRemembered(const QSettings& settings);
+    // Writes what changed since the last call; changes come through here on their own,
+    // this is for the window's closing (a change made without a signal, in tests).
+    void rememberChanges();
 
     // The width the zoom bar takes between the views.
     int zoomBarWidth() const;
@@ -162,11 +166,25 @@ private:
     // Disables the start button, with the reason beside it, while the run could only write
     // photographs without their mark (an empty text).
     void updateStartButton();
+    void describeControls();
 
     DockLayout* viewLayout_ = nullptr;
     PhotoStepper stepper_;
     QString watermarkFile_;
     bool textChosen_ = false;
+    Preset rememberedPreset() const;
+    // What this window last read or wrote, to tell its own changes from another window's.
+    bool remembering_ = false;
+    Preset rememberedPreset_;
+    struct OwnFileKeys {
+        QString file;
+        bool inUse = false;
+        QString folder;
+    } rememberedOwn_;
+    textmark::TextMark rememberedText_;
+    // The photograph shown could not be read, and why: kept until another is shown.
+    bool photoUnreadable_ = false;
+    QString photoProblem_;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     QString programDir_;

@@ -126,6 +126,12 @@ QList<QCommandLineOption> Options() {
     return options;
 }
 
+// After a usage error the message matters, not 80 lines of help that scroll it away.
+QString UsageHint() {
+    return UsageText().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') +
+           CommandLine::tr("Mehr dazu: bildsiegel-cli --help") + QLatin1Char('\n');
+}
+
 QString UsageText() {
     QString text = CommandLine::tr(
         "Aufruf: bildsiegel-cli --output ORDNER [OPTION...] FOTO|ORDNER...\n"

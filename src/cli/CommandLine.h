@@ -44,7 +44,9 @@ CliOptions ParseCommandLine(const QStringList& arguments);
 // The options in the order --help lists them.
 QList<QCommandLineOption> Options();
 
-// The text of --help, also shown after a usage error.
+// The text of --help.
 QString UsageText();
+// What follows a usage error: the first line of the help and where the rest is.
+QString UsageHint();
 
 }  // namespace bildsiegel::cli

@@ -159,7 +159,7 @@ bool ReadFileList(const QString& list, bool nullSeparated, QStringList& paths) {
 }
 
 int UsageError(const QString& message) {
-    PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n\n").arg(message) + cli::UsageText());
+    PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(message) + cli::UsageHint());
     return kExitUsage;
 }
 

@@ -1,6 +1,9 @@
 #include "preview/ZoomImageView.h"
 
 #include <QColorSpace>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -8,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bildsiegel {
 
@@ -111,14 +115,40 @@ void ZoomImageView::setZoom(double zoom, QPointF anchor) {
     const QPointF imagePoint = (anchor - before.topLeft()) / zoom_;
     const bool changed = zoom != zoom_;
     zoom_ = zoom;
+    // One report for the whole change, after it: a linked view must not follow a zoom
+    // with only one of the two scroll bars moved.
+    const bool wasFollowing = std::exchange(following_, true);
     updateScrollBars();
     // Keep the image point that was under the anchor there.
     const QPointF wanted = imagePoint * zoom_ - anchor;
     horizontalScrollBar()->setValue(int(std::lround(wanted.x())));
     verticalScrollBar()->setValue(int(std::lround(wanted.y())));
+    following_ = wasFollowing;
     viewport()->update();
     if (changed)
         emit zoomChanged(zoomPercent());
+    if (!following_)
+        emit viewChanged();
+}
+
+void ZoomImageView::showSameAs(const ZoomImageView& other) {
+    if (following_ || &other == this)
+        return;
+    following_ = true;
+    const bool changed = zoom_ != other.zoom_;
+    zoom_ = other.zoom_;
+    updateScrollBars();
+    horizontalScrollBar()->setValue(other.horizontalScrollBar()->value());
+    verticalScrollBar()->setValue(other.verticalScrollBar()->value());
+    viewport()->update();
+    following_ = false;
+    if (changed)
+        emit zoomChanged(zoomPercent());
+}
+
+void LinkViews(ZoomImageView* first, ZoomImageView* second) {
+    QObject::connect(first, &ZoomImageView::viewChanged, second, [first, second] { second->showSameAs(*first); });
+    QObject::connect(second, &ZoomImageView::viewChanged, first, [first, second] { first->showSameAs(*second); });
 }
 
 QSizeF ZoomImageView::scaledSize() const {
@@ -206,6 +236,82 @@ void ZoomImageView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void ZoomImageView::scrollContentsBy(int, int) { viewport()->update(); }
+// Plus and minus zoom about the middle as a notch of the wheel does, 0 asks to fit; the
+// arrows and Page keys scroll as in any scroll area.
+void ZoomImageView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_0) {
+        emit fitRequested();
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Plus || key == Qt::Key_Minus) && !pyramid_.image.isNull()) {
+        const double step = key == Qt::Key_Plus ? kWheelStep : 1.0 / kWheelStep;
+        setZoom(zoom_ * step, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ZoomImageView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    dragging_ = true;
+    dragStart_ = event->position().toPoint();
+    scrollAtDragStart_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void ZoomImageView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint moved = event->position().toPoint() - dragStart_;
+    horizontalScrollBar()->setValue(scrollAtDragStart_.x() - moved.x());
+    verticalScrollBar()->setValue(scrollAtDragStart_.y() - moved.y());
+    event->accept();
+}
+
+void ZoomImageView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging_ || event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    dragging_ = false;
+    viewport()->unsetCursor();
+    event->accept();
+}
+
+void ZoomImageView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit fitRequested();
+    event->accept();
+}
+
+// A pinch on a touchpad zooms about the fingers.
+bool ZoomImageView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && !pyramid_.image.isNull()) {
+            setZoom(zoom_ * (1.0 + gesture->value()), gesture->position());
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ZoomImageView::scrollContentsBy(int, int) {
+    viewport()->update();
+    if (!following_)
+        emit viewChanged();
+}
 
 }  // namespace bildsiegel

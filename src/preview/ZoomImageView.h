@@ -36,13 +36,28 @@ public:
     // Where image pixel (0, 0) is drawn in viewport coordinates, and the size drawn.
     QRectF imageRect() const;
 
+    // Takes the zoom and the part shown from `other`, which shows an image of the same
+    // size (before and after): the same pixels then lie under the same screen point.
+    // Emits zoomChanged when the zoom changed, but not viewChanged.
+    void showSameAs(const ZoomImageView& other);
+
 signals:
     void zoomChanged(double percent);
+    // The zoom or the part shown changed, by the wheel, a key, a drag, a pinch or a call.
+    void viewChanged();
+    // A double click or the 0 key: the user wants the whole image again ("Einpassen").
+    void fitRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -56,6 +71,16 @@ private:
     // The level scaled to exactly the shown size, while it is small enough to keep.
     QImage scaled_;
     const QImage* scaledFrom_ = nullptr;
+    // While following another view its changes are not reported back, or two linked views
+    // would echo each other.
+    bool following_ = false;
+    // A drag with the left button moves the image with the pointer.
+    bool dragging_ = false;
+    QPoint dragStart_;
+    QPoint scrollAtDragStart_;
 };
+
+// Keeps two views on one zoom and one part shown, whichever of them is zoomed or moved.
+void LinkViews(ZoomImageView* first, ZoomImageView* second);
 
 }  // namespace bildsiegel

@@ -12,6 +12,7 @@
 #include "selection/ThumbnailGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -22,6 +23,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStackedWidget>
@@ -49,20 +51,35 @@ QByteArray Digest(const QString& path) {
 QStringList Rows(const QTreeWidget* list) {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) != QStringLiteral("Ergebnis"))
+        if (!list->topLevelItem(i)->text(0).startsWith(QStringLiteral("Ergebnis: ")))
             rows << list->topLevelItem(i)->text(0) + '|' + list->topLevelItem(i)->text(1);
     return rows;
 }
 
-// The summary a run's rows add up to.
-QString SummaryOf(const QStringList& rows) {
+// The summary a run's rows add up to; photographs without a row were not written.
+QString SummaryOf(const QStringList& rows, int photos) {
     int written = 0, skipped = 0, failed = 0;
     for (const QString& row : rows) {
         written += row.endsWith("|ok");
         skipped += row.contains("|übersprungen");
         failed += row.endsWith("|error") || row.contains("|Fehler: ");
     }
-    return RunSummary(written, skipped, failed);
+    return RunSummary(written, skipped, failed, photos - int(rows.size()));
+}
+
+// The names the rows say the photographs were written as, from the top.
+QStringList WrittenNames(const QTreeWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (!list->topLevelItem(i)->text(0).startsWith(QStringLiteral("Ergebnis: ")))
+            names << list->topLevelItem(i)->text(2);
+    return names;
+}
+
+// The summary row on top of the list, after a run.
+QString SummaryRow(const QTreeWidget* list) {
+    const QString text = list->topLevelItem(0)->text(0);
+    return text.startsWith("Ergebnis: ") ? text.mid(10) : QString();
 }
 
 // A window on the watermark page with every photograph of `inFolder` chosen, an own
@@ -236,8 +253,8 @@ private slots:
         QCOMPARE(shown, rows);
 
         // The run ends with a row and a message that add it up.
-        const QString summary = SummaryOf(shown);
-        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(1), summary);
+        const QString summary = SummaryOf(shown, int(photos.size()));
+        QCOMPARE(SummaryRow(f.processingPage->resultList), summary);
         if (message == "cancel") {
             QCOMPARE(fx.informations, QStringList{"Verarbeitung abgebrochen\n\n" + summary});
         } else if (message.isEmpty()) {
@@ -352,6 +369,12 @@ private slots:
         QVERIFY(!f.processingPage->openFolderButton->isHidden());
         f.processingPage->openFolderButton->click();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(out)});
+        QVERIFY(fx.errors.isEmpty());
+        // No file manager to start: a message names the folder instead of nothing at all.
+        f.setUrlOpener([](const QUrl&) { return false; });
+        f.processingPage->openFolderButton->click();
+        QCOMPARE(fx.errors.size(), 1);
+        QVERIFY2(fx.errors[0].contains(QDir::toNativeSeparators(out)), qPrintable(fx.errors[0]));
     }
 
     // The keyboard alone: Enter on the first page goes on as ">>Weiter" does, Alt+V starts,
@@ -400,8 +423,8 @@ private slots:
         QVERIFY(fx.buttonsEnded());
     }
 
-    // "neuen Namen wählen": a file whose name is taken says in its row which name it got;
-    // one written under its planned name (here with a suffix) says only "ok".
+    // "neuen Namen wählen": the row of a file whose name was taken names the one it got,
+    // beside "ok", as it names the planned one (here with a suffix) of the others.
     void renamedFileShowsTheNameWritten() {
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
@@ -419,53 +442,113 @@ private slots:
         QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
         f.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
-        QCOMPARE(Rows(f.processingPage->resultList), QStringList({"b.png|ok", "a.jpg|ok → a_x (2).jpg"}));
+        QCOMPARE(Rows(f.processingPage->resultList), QStringList({"b.png|ok", "a.jpg|ok"}));
+        QCOMPARE(WrittenNames(f.processingPage->resultList), QStringList({"b_x.png", "a_x (2).jpg"}));
         QVERIFY(QFileInfo::exists(QDir(out).filePath("a_x (2).jpg")));
-        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(1), RunSummary(2, 0, 0));
+        QCOMPARE(SummaryRow(f.processingPage->resultList), RunSummary(2, 0, 0));
+        // The rows chosen copy as tab-separated lines.
+        f.processingPage->resultList->selectAll();
+        f.processingPage->resultList->setFocus();
+        QTest::keyClick(f.processingPage->resultList, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 "Ergebnis: " + RunSummary(2, 0, 0) + "\nb.png\tok\tb_x.png\na.jpg\tok\ta_x (2).jpg\n");
     }
 
     void progressText_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("done");
-        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("left");  // -1: no estimate
         QTest::addColumn<QString>("text");
-        QTest::newRow("first") << 1 << 48 << 0 << qint64(0) << "1/48";
-        QTest::newRow("too few done") << 3 << 48 << 2 << qint64(2000) << "3/48";
-        QTest::newRow("12 of 48") << 12 << 48 << 11 << qint64(11000) << "12/48 – noch etwa 0:37";
-        QTest::newRow("rounded up") << 4 << 10 << 3 << qint64(1000) << "4/10 – noch etwa 0:03";
-        QTest::newRow("hours") << 101 << 1000 << 100 << qint64(600000) << "101/1000 – noch etwa 1:30:00";
-        QTest::newRow("all done") << 3 << 3 << 3 << qint64(3000) << "3/3";
+        QTest::newRow("no estimate") << 1 << 48 << qint64(-1) << "1/48";
+        QTest::newRow("12 of 48") << 12 << 48 << qint64(37) << "12/48 – noch etwa 0:37";
+        QTest::newRow("hours") << 101 << 1000 << qint64(5400) << "101/1000 – noch etwa 1:30:00";
     }
     void progressText() {
         QFETCH(int, number);
         QFETCH(int, count);
-        QFETCH(int, done);
-        QFETCH(qint64, elapsed);
+        QFETCH(qint64, left);
         QFETCH(QString, text);
-        QCOMPARE(ProgressText(number, count, done, elapsed), text);
+        QCOMPARE(ProgressText(number, count, left < 0 ? std::nullopt : std::optional<qint64>(left)), text);
     }
 
-    // The output folder chosen is the photographs' own: every photograph would be skipped.
-    // The window says so first and offers a sub-folder; declining starts nothing.
+    // The time left from the pixels: four photographs of P pixels, one finished after 10 s,
+    // the next under way. It counts down while that one should still be going, and grows
+    // once it takes longer than the pace so far.
+    void secondsLeft_data() {
+        QTest::addColumn<qint64>("done");      // pixels finished
+        QTest::addColumn<qint64>("underWay");  // pixels started, not finished
+        QTest::addColumn<qint64>("lastDone");  // ms
+        QTest::addColumn<qint64>("now");       // ms
+        QTest::addColumn<qint64>("left");      // s; -1: no estimate
+        constexpr qint64 P = 12'000'000;
+        QTest::newRow("nothing done") << qint64(0) << P << qint64(0) << qint64(9000) << qint64(-1);
+        QTest::newRow("just finished") << P << qint64(0) << qint64(10000) << qint64(10000) << qint64(30);
+        QTest::newRow("counting down") << P << P << qint64(10000) << qint64(15000) << qint64(25);
+        QTest::newRow("due now") << P << P << qint64(10000) << qint64(20000) << qint64(20);
+        QTest::newRow("overdue, growing") << P << P << qint64(10000) << qint64(30000) << qint64(30);
+        QTest::newRow("a large one counts more") << 3 * P << qint64(0) << qint64(10000) << qint64(10000) << qint64(4);
+        QTest::newRow("everything done") << 4 * P << qint64(0) << qint64(10000) << qint64(10000) << qint64(-1);
+        QTest::newRow("too early to say") << P << qint64(0) << qint64(500) << qint64(500) << qint64(-1);
+    }
+    void secondsLeft() {
+        QFETCH(qint64, done);
+        QFETCH(qint64, underWay);
+        QFETCH(qint64, lastDone);
+        QFETCH(qint64, now);
+        QFETCH(qint64, left);
+        const RunPace pace{4 * 12'000'000, done, underWay, lastDone};
+        const std::optional<qint64> got = SecondsLeft(pace, now);
+        QCOMPARE(got.value_or(-1), left);
+    }
+
+    // The output folder chosen is the photographs' own: a photograph that keeps its name
+    // there would be skipped. The window says so first and offers a sub-folder; declining
+    // starts nothing. A suffix, another format or a new name for a taken one make the
+    // question needless.
     void sameFolderOffersASubfolder_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("format");  // OutputFormat
+        QTest::addColumn<bool>("newName");
+        QTest::addColumn<QString>("asked");  // the consequence named; empty: not asked
         QTest::addColumn<bool>("accept");
-        QTest::newRow("sub-folder accepted") << true;
-        QTest::newRow("declined") << false;
+        QTest::newRow("sub-folder accepted") << "" << int(OutputFormat::Same) << false << "kein Foto geschrieben" << true;
+        QTest::newRow("declined") << "" << int(OutputFormat::Same) << false << "kein Foto geschrieben" << false;
+        QTest::newRow("as PNG, the JPEG keeps its name")
+            << "" << int(OutputFormat::Png) << false << "1 von 2 Fotos behielten dort ihren Namen" << true;
+        QTest::newRow("suffix") << "_x" << int(OutputFormat::Same) << false << "" << true;
+        QTest::newRow("as WebP") << "" << int(OutputFormat::Webp) << false << "" << true;
+        QTest::newRow("new name for a taken one") << "" << int(OutputFormat::Same) << true << "" << true;
     }
     void sameFolderOffersASubfolder() {
+        QFETCH(QString, suffix);
+        QFETCH(int, format);
+        QFETCH(bool, newName);
+        QFETCH(QString, asked);
         QFETCH(bool, accept);
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
         test::MakeFolder(in, {"a.jpg", "b.png"});
         Fixture fx(in);
         MainWindow& f = *fx.form;
+        OutputChoices choices;
+        choices.nameSuffix = suffix;
+        choices.format = OutputFormat(format);
+        if (newName) choices.onConflict = imaging::NameConflict::NewName;
+        f.watermarkPage->outputRow->setChoices(choices);
         fx.folderAnswer = in;
         fx.questionAnswer = accept;
         QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
         f.watermarkPage->startButton->click();
+        if (asked.isEmpty()) {
+            QVERIFY(fx.questions.isEmpty());
+            QVERIFY(finished.wait(30000));
+            QCOMPARE(f.lastOutputFolder(), in);
+            QCOMPARE(Rows(f.processingPage->resultList), (QStringList{"b.png|ok", "a.jpg|ok"}));
+            return;
+        }
         QCOMPARE(fx.questions.size(), 1);
         QVERIFY2(fx.questions[0].contains(QDir::toNativeSeparators(in)), qPrintable(fx.questions[0]));
+        QVERIFY2(fx.questions[0].contains(asked), qPrintable(fx.questions[0]));
         QVERIFY(fx.questions[0].contains(QStringLiteral("„mit Bildsiegel“")));
         const QString sub = QDir(in).filePath(kSameFolderSubfolder);
         if (!accept) {
@@ -478,7 +561,6 @@ private slots:
         QVERIFY(finished.wait(30000));
         QCOMPARE(f.lastOutputFolder(), sub);
         QCOMPARE(Rows(f.processingPage->resultList), (QStringList{"b.png|ok", "a.jpg|ok"}));
-        QCOMPARE(QDir(sub).entryList(QDir::Files), (QStringList{"a.jpg", "b.png"}));
     }
 
     // The folder dialog opens where the last run wrote, also after a new start.
@@ -499,9 +581,124 @@ private slots:
         QCOMPARE(later.lastOutputFolder(), out);
     }
 
-    // Closing while photographs are under way: no second run can start meanwhile, the
-    // started ones are written whole, nothing after them, and then the window closes.
+    // A JPEG that keeps its blocks reports only an eighth of itself for display: the last
+    // page shows the written file read at the view's size instead, never 80 x 60 blown up.
+    void processedPhotoAtTheViewsSize() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        QImage photo(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        QVERIFY(photo.save(QDir(in).filePath("gross.jpg"), "JPEG", 90));
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        fx.folderAnswer = out;
+        QSignalSpy finished(f.processingPage->batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QTRY_VERIFY(!f.processingPage->processedView->image().isNull());
+        QCOMPARE(f.processingPage->processedView->image().size(), QSize(640, 480));
+    }
+
+    // "Abbruch" says at once that it was heard: the button turns into "Wird abgebrochen …"
+    // and the caption says the photograph under way is still finished; the next run
+    // starts with the button as it was.
+    void cancelSaysSoAtOnce() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+        QDir().mkpath(out);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        ProcessingPage& page = *f.processingPage;
+        fx.folderAnswer = out;
+        QString button, caption;
+        bool enabled = true, captionFits = false;
+        auto cancelAtSecond = connect(page.batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
+            if (index != 1) return;
+            page.cancelButton->click();
+            button = page.cancelButton->text();
+            caption = page.progressLabel->text();
+            captionFits = page.progressLabel->fontMetrics().horizontalAdvance(caption) <= page.progressBar->width();
+            enabled = page.cancelButton->isEnabled();
+        });
+        QSignalSpy finished(page.batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        disconnect(cancelAtSecond);
+        QCOMPARE(button, QStringLiteral("Wird abgebrochen …"));
+        QVERIFY(!enabled);
+        QVERIFY2(caption.contains(QRegularExpression("^(Das begonnene Foto wird|Die \\d+ begonnenen Fotos werden) "
+                                                     "noch fertig geschrieben …$")),
+                 qPrintable(caption));
+        QVERIFY(captionFits);
+        QVERIFY(page.cancelButton->sizeHint().width() <= page.cancelButton->width() || page.cancelButton->isHidden());
+        // The summary counts the photographs never started as not written.
+        const int rows = int(Rows(page.resultList).size());
+        QVERIFY(rows >= 2 && rows < 5);
+        QVERIFY2(fx.informations.value(0).endsWith(QStringLiteral(", %1 nicht geschrieben").arg(5 - rows)),
+                 qPrintable(fx.informations.value(0)));
+
+        f.processingPage->newFilesButton->click();
+        fx.chooseAll();
+        fx.folderAnswer = QDir(dir.path()).filePath("again");
+        QDir().mkpath(*fx.folderAnswer);
+        QString buttonNextRun;
+        connect(page.batchRunner(), &BatchRunner::fileStarted, &f, [&] { buttonNextRun = page.cancelButton->text(); });
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(buttonNextRun, QStringLiteral("&Abbruch"));
+    }
+
+    // The time left is renewed every second from the clock, not only when a photograph
+    // ends: with the clock moved on and no photograph finished, the caption changes.
+    void timeLeftTicks() {
+        QTemporaryDir dir;
+        const QString in = QDir(dir.path()).filePath("in");
+        const QString out = QDir(dir.path()).filePath("out");
+        test::MakeFolder(in, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"});
+        QDir().mkpath(out);
+        Fixture fx(in);
+        MainWindow& f = *fx.form;
+        ProcessingPage& page = *f.processingPage;
+        fx.folderAnswer = out;
+        qint64 now = 10000;
+        page.setRunClock([&] { return now; });
+        QString before, after;
+        bool ticking = false;
+        connect(page.batchRunner(), &BatchRunner::fileFinished, &f, [&](int index) {
+            if (index != 2) return;
+            ticking = page.paceTimer->isActive() && page.paceTimer->interval() == 1000;
+            page.updateProgressText();
+            before = page.progressLabel->text();
+            now += 4000;
+            page.updateProgressText();
+            after = page.progressLabel->text();
+        });
+        QSignalSpy finished(page.batchRunner(), &BatchRunner::finished);
+        f.watermarkPage->startButton->click();
+        QVERIFY(finished.wait(30000));
+        QVERIFY(ticking);
+        QVERIFY2(before.contains("noch etwa") && after.contains("noch etwa") && before != after,
+                 qPrintable(before + " / " + after));
+        QVERIFY(!page.paceTimer->isActive());
+        QCOMPARE(page.progressLabel->text(), QStringLiteral("6/6"));
+    }
+
+    // Closing while photographs are under way asks first; "no" lets the run go on. "Yes":
+    // no second run can start meanwhile, the started ones are written whole, nothing after
+    // them, the summary says how many were not written, and then the window closes.
+    void closeDuringRun_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancel and close") << true;
+        QTest::newRow("keep running") << false;
+    }
     void closeDuringRun() {
+        QFETCH(bool, confirm);
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
         const QString out = QDir(dir.path()).filePath("out");
@@ -510,6 +707,7 @@ private slots:
         Fixture fx(in);
         MainWindow& f = *fx.form;
         fx.folderAnswer = out;
+        fx.questionAnswer = confirm;
         bool closedAtOnce = true;
         connect(f.processingPage->batchRunner(), &BatchRunner::fileStarted, &f, [&](int index, int) {
             if (index != 0) return;
@@ -520,9 +718,17 @@ private slots:
         f.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
         QVERIFY(!closedAtOnce);
-        QTRY_VERIFY(!f.isVisible());
+        QCOMPARE(fx.questions, QStringList{"Die Verarbeitung läuft noch. Abbrechen und schließen?"});
         QCOMPARE(fx.folderAsked, 1);
-        QVERIFY(fx.informations.isEmpty() && fx.errors.isEmpty());
+        QVERIFY(fx.errors.isEmpty());
+        if (!confirm) {
+            QCOMPARE(finished[0][0].value<RunEnd>(), RunEnd::Completed);
+            QCOMPARE(Rows(f.processingPage->resultList).size(), 6);
+            QCOMPARE(fx.informations, QStringList{RunSummary(6, 0, 0)});
+            QVERIFY(f.isVisible());
+            return;
+        }
+        QTRY_VERIFY(!f.isVisible());
 
         QStringList written;
         for (const QString& row : Rows(f.processingPage->resultList)) {
@@ -530,6 +736,8 @@ private slots:
             written << row.section('|', 0, 0);
         }
         QVERIFY(!written.isEmpty() && written.size() < 6);
+        QCOMPARE(fx.informations,
+                 QStringList{CancelledMessage() + "\n\n" + RunSummary(int(written.size()), 0, 0, 6 - int(written.size()))});
         written.sort();
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), written);
         for (const QString& name : written) QCOMPARE(QImage(QDir(out).filePath(name)).size(), QSize(12, 8));

@@ -6,6 +6,7 @@
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "app/PhotoPaths.h"
+#include "app/OutputChoicesRow.h"
 #include "app/RememberedSettings.h"
 #include "preview/WatermarkSource.h"
 #include "app/ProcessingPage.h"
@@ -18,6 +19,7 @@
 #include "selection/ThumbnailGrid.h"
 #include "selection/ThumbnailModel.h"
 
+#include <QLineEdit>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -262,6 +264,38 @@ private slots:
         QFile::remove(LastSessionPath());
     }
 
+    // Two windows at once: each writes what it changed when it changes it, so neither the
+    // one closed last nor one changing something else takes back what the other set.
+    void twoWindowsKeepEachOthersSettings() {
+        const QString folder = newFolder(sevenImages());
+        {
+            auto first = shownForm();
+            auto second = shownForm();
+            first->watermarkPage->visibilitySlider->setValue(90);
+            second->watermarkPage->shadowCheckBox->click();
+            second->watermarkPage->outputRow->suffixCheckBox->setChecked(true);
+            second->watermarkPage->outputRow->suffixEdit->setText(QStringLiteral("_zweites"));
+            emit second->watermarkPage->outputRow->changed();
+            openFolder(*first, folder);
+            first->selectionPage->thumbnailGrid->setThumbnailSize(100);
+            QVERIFY(first->close());
+            // Closed last, unchanged visibility and folder: they stay as the first set them.
+            QVERIFY(second->close());
+        }
+        {
+            auto f = shownForm();
+            const WatermarkPage& page = *f->watermarkPage;
+            QCOMPARE(page.visibilitySlider->value(), 90);
+            QVERIFY(page.shadowCheckBox->isChecked());
+            QCOMPARE(page.outputChoices().nameSuffix, QStringLiteral("_zweites"));
+            QCOMPARE(f->selectionPage->thumbnailGrid->folder(), folder);
+            QCOMPARE(f->selectionPage->thumbnailGrid->thumbnailSize(), 100);
+            QVERIFY(f->close());
+        }
+        OpenSettings()->clear();
+        QFile::remove(LastSessionPath());
+    }
+
     void refitsTheViewsOnResize() {
         auto f = shownForm();
         f->resize(900, 600);
@@ -280,10 +314,17 @@ private slots:
     void forwardNeedsAChosenPhotograph() {
         auto f = shownForm();
         openFolder(*f, newFolder(sevenImages()));
+        QVERIFY(f->selectionPage->forwardButton->isEnabled());  // the folder's first photograph
         f->selectionPage->selectNoneButton->click();
         QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
+        // Out of reach, and saying why.
+        QVERIFY(!f->selectionPage->forwardButton->isEnabled());
+        QVERIFY(f->selectionPage->forwardButton->toolTip().startsWith("Zuerst mindestens ein Foto wählen"));
         f->selectionPage->forwardButton->click();
         QCOMPARE(f->pageStack->currentIndex(), 0);
+        clickThumbnail(*f, 1);
+        QVERIFY(f->selectionPage->forwardButton->isEnabled());
+        f->selectionPage->selectNoneButton->click();
         // A double click on an empty spot chooses nothing and so moves nowhere either.
         QTest::mouseDClick(f->selectionPage->thumbnailGrid->viewport(), Qt::LeftButton, {},
                            f->selectionPage->thumbnailGrid->viewport()->rect().bottomRight() - QPoint(3, 3));

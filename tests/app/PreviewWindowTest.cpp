@@ -5,6 +5,7 @@
 #include "selection/FolderTree.h"
 #include "app/MainWindow.h"
 #include "app/PhotoStepper.h"
+#include "app/RememberedSettings.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/ViewMessage.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -100,6 +102,12 @@ class PreviewWindowTest : public QObject {
     }
 
 private slots:
+    // A window writes every setting as it changes: each test starts from the defaults.
+    void init() {
+        OpenSettings()->clear();
+        QFile::remove(LastSessionPath());
+    }
+
     void initTestCase() {
         QVERIFY2(QFile::exists(DefaultWatermarkPath(QCoreApplication::applicationDirPath())),
                  "the example watermarks are built beside the test");
@@ -401,53 +409,121 @@ private slots:
         waitIdle(*f);
     }
 
-    // A first photograph that cannot be read: both views say so, naming the file.
+    // A first photograph that cannot be read: both views say so, naming the file, and
+    // keep saying so through other watermarks and a text until another photograph shows.
     void unreadablePhotoIsNamedInTheViews() {
         auto f = shownForm();
-        forward(*f, {3});
+        forward(*f, {3, 1});
         waitIdle(*f);
-        for (const ViewMessage* message : {f->watermarkPage->originalMessage, f->watermarkPage->previewMessage}) {
-            QVERIFY(message->isVisible());
-            QVERIFY2(message->text().contains("d_kaputt.png"), qPrintable(message->text()));
+        if (!f->watermarkPage->shownPhoto().endsWith("d_kaputt.png")) {
+            f->watermarkPage->showNextPhoto();
+            waitIdle(*f);
         }
+        QVERIFY(f->watermarkPage->shownPhoto().endsWith("d_kaputt.png"));
+        const auto namesTheFile = [&] {
+            for (const ViewMessage* message : {f->watermarkPage->originalMessage, f->watermarkPage->previewMessage})
+                if (!message->isVisible() || !message->text().contains("d_kaputt.png")) return false;
+            return true;
+        };
+        QVERIFY2(namesTheFile(), qPrintable(f->watermarkPage->previewMessage->text()));
         QCOMPARE(f->watermarkPage->previewProgressBar->value(), 0);
+        for (int entry : {kFirstExampleEntry + 3, kTextEntry, kFirstExampleEntry}) {
+            pick(*f, entry);
+            waitIdle(*f);
+            QVERIFY2(namesTheFile(), qPrintable(f->watermarkPage->previewMessage->text()));
+        }
+        f->watermarkPage->visibilitySlider->setValue(90);
+        waitIdle(*f);
+        QVERIFY(namesTheFile());
+        f->watermarkPage->showNextPhoto();
+        waitIdle(*f);
+        QVERIFY(!f->watermarkPage->originalMessage->isVisible());
+        QVERIFY(!f->watermarkPage->previewMessage->isVisible());
+        QVERIFY(!f->watermarkPage->previewView->image().isNull());
     }
 
-    // The zoom bar and its reading agree with the views: 100 shows actual pixels in both,
-    // 0 ("Einpassen") fits them, as every rendering does.
-    void zoomBar() {
+    // One zoom and one part shown for before and after: the bar, the wheel over either
+    // view, a drag and the keys move both, the bar shows their one value, 0 ("Einpassen")
+    // fits both, and a new rendering of the same photograph keeps what the user chose.
+    void linkedViews() {
         auto f = shownForm();
-        forward(*f, {1});
+        forward(*f, {1, 2});
         waitIdle(*f);
-        const double fitted = f->watermarkPage->originalView->zoomPercent();
+        WatermarkPage& page = *f->watermarkPage;
+        ZoomImageView* before = page.originalView;
+        ZoomImageView* after = page.previewView;
+        const auto sameView = [&] {
+            return before->zoomPercent() == after->zoomPercent() && before->imageRect() == after->imageRect();
+        };
+        const double fitted = before->zoomPercent();
         QVERIFY(fitted > 100);  // a photograph smaller than the view is enlarged
-        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), fitted);
+        QVERIFY(sameView());
+        QCOMPARE(page.zoomSlider->value(), 0);
+        QCOMPARE(page.zoomLabel->text(), QStringLiteral("Einpassen"));
 
-        QCOMPARE(f->watermarkPage->zoomSlider->value(), 0);
-        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("Einpassen"));
+        page.zoomSlider->setValue(100);
+        QCOMPARE(before->zoomPercent(), 100.0);
+        QVERIFY(sameView());
+        QCOMPARE(page.zoomLabel->text(), QStringLiteral("100 %"));
+        page.zoomSlider->setValue(0);
+        QCOMPARE(before->zoomPercent(), fitted);
+        QVERIFY(sameView());
+        QCOMPARE(page.zoomLabel->text(), QStringLiteral("Einpassen"));
 
-        f->watermarkPage->zoomSlider->setValue(100);
-        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), 100.0);
-        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), 100.0);
-        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("100 %"));
-        // 0 is "Einpassen": both views are fitted again.
-        f->watermarkPage->zoomSlider->setValue(0);
-        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), fitted);
-        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("Einpassen"));
+        // Three notches of the wheel over the before view, off its middle.
+        for (ZoomImageView* turned : {before, after}) {
+            page.zoomSlider->setValue(0);
+            const QPointF at(turned->viewport()->width() * 0.3, turned->viewport()->height() * 0.7);
+            QWheelEvent wheel(at, turned->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(turned->viewport(), &wheel);
+            QVERIFY(before->zoomPercent() > fitted * 1.9);
+            QVERIFY2(sameView(), qPrintable(QStringLiteral("%1 %2").arg(before->zoomPercent()).arg(after->zoomPercent())));
+            QCOMPARE(page.zoomLabel->text(), ZoomText(int(std::lround(before->zoomPercent()))));
+            QCOMPARE(page.zoomSlider->value(), std::min(300, int(std::lround(before->zoomPercent()))));
+        }
 
-        // A rendering fits both views again, and the bar says so rather than keep 100.
-        f->watermarkPage->zoomSlider->setValue(100);
-        f->watermarkPage->shadowCheckBox->click();
+        // Dragging the after view and the arrow keys in the before view move both.
+        const QRectF start = after->imageRect();
+        const QPoint from = after->viewport()->rect().center();
+        QTest::mousePress(after->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(after->viewport(), from + QPoint(25, 15));
+        QTest::mouseRelease(after->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(25, 15));
+        QVERIFY(after->imageRect() != start);
+        QVERIFY(sameView());
+        const QRectF dragged = before->imageRect();
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Right);
+        QVERIFY(before->imageRect() != dragged);
+        QVERIFY(sameView());
+        QTest::keyClick(after, Qt::Key_Plus);
+        QVERIFY(sameView());
+        // A double click on either view, or 0, fits both again.
+        QTest::mouseDClick(before->viewport(), Qt::LeftButton, Qt::NoModifier, before->viewport()->rect().center());
+        QCOMPARE(after->zoomPercent(), fitted);
+        QVERIFY(sameView());
+        QCOMPARE(page.zoomLabel->text(), QStringLiteral("Einpassen"));
+        QTest::keyClick(after, Qt::Key_Plus);
+        QVERIFY(before->zoomPercent() > fitted);
+        QTest::keyClick(after, Qt::Key_0);
+        QCOMPARE(before->zoomPercent(), fitted);
+        QTest::keyClick(after, Qt::Key_Plus);
+        QTest::keyClick(after, Qt::Key_Plus);
+
+        // A new rendering keeps the zoom and the part shown.
+        const double zoom = before->zoomPercent();
+        const QRectF shown = before->imageRect();
+        page.shadowCheckBox->click();
         waitIdle(*f);
-        QCOMPARE(f->watermarkPage->originalView->zoomPercent(), fitted);
-        QCOMPARE(f->watermarkPage->previewView->zoomPercent(), fitted);
-        QCOMPARE(f->watermarkPage->zoomSlider->value(), 0);
-        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("Einpassen"));
+        QCOMPARE(before->zoomPercent(), zoom);
+        QCOMPARE(after->imageRect(), shown);
+        QVERIFY(sameView());
 
-        // The wheel zooms one view; the bar and its reading follow.
-        f->watermarkPage->previewView->setZoomPercent(250);
-        QCOMPARE(f->watermarkPage->zoomSlider->value(), 250);
-        QCOMPARE(f->watermarkPage->zoomLabel->text(), QStringLiteral("250 %"));
+        // Another photograph starts fitted.
+        page.showNextPhoto();
+        waitIdle(*f);
+        QCOMPARE(page.zoomLabel->text(), QStringLiteral("Einpassen"));
+        QVERIFY(sameView());
     }
 
     // Closing the window while a large photograph is being read and composed: the

@@ -2,6 +2,7 @@
 // counts in English plural forms, and the choice of language from the desktop's list.
 #include "TestFixtures.h"
 #include "app/MainWindow.h"
+#include "app/UserGuide.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/TextMarkPanel.h"
@@ -39,6 +40,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QDialog>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -241,7 +244,7 @@ private slots:
 
         QVERIFY2(w.run(), qPrintable(w.messages.join(" | ")));
         QCOMPARE(f.pageStack->currentWidget(), f.processingPage);
-        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(1), "1 written, 1 skipped, 0 failed");
+        QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(0), "Result: 1 written, 1 skipped, 0 failed");
         expectNoGerman(&f, "processing page");
         QCOMPARE(w.messages, QStringList{"1 written, 1 skipped, 0 failed"});
     }
@@ -260,7 +263,7 @@ private slots:
         QCOMPARE(f.watermarkPage->watermarkList->itemText(0), "Auswahl einer eigenen Datei...");
         QVERIFY(w.run());
         const QStringList found = GermanAmong(VisibleTexts(&f), german_);
-        for (const char* text : {"Datei", "Ergebnis", "1 geschrieben, 1 übersprungen, 0 Fehler",
+        for (const char* text : {"Foto", "Geschrieben als", "Ergebnis: 1 geschrieben, 1 übersprungen, 0 Fehler",
                                  "übersprungen, Datei vorhanden", "Programm &beenden", "&Weitere Dateien bearbeiten"})
             QVERIFY2(found.contains(QString::fromUtf8(text)), text);
     }
@@ -327,6 +330,14 @@ private slots:
         QVERIFY(InstallTranslators(UiLanguage::English));
         QCOMPARE(selection::FileCount(3), "3 files");
         QCOMPARE(QLocale().language(), QLocale::English);
+        // The guide follows the window's language, under a title of its own.
+        MainWindow f;
+        QDialog* guide = ShowUserGuide(&f);
+        QCOMPARE(guide->windowTitle(), "User guide");
+        const auto* text = guide->findChild<QTextBrowser*>(QStringLiteral("guideText"));
+        QVERIFY(text && text->toPlainText().contains("Choose photos"));
+        QVERIFY(!text->toPlainText().contains("Fotos wählen"));
+        guide->close();
     }
 };
 

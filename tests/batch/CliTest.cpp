@@ -252,6 +252,9 @@ private slots:
         if (exitCode == 2) {
             QVERIFY(outcome.out.isEmpty());
             QVERIFY(outcome.err.contains(QLatin1String("Aufruf: bildsiegel-cli")));
+            // One usage line and where the help is, not the whole help after the message.
+            QVERIFY2(outcome.err.count(QLatin1Char('\n')) <= 4 && outcome.err.contains(QLatin1String("--help")),
+                     qPrintable(outcome.err));
             QVERIFY2(outcome.err.section(QLatin1Char('\n'), 0, 0).contains(complaint), qPrintable(outcome.err));
         } else if (!stdoutLines.isEmpty()) {
             QCOMPARE(outcome.out, stdoutLines);
