@@ -73,7 +73,7 @@ Preset MergedChanges(const Preset& stored, const Preset& before, const Preset& n
     BILDSIEGEL_TAKE(output.onConflict);
     BILDSIEGEL_TAKE(output.metadata);
     BILDSIEGEL_TAKE(output.format);
-    BILDSIEGEL_TAKE(jpegQuality);
+    BILDSIEGEL_TAKE(output.jpegQuality);
     return merged;
 }
 
