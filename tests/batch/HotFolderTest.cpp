@@ -136,14 +136,20 @@ private slots:
     }
 
     // A photo still being written is left alone however long its size stays the same, a
-    // partial download and a hidden file are never taken, and each is taken once whole.
+    // partial download and a hidden file are never taken, and each is taken once whole. A
+    // photo that fails gets its line and the watch goes on.
     void aPhotoIsTakenOnlyWhenWhole() {
         const QString work = workFolder(QStringLiteral("whole"));
         const QString in = work + QStringLiteral("/in");
         QVERIFY(batchtest::WritePhoto(in + QStringLiteral("/before.jpg"), QStringLiteral("good"), 1));
+        QVERIFY(batchtest::WritePhoto(in + QStringLiteral("/bad.jpg"), QStringLiteral("garbage"), 1));
         auto process = StartCli({"--watermark", watermark_, "--output", "out", "--watch", "in"}, work);
         QByteArray out;
-        QCOMPARE(ReadLines(*process, out, 1, 30000), QStringList{"before.jpg\tok"});
+        QStringList first = ReadLines(*process, out, 2, 30000);
+        QCOMPARE(first.size(), 2);
+        first.sort();  // the two may arrive in separate batches
+        QVERIFY2(first.at(0).startsWith(QLatin1String("bad.jpg\tFehler: ")), qPrintable(first.at(0)));
+        QCOMPARE(first.at(1), QStringLiteral("before.jpg\tok"));
 
         const QByteArray jpeg = JpegBytes(300, 200, 2);
         QFile slow(in + QStringLiteral("/slow.jpg"));
@@ -156,14 +162,14 @@ private slots:
         QVERIFY(hidden.open(QIODevice::WriteOnly) && hidden.write(jpeg) == jpeg.size());
         hidden.close();
         // Many settle times with no change in size, but the writer still holds the file.
-        QCOMPARE(ReadLines(*process, out, 2, 20 * kPollMs), QStringList{"before.jpg\tok"});
+        QCOMPARE(ReadLines(*process, out, 3, 20 * kPollMs).size(), 2);
 
         QVERIFY(slow.write(jpeg.mid(jpeg.size() / 2)) > 0);
         slow.close();
         QVERIFY(QFile::rename(in + QStringLiteral("/next.jpg.part"), in + QStringLiteral("/next.jpg")));
-        QStringList lines = ReadLines(*process, out, 3, 30000);
+        QStringList lines = ReadLines(*process, out, 4, 30000).mid(2);
         lines.sort();
-        QCOMPARE(lines, (QStringList{"before.jpg\tok", "next.jpg\tok", "slow.jpg\tok"}));
+        QCOMPARE(lines, (QStringList{"next.jpg\tok", "slow.jpg\tok"}));
         QVERIFY(QImage(work + QStringLiteral("/out/slow.jpg")).size() == QSize(300, 200));
 
         ::kill(pid_t(process->processId()), SIGTERM);
