@@ -223,6 +223,49 @@ SIGTERM: photos under way are finished, no more are started.
         <source>Mehr dazu: bildsiegel-cli --help</source>
         <translation>More: bildsiegel-cli --help</translation>
     </message>
+    <message>
+        <source>Ordner beobachten: erst jedes Foto darin, dann jedes, das neu
+hinzukommt, sobald es fertig geschrieben ist (Namen auf .part,
+.tmp, .crdownload und versteckte Dateien erst nach dem
+Umbenennen). Läuft bis Strg+C oder SIGTERM; Fotos mit vorhandenem
+Ergebnis werden übersprungen, ein Neustart wiederholt also nichts</source>
+        <translation>watch a folder: first every photo in it, then every one that
+arrives, once it is completely written (names ending in .part,
+.tmp, .crdownload and hidden files only once renamed). Runs until
+Ctrl+C or SIGTERM; photos whose result exists are skipped, so a
+restart repeats nothing</translation>
+    </message>
+    <message>
+        <source>nur Teil K von N nehmen (K von 1 bis N): die Fotos, deren Pfad
+unter dem angegebenen Ordner (bei einzeln genannten Fotos der
+Pfad wie angegeben) in diesen Teil fällt. N Aufrufe mit 1/N bis
+N/N, auch auf verschiedenen Rechnern, nehmen jedes Foto genau
+einmal</source>
+        <translation>take only part K of N (K from 1 to N): the photos whose path
+below the folder given (for photos named one by one, the path as
+given) falls into this part. N calls with 1/N to N/N, also on
+different machines, take every photo exactly once</translation>
+    </message>
+    <message>
+        <source>--shard braucht K/N mit ganzen Zahlen 1 ≤ K ≤ N, etwa 2/4, nicht „%1“.</source>
+        <translation>--shard needs K/N with whole numbers 1 ≤ K ≤ N, such as 2/4, not “%1”.</translation>
+    </message>
+    <message>
+        <source>--watch nimmt die Fotos aus seinem Ordner; weitere Fotos oder Listen gehen nicht.</source>
+        <translation>--watch takes the photos from its folder; further photos or lists are not possible.</translation>
+    </message>
+    <message>
+        <source>Der beobachtete Ordner „%1“ existiert nicht oder ist kein Ordner.</source>
+        <translation>The watched folder “%1” does not exist or is not a folder.</translation>
+    </message>
+    <message>
+        <source>--watch gilt nur mit --on-conflict skip: das Vorhandensein des Ergebnisses zeigt, was schon erledigt ist.</source>
+        <translation>--watch applies only with --on-conflict skip: an existing result is what shows that a photo is done.</translation>
+    </message>
+    <message>
+        <source>Der Zielordner „%1“ darf den beobachteten Ordner „%2“ nicht enthalten: die Ergebnisse kämen als neue Fotos wieder herein.</source>
+        <translation>The output folder “%1” must not contain the watched folder “%2”: the results would come back in as new photos.</translation>
+    </message>
 </context>
 <context>
     <name>FileCount</name>

@@ -7,6 +7,7 @@
 #include "textmark/TextTemplate.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 namespace bildsiegel::cli {
@@ -120,6 +121,20 @@ QList<QCommandLineOption> Options() {
          CommandLine::tr("LISTE")},
         {QStringLiteral("null"), CommandLine::tr("die Pfade der Liste sind durch NUL-Zeichen getrennt\n"
                                                  "(wie von find -print0)")},
+        {QStringLiteral("watch"),
+         CommandLine::tr("Ordner beobachten: erst jedes Foto darin, dann jedes, das neu\n"
+                         "hinzukommt, sobald es fertig geschrieben ist (Namen auf .part,\n"
+                         ".tmp, .crdownload und versteckte Dateien erst nach dem\n"
+                         "Umbenennen). Läuft bis Strg+C oder SIGTERM; Fotos mit vorhandenem\n"
+                         "Ergebnis werden übersprungen, ein Neustart wiederholt also nichts"),
+         CommandLine::tr("ORDNER")},
+        {QStringLiteral("shard"),
+         CommandLine::tr("nur Teil K von N nehmen (K von 1 bis N): die Fotos, deren Pfad\n"
+                         "unter dem angegebenen Ordner (bei einzeln genannten Fotos der\n"
+                         "Pfad wie angegeben) in diesen Teil fällt. N Aufrufe mit 1/N bis\n"
+                         "N/N, auch auf verschiedenen Rechnern, nehmen jedes Foto genau\n"
+                         "einmal"),
+         QStringLiteral("K/N")},
         {{QStringLiteral("h"), QStringLiteral("help")}, CommandLine::tr("diese Hilfe")},
         {QStringLiteral("version"), CommandLine::tr("die Version des Programms")},
     };
@@ -302,10 +317,28 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         fail(CommandLine::tr("--null gilt nur zusammen mit --files-from."));
     if (options.fileLists.count(QStringLiteral("-")) > 1)
         fail(CommandLine::tr("Die Standardeingabe kann nur einmal mit --files-from gelesen werden."));
+    if (parser.isSet(QStringLiteral("shard"))) {
+        options.shard = ParseShard(value("shard"));
+        if (!options.shard)
+            fail(CommandLine::tr("--shard braucht K/N mit ganzen Zahlen 1 ≤ K ≤ N, etwa 2/4, nicht „%1“.")
+                     .arg(value("shard")));
+    }
+    if (parser.isSet(QStringLiteral("watch"))) {
+        options.watchFolder = value("watch");
+        if (!options.inputs.isEmpty() || !options.fileLists.isEmpty())
+            fail(CommandLine::tr("--watch nimmt die Fotos aus seinem Ordner; weitere Fotos oder Listen gehen nicht."));
+        else if (options.watchFolder.isEmpty() || !QFileInfo(options.watchFolder).isDir())
+            fail(CommandLine::tr("Der beobachtete Ordner „%1“ existiert nicht oder ist kein Ordner.")
+                     .arg(QDir::toNativeSeparators(options.watchFolder)));
+        // A renamed result would be written again after every restart.
+        else if (request.output.onConflict != imaging::NameConflict::Skip)
+            fail(CommandLine::tr("--watch gilt nur mit --on-conflict skip: das Vorhandensein des Ergebnisses zeigt, "
+                                 "was schon erledigt ist."));
+    }
 
     if (request.outputFolder.isEmpty())
         fail(CommandLine::tr("Der Zielordner fehlt (--output ORDNER)."));
-    if (options.inputs.isEmpty() && options.fileLists.isEmpty())
+    if (options.inputs.isEmpty() && options.fileLists.isEmpty() && options.watchFolder.isEmpty())
         fail(CommandLine::tr("Es ist kein Foto angegeben."));
     return options;
 }

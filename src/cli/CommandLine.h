@@ -7,6 +7,7 @@
 // that names the option.
 
 #include "batch/BatchRequest.h"
+#include "cli/Shard.h"
 #include "presets/Preset.h"
 
 #include <QCommandLineOption>
@@ -14,6 +15,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace bildsiegel::cli {
 
@@ -33,6 +36,8 @@ struct CliOptions {
     QStringList fileLists;   // --files-from, in order; "-" is standard input
     bool nullSeparated = false;
     bool recursive = false;
+    QString watchFolder;        // --watch: the hot folder, instead of photos and lists
+    std::optional<Shard> shard;  // --shard K/N
     bool help = false;
     bool version = false;
     QString error;           // a usage error, in the user's language, naming the option

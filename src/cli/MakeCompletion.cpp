@@ -13,7 +13,7 @@ namespace {
 
 // The run's own options that name a file or folder.
 const char* PathCompletion(const QString& option) {
-    if (option == QLatin1String("output"))
+    if (option == QLatin1String("output") || option == QLatin1String("watch"))
         return "_filedir -d";
     if (option == QLatin1String("watermark"))
         return "_filedir '@(png|PNG|jpg|JPG|jpeg|JPEG|tif|TIF|tiff|TIFF|webp|WEBP|bmp|BMP)'";

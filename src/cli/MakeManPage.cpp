@@ -74,7 +74,15 @@ int main(int argc, char** argv) {
         ".PP\n.nf\n.RS\nbildsiegel\\-cli \\-\\-output ~/Ausgabe \\-\\-position bottom\\-right ~/Bilder/Hochzeit\n.RE\n.fi\n"
         ".PP\n"
         "Die JPEG\\-Fotos eines Baums, gefunden mit find(1), auch bei Namen mit Leerzeichen:\n"
-        ".PP\n.nf\n.RS\nfind ~/Bilder \\-name '*.jpg' \\-print0 | bildsiegel\\-cli \\-\\-files\\-from \\- \\-\\-null \\-\\-output ~/Ausgabe\n.RE\n.fi\n");
+        ".PP\n.nf\n.RS\nfind ~/Bilder \\-name '*.jpg' \\-print0 | bildsiegel\\-cli \\-\\-files\\-from \\- \\-\\-null \\-\\-output ~/Ausgabe\n.RE\n.fi\n"
+        ".PP\n"
+        "Ein Eingangsordner für die Kamera am Rechner: jedes Foto, das fertig hineingeschrieben ist, "
+        "liegt kurz darauf mit Bildsiegel im Zielordner; nach einem Neustart wird nur Neues bearbeitet:\n"
+        ".PP\n.nf\n.RS\nbildsiegel\\-cli \\-\\-output ~/Galerie \\-\\-watch ~/Eingang\n.RE\n.fi\n"
+        ".PP\n"
+        "Ein Archiv auf vier Rechner verteilt, die denselben Baum sehen (etwa über NFS); dies ist der "
+        "dritte, zusammen schreiben sie jedes Foto genau einmal:\n"
+        ".PP\n.nf\n.RS\nbildsiegel\\-cli \\-\\-output /nfs/Ausgabe \\-\\-recursive \\-\\-shard 3/4 /nfs/Archiv\n.RE\n.fi\n");
     page += QStringLiteral(
         ".SH UMGEBUNG\n"
         ".TP\n.BR LANGUAGE \", \" LC_ALL \", \" LC_MESSAGES \", \" LANG\n"

@@ -11,20 +11,21 @@ namespace bildsiegel::cli {
 
 namespace {
 
-void AddPhoto(const QString& path, const QString& subfolder, PhotoInputs& into) {
+void AddPhoto(const QString& path, const QString& subfolder, const QString& shardKey, PhotoInputs& into) {
     const QString key = SamePhotoKey(path);
     if (into.listed.contains(key))
         return;
     into.listed.insert(key);
     into.files << path;
     into.subfolders << subfolder;
+    into.keys << shardKey;
 }
 
 void AddFolder(const QString& root, const QString& relative, bool recursive, const QString& skipped,
                PhotoInputs& into) {
     const QDir folder(relative.isEmpty() ? root : QDir(root).filePath(relative));
     for (const QString& name : selection::ListImageFiles(folder.path()))
-        AddPhoto(folder.filePath(name), relative, into);
+        AddPhoto(folder.filePath(name), relative, relative.isEmpty() ? name : relative + QLatin1Char('/') + name, into);
     if (!recursive)
         return;
     QStringList subfolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::NoSort);
@@ -52,7 +53,7 @@ QStringList SplitFileList(const QByteArray& bytes, bool nullSeparated) {
 
 void AddInput(const QString& input, bool recursive, const QString& outputFolder, PhotoInputs& into) {
     if (!QFileInfo(input).isDir()) {
-        AddPhoto(input, QString(), into);
+        AddPhoto(input, QString(), QDir::cleanPath(input), into);
         return;
     }
     AddFolder(input, QString(), recursive, QFileInfo(outputFolder).canonicalFilePath(), into);

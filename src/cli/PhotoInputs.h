@@ -13,6 +13,10 @@ struct PhotoInputs {
     // Per photo, the folder below the output folder it is written to ("" = the output
     // folder itself): a photo found by --recursive keeps its place in the tree.
     QStringList subfolders;
+    // Per photo, its path as the call names it, which --shard hashes: below a folder given,
+    // relative to that folder ("2024/IMG_0001.jpg"); a photo given itself, as given, cleaned
+    // ("./a.jpg" is "a.jpg"). The same on every machine that is given the same tree.
+    QStringList keys;
     // The photographs listed so far (SamePhotoKey): one listed again is left out.
     QSet<QString> listed;
 };

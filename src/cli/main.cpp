@@ -1,14 +1,17 @@
 // bildsiegel-cli: the batch run for scripts. One line per photograph on stdout (file name,
 // tab, status); exit code 0 when every photograph was written or skipped, 1 when any
 // failed or the lines could not be written, 2 when the call itself is wrong (nothing is
-// processed then), 130 / 143 when SIGINT / SIGTERM cancelled the run.
+// processed then), 130 / 143 when SIGINT / SIGTERM cancelled the run. With --watch the run
+// goes on, photo batch after photo batch, until such a signal ends it.
 
 #include "batch/BatchRunner.h"
 #include "batch/MemoryReuse.h"
 #include "batch/OutputChoices.h"
 #include "cli/CommandLine.h"
+#include "cli/HotFolder.h"
 #include "cli/PhotoInputs.h"
 #include "cli/Progress.h"
+#include "cli/Shard.h"
 #include "imaging/SystemErrors.h"
 #include "imaging/WatermarkFile.h"
 #include "language/UiLanguage.h"
@@ -252,13 +255,19 @@ int main(int argc, char* argv[]) {
     cli::PhotoInputs photos;
     for (const QString& input : inputs)
         cli::AddInput(input, options.recursive, request.outputFolder, photos);
-    if (photos.files.isEmpty())
+    const bool watching = !options.watchFolder.isEmpty();
+    if (photos.files.isEmpty() && !watching)
         return UsageError(CommandLine::tr("Die angegebenen Ordner und Listen enthalten kein Foto."));
-    request.files = photos.files;
-    request.outputSubfolders = photos.subfolders;
+    if (watching)
+        if (const QString problem = cli::HotFolderProblem(options.watchFolder, request.outputFolder); !problem.isEmpty())
+            return UsageError(problem);
+    // A shard without photos has nothing to do, which is no error: the other shards have them.
+    if (options.shard)
+        photos = cli::InShard(photos, *options.shard);
 
     int exitCode = kExitOk;
     bool outputLost = false;
+    bool runFailed = false;  // the run itself, not a photo: a hot folder stops watching
     ProgressLine progress;
     BatchRunner runner;
     // Without its lines nobody learns what was written: stop starting photographs.
@@ -302,13 +311,38 @@ int main(int argc, char* argv[]) {
         if (end == RunEnd::Completed)
             return;
         exitCode = kExitFailed;
+        runFailed = runFailed || end == RunEnd::Failed;
         if (!outputLost || end != RunEnd::Cancelled)
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(message));
     });
-    progress.show(0, int(photos.files.size()));
+    const auto runPhotos = [&](cli::PhotoInputs batch) {
+        photos = std::move(batch);
+        request.files = photos.files;
+        request.outputSubfolders = photos.subfolders;
+        progress.show(0, int(photos.files.size()));
+        runner.start(request);
+        // A signal taken between two batches of a hot folder must not be lost to start().
+        if (signalCancel->received())
+            runner.cancel();
+        runner.waitForFinished();
+    };
     signalCancel->attach(&runner);
-    runner.start(request);
-    runner.waitForFinished();
+    if (!watching) {
+        if (!photos.files.isEmpty())
+            runPhotos(std::move(photos));
+    } else {
+        cli::HotFolder hotFolder(options.watchFolder, options.recursive, request.outputFolder,
+                                 cli::HotFolderTimingFromEnvironment());
+        while (!signalCancel->received() && !outputLost && !runFailed) {
+            cli::PhotoInputs arrived = hotFolder.arrived();
+            if (options.shard)
+                arrived = cli::InShard(arrived, *options.shard);
+            if (arrived.files.isEmpty())
+                hotFolder.wait();
+            else
+                runPhotos(std::move(arrived));
+        }
+    }
     signalCancel->attach(nullptr);
     // The last line may only fail on closing (a pipe or a network file).
     if (std::fclose(stdout) != 0 && !outputLost)
