@@ -28,8 +28,18 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$out/corpus-read" "$out/corpus-keeping-blocks" "$out/artifacts"
+# Both run at once, one core each; -fork keeps a round going past a finding, so one run
+# collects every crash of its time (each one in build-fuzz/artifacts).
+common=(-max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30
+        -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -artifact_prefix="$out/artifacts/")
 # The reader takes any of the formats; the keeping-blocks seeds are JPEGs already.
-"$out/ReadImageFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$out/artifacts/" \
-  "$out/corpus-read" tests/imaging/fuzz/keeping-blocks-corpus tests/data/imaging 2>&1 | grep -v "^#\|^INFO\|^MS:\|pulse\|NEW\|REDUCE" | tail -30
-"$out/KeepingBlocksFuzz" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=30 -artifact_prefix="$out/artifacts/" \
-  "$out/corpus-keeping-blocks" tests/imaging/fuzz/keeping-blocks-corpus 2>&1 | grep -v "^#\|^INFO\|^MS:\|pulse\|NEW\|REDUCE" | tail -30
+"$out/ReadImageFuzz" "${common[@]}" "$out/corpus-read" tests/imaging/fuzz/keeping-blocks-corpus \
+  tests/data/imaging > "$out/read.log" 2>&1 &
+"$out/KeepingBlocksFuzz" "${common[@]}" "$out/corpus-keeping-blocks" \
+  tests/imaging/fuzz/keeping-blocks-corpus > "$out/keeping-blocks.log" 2>&1 &
+wait
+for log in read keeping-blocks; do
+  echo "== $log: $(grep -c 'Test unit written' "$out/$log.log") findings"
+  grep -E '^#[0-9]+.*(DONE|pulse)' "$out/$log.log" | tail -1
+  grep -E 'SUMMARY' "$out/$log.log" | sort | uniq -c
+done
