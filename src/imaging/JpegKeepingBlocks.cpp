@@ -327,7 +327,9 @@ const char* Unsuitable(const jpeg_decompress_struct& info) {
     if (qint64(info.image_width) * info.image_height > kMaxPixels)
         return "too large";
     for (int c = 0; c < info.num_components; ++c) {
-        if (!info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no])
+        // The header's table number is read as stored; libjpeg checks it only later.
+        const int table = info.comp_info[c].quant_tbl_no;
+        if (table < 0 || table >= NUM_QUANT_TBLS || !info.quant_tbl_ptrs[table])
             return "no quantisation table";
         const int h = info.comp_info[c].h_samp_factor, v = info.comp_info[c].v_samp_factor;
         if (info.max_h_samp_factor % h || info.max_v_samp_factor % v ||

@@ -376,12 +376,16 @@ TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
     JpegRecipe arithmetic;
     arithmetic.arithmetic = true;
     const QByteArray whole = EncodeWithLibjpeg(Noise(64, 48), {});
+    // A frame header naming quantisation table 17 of the four there are.
+    QByteArray table17 = whole;
+    table17[table17.indexOf("\xff\xc0") + 12] = char(17);
     const struct {
         const char* name;
         QByteArray bytes;
     } sources[] = {
         {"arithmetic", EncodeWithLibjpeg(Noise(64, 48), arithmetic)},
         {"truncated", whole.left(whole.size() * 2 / 3)},
+        {"table-17", table17},
         {"png", Encode(Noise(16, 16), "png")},
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
