@@ -769,6 +769,9 @@ bool CompletedSourceTables(const jpeg_decompress_struct& info, HuffmanTables& ou
     for (int c = 0; c < info.num_components; ++c) {
         const int slot[2] = {info.comp_info[c].dc_tbl_no, info.comp_info[c].ac_tbl_no};
         for (int kind = 0; kind < 2; ++kind) {
+            // A scan header's selector is four bits; only the first four name a table.
+            if (slot[kind] < 0 || slot[kind] >= NUM_HUFF_TBLS)
+                return false;
             const JHUFF_TBL* source = kind == 0 ? info.dc_huff_tbl_ptrs[slot[kind]] : info.ac_huff_tbl_ptrs[slot[kind]];
             bool& have = kind == 0 ? out.haveDc[slot[kind]] : out.haveAc[slot[kind]];
             if (have)

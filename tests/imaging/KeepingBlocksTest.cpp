@@ -379,6 +379,9 @@ TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
     // A frame header naming quantisation table 17 of the four there are.
     QByteArray table17 = whole;
     table17[table17.indexOf("\xff\xc0") + 12] = char(17);
+    // A scan header selecting Huffman table 9 (its selectors are four bits wide).
+    QByteArray huffman9 = whole;
+    huffman9[huffman9.indexOf("\xff\xda") + 6] = char(0x99);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -386,6 +389,7 @@ TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
         {"arithmetic", EncodeWithLibjpeg(Noise(64, 48), arithmetic)},
         {"truncated", whole.left(whole.size() * 2 / 3)},
         {"table-17", table17},
+        {"huffman-9", huffman9},
         {"png", Encode(Noise(16, 16), "png")},
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
