@@ -1,5 +1,6 @@
 #include "imaging/JpegDecoder.h"
 
+#include "imaging/JpegErrors.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/MarkColours.h"
 
@@ -8,8 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,8 +19,6 @@
 extern "C" {
 #include <jerror.h>
 #include <jpeglib.h>
-// For the marker reader's state, which libjpeg documents as readable by applications.
-#include <jpegint.h>
 }
 
 namespace bildsiegel::imaging::detail {
@@ -37,14 +35,6 @@ constexpr size_t kInputBufferBytes = 1 << 16;
 // Rows handed to libjpeg per call; it fills as many as its output stage has ready.
 constexpr JDIMENSION kRowsPerCall = 16;
 
-struct ErrorManager {
-    jpeg_error_mgr base;  // first, so that cinfo->err is this struct
-    std::jmp_buf jump;
-    bool countWarnings = false;  // only once the pixels are being decoded
-    int warnings = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-};
-
 struct DeviceSource {
     jpeg_source_mgr base;  // first, so that cinfo->src is this struct
     QIODevice* device = nullptr;
@@ -55,7 +45,7 @@ struct DeviceSource {
 // skips no destructor.
 struct Session {
     jpeg_decompress_struct info{};
-    ErrorManager error{};
+    JpegErrorManager error{};  // counts warnings only once the pixels are being decoded
     DeviceSource source{};
     bool created = false;
 };
@@ -68,31 +58,7 @@ struct SessionDeleter {
     }
 };
 
-ErrorManager& ErrorsOf(j_common_ptr cinfo) {
-    return *reinterpret_cast<ErrorManager*>(cinfo->err);
-}
-
 extern "C" {
-
-static void OnError(j_common_ptr cinfo) {
-    ErrorManager& error = ErrorsOf(cinfo);
-    cinfo->err->format_message(cinfo, error.message);
-    std::longjmp(error.jump, 1);
-}
-
-// Counts warnings instead of printing them; trace messages (level >= 0) are ignored.
-static void OnMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0)
-        return;
-    ErrorManager& error = ErrorsOf(cinfo);
-    ++cinfo->err->num_warnings;
-    if (!error.countWarnings || WarnsAboutAppSegment(cinfo->err->msg_code))
-        return;
-    if (error.warnings++ == 0)
-        cinfo->err->format_message(cinfo, error.message);
-}
-
-static void OnOutput(j_common_ptr) {}
 
 static void InitSource(j_decompress_ptr) {}
 
@@ -183,7 +149,7 @@ bool PlanOutput(Session& s, unsigned int denominator, bool thumbnail) {
     return true;
 }
 
-void CountWarning(ErrorManager& error, const char* text) {
+void CountWarning(JpegErrorManager& error, const char* text) {
     if (error.warnings++ == 0)
         std::snprintf(error.message, sizeof error.message, "%s", text);
 }
@@ -209,7 +175,7 @@ bool ReadPixels(Session& s, unsigned char* bits, qsizetype bytesPerLine) {
     // A damaged restart interval that decoded into fewer bits than it holds leaves its
     // rest uncounted when the reader had already met the restart marker: libjpeg then
     // never reports those bytes. In an intact file nothing is left over.
-    if (s.info.marker->discarded_bytes != 0)
+    if (DiscardedBytes(s.info) != 0)
         CountWarning(s.error, "Corrupt JPEG data: bytes left over in a restart interval");
     return true;
 }
@@ -293,10 +259,6 @@ bool ProgressionIncomplete(const jpeg_decompress_struct& info) {
     return false;
 }
 
-bool WarnsAboutAppSegment(int messageCode) {
-    return messageCode == JWRN_BOGUS_ICC || messageCode == JWRN_JFIF_MAJOR || messageCode == JWRN_ADOBE_XFORM;
-}
-
 bool ReadIccChunks(const jpeg_decompress_struct* info, unsigned char** data, unsigned int* length) {
     constexpr unsigned int kOverhead = 14;  // "ICC_PROFILE\0", sequence number, count
     *data = nullptr;
@@ -350,10 +312,7 @@ JpegDecodeResult DecodeJpeg(QIODevice& device, const JpegDecodeRequest& request)
         return out;
     }
     Session& s = *owner;
-    s.info.err = jpeg_std_error(&s.error.base);
-    s.error.base.error_exit = OnError;
-    s.error.base.emit_message = OnMessage;
-    s.error.base.output_message = OnOutput;
+    UseJpegErrors(s.info, s.error);
     if (!Create(s))
         return out;
     s.source.device = &device;

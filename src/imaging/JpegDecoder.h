@@ -67,11 +67,6 @@ struct JpegDecodeResult {
 // Valid while the decompressor still holds its progression state (before finishing).
 bool ProgressionIncomplete(const jpeg_decompress_struct& info);
 
-// Whether a libjpeg warning is about an application segment (an ICC profile's chunks, a
-// JFIF or Adobe header) rather than the image data: such a warning leaves every pixel
-// intact and must not refuse the photograph or cost it its blocks.
-bool WarnsAboutAppSegment(int messageCode);
-
 // jpeg_read_icc_profile without its warning: the profile from the APP2 "ICC_PROFILE"
 // segments saved with jpeg_save_markers, in the order of their sequence numbers; when
 // that numbering is broken (duplicated, zero, out of range, counts that disagree, as

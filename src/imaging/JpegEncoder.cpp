@@ -1,13 +1,14 @@
 #include "imaging/JpegEncoder.h"
 
+#include "imaging/JpegErrors.h"
+
 #include <QColorSpace>
 #include <QFile>
 #include <QList>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -28,14 +29,9 @@ constexpr int kMaxMarkerBytes = 65533;
 
 constexpr int kRowsPerCall = 16;
 
-struct ErrorManager {
-    jpeg_error_mgr base;  // first, so that cinfo->err is this struct
-    std::jmp_buf jump;
-};
-
 struct Session {
     jpeg_compress_struct info{};
-    ErrorManager error{};
+    JpegErrorManager error{};
     bool created = false;
     unsigned char* output = nullptr;  // the memory destination
     unsigned long outputSize = 0;
@@ -52,18 +48,6 @@ struct SessionDeleter {
         delete session;
     }
 };
-
-extern "C" {
-
-static void OnError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-static void OnMessage(j_common_ptr, int) {}
-
-static void OnOutput(j_common_ptr) {}
-
-}  // extern "C"
 
 struct Comment {
     const JOCTET* data;
@@ -221,7 +205,7 @@ int EstimateQuality(const std::array<std::uint16_t, 64>& table) {
 
 struct HeaderSession {
     jpeg_decompress_struct info{};
-    ErrorManager error{};
+    JpegErrorManager error{};
     bool created = false;
 };
 
@@ -242,10 +226,7 @@ std::optional<JpegSourceEncoding> ReadJpegSourceEncoding(const QString& path) {
         return std::nullopt;
     auto session = std::make_unique<HeaderSession>();
     HeaderSession& s = *session;
-    s.info.err = jpeg_std_error(&s.error.base);
-    s.error.base.error_exit = OnError;
-    s.error.base.emit_message = OnMessage;
-    s.error.base.output_message = OnOutput;
+    UseJpegErrors(s.info, s.error);
     std::optional<JpegSourceEncoding> out;
     if (ReadHeader(s, file) && s.info.data_precision == 8) {
         JpegSourceEncoding encoding;
@@ -294,10 +275,7 @@ std::optional<QByteArray> EncodeJpeg(const QImage& image, const JpegEncoding& en
     if (!owner)
         return std::nullopt;
     Session& s = *owner;
-    s.info.err = jpeg_std_error(&s.error.base);
-    s.error.base.error_exit = OnError;
-    s.error.base.emit_message = OnMessage;
-    s.error.base.output_message = OnOutput;
+    UseJpegErrors(s.info, s.error);
     if (!Create(s))
         return std::nullopt;
 

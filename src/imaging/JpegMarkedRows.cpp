@@ -1,0 +1,122 @@
+#include "imaging/JpegMarkedRows.h"
+
+#include "watermark/Blend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace bildsiegel::imaging::blocks {
+
+namespace {
+
+// Lays the watermark onto a strip of stored pixels. Upright photographs blend in place;
+// others are turned upright into `band` first and back afterwards.
+void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visibility, const Orientation& orientation,
+                  std::vector<std::uint32_t>& band) {
+    const std::int64_t stride = std::int64_t(strip.width) * 4;
+    if (orientation.identity()) {
+        const ImageView view{strip.bits, strip.width, strip.height, stride, false};
+        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}, placed.tiles},
+                       visibility);
+        return;
+    }
+    const Point a = orientation.toUpright(strip.x, strip.y);
+    const Point b = orientation.toUpright(strip.x + strip.width - 1, strip.y + strip.height - 1);
+    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const int width = std::abs(a.x - b.x) + 1, height = std::abs(a.y - b.y) + 1;
+    band.resize(size_t(width) * size_t(height));
+    auto* pixels = reinterpret_cast<std::uint32_t*>(strip.bits);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
+            band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
+        }
+    const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
+    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles}, visibility);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
+            pixels[size_t(y) * size_t(strip.width) + size_t(x)] = band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)];
+        }
+}
+
+}  // namespace
+
+bool Neutral(const PreparedWatermark& placed) {
+    const ImageView layer = placed.layer.view();
+    for (int y = 0; y < layer.height; ++y) {
+        const std::uint8_t* p = layer.row(y);
+        for (int x = 0; x < layer.width; ++x, p += 4)
+            if (p[3] != 0 && (std::abs(p[0] - p[1]) > 1 || std::abs(p[1] - p[2]) > 1))
+                return false;
+    }
+    return true;
+}
+
+MarkedRows::MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, const MarkLayers& layers,
+                       int visibility, const Orientation& orientation, std::vector<TouchedColumns> touched)
+    : layout_(layout), layers_(layers), visibility_(visibility), orientation_(orientation),
+      touched_(std::move(touched)), mcuWidth_(info.max_h_samp_factor * DCTSIZE),
+      mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
+    int firstColumn = 0, endColumn = 0;
+    for (int row = 0; row < int(touched_.size()); ++row) {
+        const TouchedColumns& columns = touched_[size_t(row)];
+        if (columns.begin == columns.end)
+            continue;
+        if (firstRow_ < 0) {
+            firstRow_ = row;
+            firstColumn = columns.begin;
+            endColumn = columns.end;
+        }
+        lastRow_ = row;
+        firstColumn = std::min(firstColumn, columns.begin);
+        endColumn = std::max(endColumn, columns.end);
+    }
+    if (firstRow_ < 0)
+        return;
+    // The tables as the scan will take them: comp_info's own copy is made only when it starts.
+    for (int c = 0; c < info.num_components; ++c)
+        dequantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no]->quantval);
+    for (int c = 0; c < layout.components; ++c)
+        quantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[layout.sourceComponent[c]].quant_tbl_no]->quantval);
+    strip_.x = firstColumn * mcuWidth_;
+    strip_.width = std::min(endColumn * mcuWidth_, orientation.width) - strip_.x;
+    stripPixels_.resize(size_t(strip_.width) * size_t(mcuHeight_) * 4);
+    strip_.bits = stripPixels_.data();
+    if (layers_.black) {
+        blackPixels_.resize(stripPixels_.size());
+        black_ = strip_;
+        black_.bits = blackPixels_.data();
+    }
+}
+
+bool MarkedRows::apply(Session& s, int row) {
+    if (row < firstRow_ || row > lastRow_)
+        return true;
+    const TouchedColumns& columns = touched_[size_t(row)];
+    if (columns.begin == columns.end)
+        return true;
+    strip_.y = black_.y = row * mcuHeight_;
+    strip_.height = black_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
+    if (!DecodeMcus(s, strip_, row, columns.begin, columns.end, dequantisers_))
+        return false;
+    ComposeStrip(strip_, *layers_.colour, visibility_, orientation_, band_);
+    if (layers_.black)
+        ComposeBlack();
+    return EncodeMcus(s, layout_, strip_, row, columns.begin, columns.end, quantisers_, planes_);
+}
+
+void MarkedRows::ComposeBlack() {
+    const size_t pixels = size_t(strip_.width) * size_t(strip_.height);
+    for (size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t k = stripPixels_[4 * i + 3];
+        blackPixels_[4 * i] = blackPixels_[4 * i + 1] = blackPixels_[4 * i + 2] = k;
+        blackPixels_[4 * i + 3] = 255;
+    }
+    ComposeStrip(black_, *layers_.black, visibility_, orientation_, band_);
+    for (size_t i = 0; i < pixels; ++i)
+        stripPixels_[4 * i + 3] = blackPixels_[4 * i];
+}
+
+}  // namespace bildsiegel::imaging::blocks

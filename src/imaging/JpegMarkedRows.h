@@ -1,0 +1,60 @@
+#pragma once
+// Private to the block-keeping JPEG path: the mark laid onto the MCU rows it touches.
+
+#include "imaging/JpegBlockTransform.h"
+#include "imaging/JpegCoefficientStream.h"
+#include "imaging/JpegMcuGeometry.h"
+#include "imaging/JpegMcuPixels.h"
+#include "watermark/PreparedWatermark.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace bildsiegel::imaging::blocks {
+
+// Whether every pixel the layer covers is grey (R = G = B, give or take the rounding of a
+// colour conversion, which the luma of a grey photograph does not resolve anyway).
+bool Neutral(const PreparedWatermark& placed);
+
+// The mark's layers for one photograph: its colour, and for a CMYK photograph its black.
+struct MarkLayers {
+    std::shared_ptr<const PreparedWatermark> colour;
+    std::shared_ptr<const PreparedWatermark> black;
+};
+
+// Lays the mark onto the MCU rows it touches: decoded from the coefficients, composed,
+// and encoded again in their place.
+class MarkedRows {
+public:
+    MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, const MarkLayers& layers, int visibility,
+               const Orientation& orientation, std::vector<TouchedColumns> touched);
+
+    int firstRow() const { return firstRow_; }
+    int lastRow() const { return lastRow_; }
+
+    // False: the coefficients could not be reached.
+    bool apply(Session& s, int row);
+
+private:
+    // K is the fourth byte, which a blend leaves alone: it takes the black layer in a
+    // strip of its own.
+    void ComposeBlack();
+
+    Layout layout_;
+    MarkLayers layers_;
+    int visibility_;
+    Orientation orientation_;
+    std::vector<TouchedColumns> touched_;
+    int mcuWidth_, mcuHeight_;
+    int firstRow_ = -1, lastRow_ = -1;
+    std::vector<BlockQuantiser> quantisers_;
+    std::vector<BlockDequantiser> dequantisers_;
+    Strip strip_{nullptr, 0, 0, 0, 0};
+    Strip black_{nullptr, 0, 0, 0, 0};
+    std::vector<std::uint8_t> stripPixels_, blackPixels_;
+    std::vector<std::uint32_t> band_;
+    std::vector<float> planes_;
+};
+
+}  // namespace bildsiegel::imaging::blocks
