@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,8 +35,10 @@ QString Exiftool(const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QString Tag(const QString& path, const char* tag) {
-    return Exiftool({QStringLiteral("-s3"), QStringLiteral("-") + QLatin1String(tag), path});
+// Every tag exiftool reads, keyed "GROUP:Name" (family 1), in one call.
+QVariantMap Tags(const QString& path) {
+    const QString out = Exiftool({QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), path});
+    return QJsonDocument::fromJson(out.toUtf8()).array().at(0).toObject().toVariantMap();
 }
 
 std::set<QString> Warnings(const QString& path) {
@@ -82,7 +87,10 @@ struct Case {
     Output output;
     imaging::RightsPolicy policy;
     bool cameraArtist;
+    bool minimal = false;  // "nur Urheber und Copyright": the written fields are what remains
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 bool CarriesIptc(Output output) {
     return output == Output::JpegKeepingBlocks || output == Output::JpegEncoded || output == Output::Png ||
@@ -151,7 +159,9 @@ protected:
 TEST_P(RightsTest, ReadBackAlikeFromEveryPlace) {
     const Case& c = GetParam();
     OutputChoices plain;
-    OutputChoices withRights;
+    if (c.minimal)
+        plain.metadata = imaging::MetadataChoice::AuthorAndCopyright;
+    OutputChoices withRights = plain;
     withRights.rights.creator = QStringLiteral("Anna Müller");
     withRights.rights.copyright = QStringLiteral("© {Jahr} Anna Müller");
     withRights.rights.credit = QStringLiteral("Müller Bild & Text");
@@ -164,29 +174,42 @@ TEST_P(RightsTest, ReadBackAlikeFromEveryPlace) {
     const QString after = Write(QStringLiteral("rights"), withRights);
     ASSERT_FALSE(after.isEmpty());
 
+    const QVariantMap tags = Tags(after);
+    const auto Tag = [&tags](const QString&, const char* tag) {
+        return tags.value(QLatin1String(tag)).toString().toStdString();
+    };
     const bool keepsArtist = c.cameraArtist && c.policy == imaging::RightsPolicy::Fill;
-    const QString creator = keepsArtist ? QStringLiteral("Kamera-Besitzer") : QStringLiteral("Anna Müller");
+    const std::string creator = keepsArtist ? "Kamera-Besitzer" : "Anna Müller";
     EXPECT_EQ(Tag(after, "IFD0:Artist"), creator);
-    EXPECT_EQ(Tag(after, "IFD0:Copyright"), QStringLiteral("© 2024 Anna Müller"));
+    EXPECT_EQ(Tag(after, "IFD0:Copyright"), std::string("© 2024 Anna Müller"));
     // Fill leaves a creator the camera wrote where it is, and brings no second one.
-    EXPECT_EQ(Tag(after, "XMP-dc:Creator"), keepsArtist ? QString() : creator);
-    EXPECT_EQ(Tag(after, "XMP-dc:Rights"), QStringLiteral("© 2024 Anna Müller"));
-    EXPECT_EQ(Tag(after, "XMP-photoshop:Credit"), QStringLiteral("Müller Bild & Text"));
-    EXPECT_EQ(Tag(after, "XMP-xmpRights:UsageTerms"), QStringLiteral("Nur mit schriftlicher Genehmigung"));
-    EXPECT_EQ(Tag(after, "XMP-xmpRights:WebStatement"), QStringLiteral("https://example.org/rechte"));
-    EXPECT_EQ(Tag(after, "XMP-plus:LicensorURL"), QStringLiteral("https://example.org/lizenz"));
-    EXPECT_EQ(Tag(after, "XMP-xmpRights:Marked"), QStringLiteral("True"));
+    EXPECT_EQ(Tag(after, "XMP-dc:Creator"), keepsArtist ? std::string() : creator);
+    EXPECT_EQ(Tag(after, "XMP-dc:Rights"), std::string("© 2024 Anna Müller"));
+    EXPECT_EQ(Tag(after, "XMP-photoshop:Credit"), std::string("Müller Bild & Text"));
+    EXPECT_EQ(Tag(after, "XMP-xmpRights:UsageTerms"), std::string("Nur mit schriftlicher Genehmigung"));
+    EXPECT_EQ(Tag(after, "XMP-xmpRights:WebStatement"), std::string("https://example.org/rechte"));
+    EXPECT_EQ(Tag(after, "XMP-plus:LicensorURL"), std::string("https://example.org/lizenz"));
+    EXPECT_EQ(Tag(after, "XMP-xmpRights:Marked"), std::string("true"));  // a JSON boolean
     if (CarriesIptc(c.output)) {
-        EXPECT_EQ(Tag(after, "IPTC:By-line"), keepsArtist ? QString() : creator);
-        EXPECT_EQ(Tag(after, "IPTC:CopyrightNotice"), QStringLiteral("© 2024 Anna Müller"));
-        EXPECT_EQ(Tag(after, "IPTC:Credit"), QStringLiteral("Müller Bild & Text"));
-        EXPECT_EQ(Tag(after, "IPTC:CodedCharacterSet"), QStringLiteral("UTF8"));
+        EXPECT_EQ(Tag(after, "IPTC:By-line"), keepsArtist ? std::string() : creator);
+        EXPECT_EQ(Tag(after, "IPTC:CopyrightNotice"), std::string("© 2024 Anna Müller"));
+        EXPECT_EQ(Tag(after, "IPTC:Credit"), std::string("Müller Bild & Text"));
+        EXPECT_EQ(Tag(after, "IPTC:CodedCharacterSet"), std::string("UTF8"));
     }
 
     const std::set<QString> known = Warnings(before);
     for (const QString& warning : Warnings(after))
         EXPECT_TRUE(known.count(warning)) << "new warning: " << warning.toStdString();
-    EXPECT_EQ(Tag(after, "Nikon:ShutterCount"), QStringLiteral("4711"));
+    EXPECT_EQ(Tag(after, "IFD0:Make"), c.minimal ? std::string() : std::string("NIKON CORPORATION"));
+    if (!c.minimal)
+        EXPECT_EQ(Tag(after, "Nikon:ShutterCount"), std::string("4711"));
+    const QByteArray nikon("Nikon\0\x02", 7);
+    if (!c.minimal && (c.output == Output::JpegKeepingBlocks || c.output == Output::JpegEncoded)) {
+        // Not rebuilt: the maker note is where the camera put it, so its own offsets hold.
+        const QByteArray sourceExif = imaging::detail::ExifOfJpeg(fixtures::ReadBytes(source_));
+        ASSERT_GE(sourceExif.indexOf(nikon), 0);
+        EXPECT_EQ(imaging::detail::ExifOfJpeg(fixtures::ReadBytes(after)).indexOf(nikon), sourceExif.indexOf(nikon));
+    }
 
     if (c.output == Output::JpegKeepingBlocks || c.output == Output::JpegEncoded) {
         // The rights live in the header segments: from the tables on, the file is the one
@@ -215,7 +238,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TiffReplace", Output::Tiff, imaging::RightsPolicy::Replace, true},
         Case{"HeicFill", Output::Heic, imaging::RightsPolicy::Fill, true},
         Case{"HeicReplace", Output::Heic, imaging::RightsPolicy::Replace, true},
-        Case{"AvifReplace", Output::Avif, imaging::RightsPolicy::Replace, false}),
+        Case{"AvifReplace", Output::Avif, imaging::RightsPolicy::Replace, false},
+        Case{"JpegMinimalReplace", Output::JpegKeepingBlocks, imaging::RightsPolicy::Replace, true, true},
+        Case{"WebpMinimalFill", Output::Webp, imaging::RightsPolicy::Fill, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A text mark's {Fotograf} and {Copyright} take the run's rights where the photo has none,
+// filled for that photo; a photo's own creator wins.
+TEST(RightsFallbackTest, TextMarkFieldsFallBackOnTheRights) {
+    QTemporaryDir dir;
+    const QString bare = dir.filePath(QStringLiteral("bare.jpg"));
+    const QString signed_ = dir.filePath(QStringLiteral("signed.jpg"));
+    fixtures::WriteBytes(bare, CameraJpeg(false));
+    fixtures::WriteBytes(signed_, CameraJpeg(true));
+    textmark::TextMarkCache cache(textmark::TextMarkStyle{});
+    const textmark::ParsedTemplate parsed = textmark::ParseTemplate(QStringLiteral("{Fotograf} | {Copyright}"));
+    imaging::Rights rights;
+    rights.creator = QStringLiteral("Anna Müller");
+    rights.copyright = QStringLiteral("© {Jahr} A. M.");
+    PhotoMark mark(cache, parsed);
+    EXPECT_TRUE(mark.linesFor(bare).isEmpty());  // nothing without the rights
+    mark.fallBackOnRights(&rights);
+    EXPECT_EQ(mark.linesFor(bare).join(QLatin1Char('/')).toStdString(), "Anna Müller | © 2024 A. M.");
+    EXPECT_EQ(mark.linesFor(signed_).join(QLatin1Char('/')).toStdString(), "Kamera-Besitzer | © 2024 A. M.");
+}
 
 }  // namespace
