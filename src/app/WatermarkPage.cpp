@@ -302,7 +302,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
                    sizeReferenceList, tileCheckBox, o->longestSideBox, o->formatList,
-                   o->qualityBox, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
+                   o->qualityBox, o->rightsButton, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
                    startButton});
     presetBar->restoreLastUsed();
 }
