@@ -284,6 +284,11 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     }
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
     connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
+    // A text mark's {Fotograf} and {Copyright} may show the rights.
+    connect(outputRow, &OutputChoicesRow::changed, this, [this] {
+        if (textMark())
+            startPreview(false);
+    });
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
     visibilityLabel->setBuddy(visibilitySlider);
@@ -624,6 +629,7 @@ void WatermarkPage::startPreview(bool reload) {
     request.settings = settingsSnapshot();
     request.watermarkPath = watermarkFile_;
     request.textMark = textMark();
+    request.rights = outputRow->choices().rights;
     request.photoCount = stepper_.count();
     request.reload = reload;
     request.photoPath = stepper_.current();
