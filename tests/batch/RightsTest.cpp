@@ -88,6 +88,7 @@ struct Case {
     imaging::RightsPolicy policy;
     bool cameraArtist;
     bool minimal = false;  // "nur Urheber und Copyright": the written fields are what remains
+    bool latinIptc = false;  // the source has IIM in Latin-1 without a character set, and a digest
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -121,6 +122,14 @@ protected:
         } else {
             source_ = dir_.filePath("camera.jpg");
             fixtures::WriteBytes(source_, jpeg);
+        }
+        if (c.latinIptc) {
+            Exiftool({QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-charset"),
+                      QStringLiteral("iptc=Latin"), QStringLiteral("-IPTC:Caption-Abstract=Straße"),
+                      QStringLiteral("-IPTCDigest=new"), source_});
+            const QVariantMap tags = Tags(source_);
+            ASSERT_EQ(tags.value(QStringLiteral("IPTC:Caption-Abstract")).toString(), QStringLiteral("Straße"));
+            ASSERT_FALSE(tags.contains(QStringLiteral("IPTC:CodedCharacterSet")));
         }
     }
 
@@ -190,6 +199,12 @@ TEST_P(RightsTest, ReadBackAlikeFromEveryPlace) {
     EXPECT_EQ(Tag(after, "XMP-xmpRights:WebStatement"), std::string("https://example.org/rechte"));
     EXPECT_EQ(Tag(after, "XMP-plus:LicensorURL"), std::string("https://example.org/lizenz"));
     EXPECT_EQ(Tag(after, "XMP-xmpRights:Marked"), std::string("true"));  // a JSON boolean
+    if (c.latinIptc) {
+        // Brought into UTF-8 with the marker, and Photoshop's digest follows the new IIM.
+        EXPECT_EQ(Tag(after, "IPTC:Caption-Abstract"), std::string("Straße"));
+        EXPECT_EQ(Tag(after, "Photoshop:IPTCDigest"), Tag(after, "File:CurrentIPTCDigest"));
+        EXPECT_FALSE(Tag(after, "Photoshop:IPTCDigest").empty());
+    }
     if (CarriesIptc(c.output)) {
         EXPECT_EQ(Tag(after, "IPTC:By-line"), keepsArtist ? std::string() : creator);
         EXPECT_EQ(Tag(after, "IPTC:CopyrightNotice"), std::string("© 2024 Anna Müller"));
@@ -240,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HeicReplace", Output::Heic, imaging::RightsPolicy::Replace, true},
         Case{"AvifReplace", Output::Avif, imaging::RightsPolicy::Replace, false},
         Case{"JpegMinimalReplace", Output::JpegKeepingBlocks, imaging::RightsPolicy::Replace, true, true},
-        Case{"WebpMinimalFill", Output::Webp, imaging::RightsPolicy::Fill, false, true}),
+        Case{"WebpMinimalFill", Output::Webp, imaging::RightsPolicy::Fill, false, true},
+        Case{"JpegLatinIptcFill", Output::JpegKeepingBlocks, imaging::RightsPolicy::Fill, false, false, true},
+        Case{"JpegLatinIptcReplace", Output::JpegEncoded, imaging::RightsPolicy::Replace, false, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A text mark's {Fotograf} and {Copyright} take the run's rights where the photo has none,
