@@ -275,7 +275,8 @@ private slots:
         }
         QCOMPARE(batchtest::Entries(output), written);
         if (arguments.contains(QStringLiteral("--creator"))) {  // filled for the photo, in Exif and XMP
-            const imaging::PhotoMetadata tags = imaging::ReadPhotoMetadata(output + QStringLiteral("/a.jpg")).metadata;
+            using bildsiegel::imaging::ReadPhotoMetadata;
+            const auto tags = ReadPhotoMetadata(output + QStringLiteral("/a.jpg")).metadata;
             QCOMPARE(tags.exifArtist, QStringLiteral("Anna Müller"));
             QCOMPARE(tags.xmpCreator, QStringLiteral("Anna Müller"));
             QCOMPARE(tags.exifCopyright, QStringLiteral("© a.jpg"));
