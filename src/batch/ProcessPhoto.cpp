@@ -114,8 +114,14 @@ QString NothingDrawnMessage() {
 // The write options for one photograph: its rights filled from its own data.
 imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoices& output) {
     imaging::WriteOptions options{output.metadata, output.onConflict, output.jpegQuality, output.rights};
-    if (output.rights.any() && textmark::RightsNeedMetadata(output.rights))
-        options.rights = textmark::FilledRights(output.rights, imaging::ReadPhotoMetadata(photoPath).metadata);
+    if (!output.rights.any())
+        return options;
+    imaging::PhotoMetadata metadata;
+    if (textmark::RightsNeedMetadata(output.rights))
+        metadata = imaging::ReadPhotoMetadata(photoPath).metadata;
+    else
+        metadata.fileName = QFileInfo(photoPath).fileName();  // {Dateiname} needs no more
+    options.rights = textmark::FilledRights(output.rights, metadata);
     return options;
 }
 

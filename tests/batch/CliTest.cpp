@@ -279,8 +279,8 @@ private slots:
             const auto tags = ReadPhotoMetadata(output + QStringLiteral("/a.jpg")).metadata;
             QCOMPARE(tags.exifArtist, QStringLiteral("Anna Müller"));
             QCOMPARE(tags.xmpCreator, QStringLiteral("Anna Müller"));
-            QCOMPARE(tags.exifCopyright, QStringLiteral("© a.jpg"));
-            QCOMPARE(tags.xmpRights, QStringLiteral("© a.jpg"));
+            QCOMPARE(tags.exifCopyright, QStringLiteral("© a"));  // the name without its extension
+            QCOMPARE(tags.xmpRights, QStringLiteral("© a"));
         }
     }
 
