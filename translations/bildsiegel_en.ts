@@ -162,10 +162,6 @@ SIGTERM: photos under way are finished, no more are started.
         <translation>No photo is given.</translation>
     </message>
     <message>
-        <source>Das Bildsiegel „%1“ gibt es nicht.</source>
-        <translation>The watermark “%1” does not exist.</translation>
-    </message>
-    <message>
         <source>Der Zielordner „%1“ existiert nicht oder ist kein Ordner.</source>
         <translation>The output folder “%1” does not exist or is not a folder.</translation>
     </message>
@@ -407,6 +403,37 @@ different machines, take every photo exactly once</translation>
     </message>
 </context>
 <context>
+    <name>RightsTemplate</name>
+    <message>
+        <source>Urheber</source>
+        <translation>Creator</translation>
+    </message>
+    <message>
+        <source>Copyright-Vermerk</source>
+        <translation>Copyright notice</translation>
+    </message>
+    <message>
+        <source>Quellenangabe</source>
+        <translation>Credit line</translation>
+    </message>
+    <message>
+        <source>Nutzungsbedingungen</source>
+        <translation>Usage terms</translation>
+    </message>
+    <message>
+        <source>Web-Adresse der Rechteerklärung</source>
+        <translation>Web statement of rights</translation>
+    </message>
+    <message>
+        <source>Lizenzgeber-URL</source>
+        <translation>Licensor URL</translation>
+    </message>
+    <message>
+        <source>%1: die Angabe muss in einer Zeile stehen.</source>
+        <translation>%1: the text must stay on one line.</translation>
+    </message>
+</context>
+<context>
     <name>SelectionCaption</name>
     <message>
         <source>Bitte wählen Sie die Bilder, die ein Bildsiegel erhalten sollen</source>
@@ -624,6 +651,18 @@ different machines, take every photo exactly once</translation>
         <source>Zusatz zum Dateinamen</source>
         <translation>File name suffix</translation>
     </message>
+    <message>
+        <source>&amp;Rechte …</source>
+        <translation>&amp;Rights …</translation>
+    </message>
+    <message>
+        <source>&amp;Rechte ✓</source>
+        <translation>&amp;Rights ✓</translation>
+    </message>
+    <message>
+        <source>Rechte</source>
+        <translation>Rights</translation>
+    </message>
 </context>
 <context>
     <name>bildsiegel::PresetBar</name>
@@ -804,6 +843,77 @@ different machines, take every photo exactly once</translation>
     <message>
         <source>Das begonnene Foto wird noch fertig geschrieben …</source>
         <translation>The photo under way is still being finished …</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::RightsDialog</name>
+    <message>
+        <source>Rechte</source>
+        <translation>Rights</translation>
+    </message>
+    <message>
+        <source>Diese Angaben werden in die Metadaten jeder geschriebenen Datei eingetragen (XMP, IPTC und Exif). Felder wie {Jahr} oder {Fotograf} werden aus den Daten jedes Fotos gefüllt.</source>
+        <translation>These details are written into the metadata of every file written (XMP, IPTC and Exif). Fields such as {Jahr} (year) or {Fotograf} (photographer) are filled from each photo’s data.</translation>
+    </message>
+    <message>
+        <source>&amp;Urheber:</source>
+        <translation>&amp;Creator:</translation>
+    </message>
+    <message>
+        <source>&amp;Copyright-Vermerk:</source>
+        <translation>C&amp;opyright notice:</translation>
+    </message>
+    <message>
+        <source>&amp;Quellenangabe:</source>
+        <translation>Cre&amp;dit line:</translation>
+    </message>
+    <message>
+        <source>&amp;Nutzungsbedingungen:</source>
+        <translation>&amp;Usage terms:</translation>
+    </message>
+    <message>
+        <source>&amp;Web-Adresse der Rechteerklärung:</source>
+        <translation>&amp;Web statement of rights:</translation>
+    </message>
+    <message>
+        <source>&amp;Lizenzgeber-URL:</source>
+        <translation>&amp;Licensor URL:</translation>
+    </message>
+    <message>
+        <source>© {Jahr} Vorname Nachname</source>
+        <translation>© {Jahr} First Last</translation>
+    </message>
+    <message>
+        <source>urheberrechtlich &amp;geschützt</source>
+        <translation>&amp;protected by copyright</translation>
+    </message>
+    <message>
+        <source>nur leere Felder füllen</source>
+        <translation>fill empty fields only</translation>
+    </message>
+    <message>
+        <source>ersetzen</source>
+        <translation>replace</translation>
+    </message>
+    <message>
+        <source>&amp;Vorhandene Angaben:</source>
+        <translation>E&amp;xisting details:</translation>
+    </message>
+    <message>
+        <source>Vorhandene Angaben</source>
+        <translation>Existing details</translation>
+    </message>
+    <message>
+        <source>Urheber und Copyright in die Metadaten jeder Ausgabe schreiben (keine gesetzt)</source>
+        <translation>Write creator and copyright into the metadata of every output (none set)</translation>
+    </message>
+    <message>
+        <source>weitere Rechte-Angaben</source>
+        <translation>further rights details</translation>
+    </message>
+    <message>
+        <source>In jede Ausgabe geschrieben: %1</source>
+        <translation>Written into every output: %1</translation>
     </message>
 </context>
 <context>

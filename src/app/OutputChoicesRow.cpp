@@ -1,11 +1,13 @@
 #include "app/OutputChoicesRow.h"
 
 #include "app/PlacedWidgets.h"
+#include "app/RightsDialog.h"
 #include "settings/SettingSchema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -49,7 +51,9 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     qualityBox->setPrefix(tr("Qualität: "));
     qualityBox->setToolTip(tr("JPEG-Qualität der geschriebenen Fotos, 1 bis 100. „Wie das Original“ schreibt ein "
                               "JPEG-Foto mit seiner eigenen Qualität, andere Fotos mit 92."));
-    widenToContent(qualityBox);
+    const int afterQuality = widenToContent(qualityBox);
+    rightsButton = PlaceNamed<QPushButton>("rightsButton", this, {afterQuality, y, 90, 23}, tr("&Rechte …"));
+    widenToContent(rightsButton);
     suffixCheckBox = PlaceNamed<QCheckBox>("suffixCheckBox", this, {0, y2 + 3, 100, 17}, tr("Zusatz:"));
     suffixCheckBox->resize(suffixCheckBox->sizeHint().width(), 17);
     suffixCheckBox->setToolTip(tr("Dem Dateinamen einen Zusatz anhängen: IMG_0001_bildsiegel.jpg"));
@@ -67,7 +71,7 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
                             tr("nur Urheber und Copyright")});
     metadataList->setToolTip(tr("Metadaten des Fotos"));
     widenToContent(metadataList);
-    resize(std::max(metadataList->geometry().right(), qualityBox->geometry().right()) + 1, y2 + 23);
+    resize(std::max(metadataList->geometry().right(), rightsButton->geometry().right()) + 1, y2 + 23);
     Describe(longestSideBox, tr("Längste Seite"), longestSideBox->toolTip());
     Describe(qualityBox, tr("Qualität"), qualityBox->toolTip());
     Describe(suffixEdit, tr("Zusatz zum Dateinamen"), suffixCheckBox->toolTip());
@@ -84,6 +88,24 @@ OutputChoicesRow::OutputChoicesRow(QWidget* parent) : QWidget(parent) {
     // The quality is for JPEG files: written from a JPEG in its own format, or as JPEG.
     connect(formatList, &QComboBox::currentIndexChanged, this, &OutputChoicesRow::enableQuality);
     enableQuality();
+    connect(rightsButton, &QPushButton::clicked, this, &OutputChoicesRow::editRights);
+    showRights();
+}
+
+void OutputChoicesRow::editRights() {
+    RightsDialog dialog(rights_, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.rights() == rights_)
+        return;
+    rights_ = dialog.rights();
+    showRights();
+    emit changed();
+}
+
+// The button says whether rights are set, so they are not forgotten in a run.
+void OutputChoicesRow::showRights() {
+    rightsButton->setText(rights_.any() ? tr("&Rechte ✓") : tr("&Rechte …"));
+    rightsButton->setToolTip(RightsSummary(rights_));
+    Describe(rightsButton, tr("Rechte"), rightsButton->toolTip());
 }
 
 void OutputChoicesRow::enableQuality() {
@@ -102,6 +124,7 @@ OutputChoices OutputChoicesRow::choices() const {
     // 0 is "wie das Original": a JPEG source's own quality.
     if (qualityBox->value() != 0)
         c.jpegQuality = qualityBox->value();
+    c.rights = rights_;
     return c;
 }
 
@@ -118,6 +141,8 @@ void OutputChoicesRow::setChoices(const OutputChoices& c) {
     formatList->setCurrentIndex(int(c.format));
     qualityBox->setValue(c.jpegQuality.value_or(0));
     enableQuality();
+    rights_ = c.rights;
+    showRights();
 }
 
 }  // namespace bildsiegel

@@ -1,6 +1,7 @@
 #pragma once
 // The "Ausgabe" rows of the watermark page: size, format and JPEG quality of the written
-// files, their name suffix, what to do with a taken name, and their metadata.
+// files, their name suffix, what to do with a taken name, their metadata and the rights
+// written into it.
 
 #include "batch/OutputChoices.h"
 
@@ -10,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace bildsiegel {
@@ -31,12 +33,17 @@ public:
     QComboBox* metadataList;
     QComboBox* formatList;
     QSpinBox* qualityBox;  // 0 shows "Qualität: wie das Original"
+    QPushButton* rightsButton;  // "Rechte …": the rights dialog
 
 signals:
     void changed();
 
 private:
     void enableQuality();
+    void editRights();
+    void showRights();
+
+    imaging::Rights rights_;
 };
 
 }  // namespace bildsiegel

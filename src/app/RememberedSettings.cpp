@@ -74,6 +74,7 @@ Preset MergedChanges(const Preset& stored, const Preset& before, const Preset& n
     BILDSIEGEL_TAKE(output.metadata);
     BILDSIEGEL_TAKE(output.format);
     BILDSIEGEL_TAKE(output.jpegQuality);
+    BILDSIEGEL_TAKE(output.rights);
     return merged;
 }
 

@@ -284,6 +284,11 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     }
     connect(outputRow, &OutputChoicesRow::changed, presetBar, &PresetBar::settingsChanged);
     connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
+    // A text mark's {Fotograf} and {Copyright} may show the rights.
+    connect(outputRow, &OutputChoicesRow::changed, this, [this] {
+        if (textMark())
+            startPreview(false);
+    });
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
     visibilityLabel->setBuddy(visibilitySlider);
@@ -302,7 +307,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
                    sizeReferenceList, tileCheckBox, o->longestSideBox, o->formatList,
-                   o->qualityBox, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
+                   o->qualityBox, o->rightsButton, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
                    startButton});
     presetBar->restoreLastUsed();
 }
@@ -624,6 +629,7 @@ void WatermarkPage::startPreview(bool reload) {
     request.settings = settingsSnapshot();
     request.watermarkPath = watermarkFile_;
     request.textMark = textMark();
+    request.rights = outputRow->choices().rights;
     request.photoCount = stepper_.count();
     request.reload = reload;
     request.photoPath = stepper_.current();

@@ -1,5 +1,7 @@
 #include "batch/OutputChoices.h"
 
+#include "textmark/RightsTemplate.h"
+
 #include "imaging/ImageFormats.h"
 
 #include <QCoreApplication>
@@ -52,7 +54,7 @@ QString OutputChoicesProblem(const OutputChoices& choices) {
     const QString extension = ExtensionOf(choices.format);
     if (!extension.isEmpty() && !imaging::SupportedExtensions().contains(extension))
         return Texts::tr("Das Format %1 kann auf diesem System nicht geschrieben werden.").arg(extension.toUpper());
-    return {};
+    return textmark::RightsTemplateProblem(choices.rights);
 }
 
 QString OutputFileName(const QString& photoPath, const OutputChoices& choices) {

@@ -24,6 +24,9 @@ struct OutputChoices {
     // keeps its size, every block the mark does not touch); 1-100 re-encodes at that
     // quality. Other sources are written at the writer's fixed quality either way.
     std::optional<int> jpegQuality;
+    // Written into every output; its texts are templates, filled from each photo's data
+    // ("© {Jahr} Anna Müller"). None given: the tags are the source's alone.
+    imaging::Rights rights;
 
     friend bool operator==(const OutputChoices&, const OutputChoices&) = default;
 };

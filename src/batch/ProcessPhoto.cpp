@@ -6,6 +6,8 @@
 #include "imaging/ImageWriter.h"
 #include "imaging/JpegKeepingBlocks.h"
 #include "imaging/MarkColours.h"
+#include "imaging/PhotoMetadata.h"
+#include "textmark/RightsTemplate.h"
 #include "watermark/LanczosResample.h"
 
 #include <QColorSpace>
@@ -109,11 +111,29 @@ QString NothingDrawnMessage() {
                           "keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto nicht geschrieben.");
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
+// The write options for one photograph: its rights filled from its own data.
+imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoices& output) {
+    imaging::WriteOptions options{output.metadata, output.onConflict, output.jpegQuality, output.rights};
+    if (!output.rights.any())
+        return options;
+    imaging::PhotoMetadata metadata;
+    if (textmark::RightsNeedMetadata(output.rights))
+        metadata = imaging::ReadPhotoMetadata(photoPath).metadata;
+    else
+        metadata.fileName = QFileInfo(photoPath).fileName();  // {Dateiname} needs no more
+    options.rights = textmark::FilledRights(output.rights, metadata);
+    return options;
+}
+
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& ownMark,
                                    const WatermarkSettings& settings, const OutputChoices& output) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return {FileStatus::Skipped, {}, {}};
+    PhotoMark mark = ownMark;
+    if (output.rights.any())
+        mark.fallBackOnRights(&output.rights);
+    const imaging::WriteOptions writeOptions = WriteOptionsFor(photoPath, output);
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!output.jpegQuality) {
@@ -127,7 +147,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         try {
             imaging::BlockKeepingResult kept =
                 imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
-                                                output.maxLongestSide, {output.metadata, output.onConflict});
+                                                output.maxLongestSide, writeOptions);
             if (kept.applied)
                 return FromReport(kept.report, std::move(kept.display), target, note);
         } catch (const NothingDrawn&) {
@@ -163,8 +183,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
-        image, target, photoPath, {output.metadata, output.onConflict, output.jpegQuality});
+    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath, writeOptions);
     return FromReport(report, std::move(image), target, note);
 }
 

@@ -9,6 +9,7 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/JpegSegments.h"
 #include "imaging/NoOverwriteFile.h"
+#include "imaging/RightsMetadata.h"
 #include "imaging/SystemErrors.h"
 
 #include <QColorSpace>
@@ -154,6 +155,26 @@ void ApplyMetadataChoice(MetadataChoice choice, Exiv2::ExifData& exif, Exiv2::Ip
     }
 }
 
+// A JPEG's Exif that only the rights brought: what it must hold besides to be valid.
+void AddRequiredJpegExif(Exiv2::ExifData& exif, bool ownProfile) {
+    exif["Exif.Image.XResolution"] = Exiv2::URational(72, 1);
+    exif["Exif.Image.YResolution"] = Exiv2::URational(72, 1);
+    exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+    exif["Exif.Image.YCbCrPositioning"] = uint16_t(1);
+    Exiv2::DataValue version(Exiv2::undefined);
+    version.read(reinterpret_cast<const Exiv2::byte*>("0232"), 4);
+    exif.add(Exiv2::ExifKey("Exif.Photo.ExifVersion"), &version);
+    Exiv2::DataValue components(Exiv2::undefined);
+    const Exiv2::byte ycbcr[4] = {1, 2, 3, 0};
+    components.read(ycbcr, 4);
+    exif.add(Exiv2::ExifKey("Exif.Photo.ComponentsConfiguration"), &components);
+    Exiv2::DataValue flashpix(Exiv2::undefined);
+    flashpix.read(reinterpret_cast<const Exiv2::byte*>("0100"), 4);
+    exif.add(Exiv2::ExifKey("Exif.Photo.FlashpixVersion"), &flashpix);
+    // Only sRGB has its own value; any other profile is "uncalibrated" here.
+    exif["Exif.Photo.ColorSpace"] = uint16_t(ownProfile ? 0xFFFF : 1);
+}
+
 // Tags that hold or point to an image of the photograph: the thumbnail directory, the
 // previews maker notes keep (where exiv2's own preview search looks, and the like of them
 // in the maker notes it reads by name) and the further images of a TIFF-like file.
@@ -209,16 +230,24 @@ struct OutputTags {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
+    detail::ExifRights exifTexts;  // what the rights change in the Exif block
 };
 
 OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format, QSize size, MetadataChoice choice,
-                         Orientation orientation = Orientation::Upright) {
-    OutputTags tags{source.exif, source.iptc, source.xmp};
+                         const Rights& rights, Orientation orientation = Orientation::Upright) {
+    OutputTags tags{source.exif, source.iptc, source.xmp, {}};
     Exiv2::ExifData& exif = tags.exif;
     Exiv2::XmpData& xmp = tags.xmp;
     ApplyMetadataChoice(choice, exif, tags.iptc, xmp);
     if (source.jpeg)
         KeepStoredIptcTimes(tags.iptc, source.jpeg->photoshop);
+    if (rights.any()) {
+        const bool hadExif = !exif.empty();
+        const bool withIptc = format == "jpeg" || format == "tiff" || format == "png";
+        tags.exifTexts = detail::ApplyRights(rights, exif, tags.iptc, xmp, withIptc);
+        if (!hadExif && !exif.empty() && format == "jpeg")
+            AddRequiredJpegExif(exif, !source.icc.isEmpty());
+    }
     if (!exif.empty()) {
         Exiv2::ExifThumb(exif).erase();
         EraseWhere(exif, IsEmbeddedImageTag);
@@ -260,7 +289,7 @@ OutputTags TagsForOutput(const SourceMetadata& source, const QByteArray& format,
 // The source's Exif block as stored, edited in place for the output; empty when there
 // is none to keep, or it cannot be edited so (exiv2's rebuilt block is taken then).
 QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice choice, Orientation orientation,
-                    bool imageSize) {
+                    bool imageSize, const detail::ExifRights& texts) {
     // With only the author kept, the maker note goes anyway: exiv2's block is right.
     if (source.storedExif.isEmpty() || source.exif.empty() || choice == MetadataChoice::AuthorAndCopyright)
         return {};
@@ -270,7 +299,10 @@ QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice cho
     edit.pixelSize = size;
     edit.imageSize = imageSize;
     edit.removeGps = choice == MetadataChoice::WithoutGps;
-    return detail::EditedExif(source.storedExif, edit).value_or(QByteArray());
+    std::optional<QByteArray> edited = detail::EditedExif(source.storedExif, edit);
+    if (edited && texts.changes())
+        edited = detail::WithExifTexts(*edited, texts);
+    return edited.value_or(QByteArray());
 }
 
 // The finished JPEG's segments ahead of its image data: the source's Exif block as
@@ -278,8 +310,8 @@ QByteArray KeptExif(const SourceMetadata& source, QSize size, MetadataChoice cho
 // (its density) in place of the encoder's, and none when the source had none; the
 // source's Photoshop resources without their thumbnails.
 QByteArray WithSourceSegments(const QByteArray& written, const SourceMetadata& source, QSize size,
-                              MetadataChoice choice, Orientation orientation) {
-    QByteArray exif = KeptExif(source, size, choice, orientation, true);
+                              MetadataChoice choice, Orientation orientation, const detail::ExifRights& texts) {
+    QByteArray exif = KeptExif(source, size, choice, orientation, true, texts);
     if (exif.isEmpty()) {
         exif = detail::ExifOfJpeg(written);
         if (detail::BlankEmbeddedJpegs(exif, 8) == 0)
@@ -299,11 +331,11 @@ QByteArray WithSourceSegments(const QByteArray& written, const SourceMetadata& s
 
 // Puts the source's tags onto freshly encoded bytes. Throws Exiv2::AnyError.
 QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, const SourceMetadata& source, QSize size,
-                        MetadataChoice choice, Orientation orientation = Orientation::Upright) {
+                        MetadataChoice choice, const Rights& rights, Orientation orientation = Orientation::Upright) {
     detail::EnsureExiv2Ready();
     auto output = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(encoded.constData()), encoded.size());
     output->readMetadata();  // keeps the profile the encoder wrote
-    const OutputTags tags = TagsForOutput(source, format, size, choice, orientation);
+    const OutputTags tags = TagsForOutput(source, format, size, choice, rights, orientation);
 
     // A profile Qt could not parse: exiv2 writes it correctly into JPEG and TIFF.
     if (!output->iccProfileDefined() && !source.icc.isEmpty() && (format == "jpeg" || format == "tiff")) {
@@ -329,11 +361,11 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
     io.munmap();
     io.close();
     if (format == "jpeg")
-        return WithSourceSegments(bytes, source, size, choice, orientation);
+        return WithSourceSegments(bytes, source, size, choice, orientation, tags.exifTexts);
     if (format == "png")
-        return detail::WithPngExif(bytes, KeptExif(source, size, choice, orientation, true));
+        return detail::WithPngExif(bytes, KeptExif(source, size, choice, orientation, true, tags.exifTexts));
     if (format == "webp")
-        return detail::WithWebPExif(bytes, KeptExif(source, size, choice, orientation, true));
+        return detail::WithWebPExif(bytes, KeptExif(source, size, choice, orientation, true, tags.exifTexts));
     return bytes;
 }
 
@@ -341,13 +373,13 @@ QByteArray WithMetadata(const QByteArray& encoded, const QByteArray& format, con
 // the file. The profile is the source's ICC, else its nclx description, else the image's
 // own RGB colour space. Throws Exiv2::AnyError when the tags cannot be serialised.
 std::optional<QByteArray> EncodeHeif(const QImage& image, const QByteArray& format, const SourceMetadata& source,
-                                     MetadataChoice choice) {
+                                     MetadataChoice choice, const Rights& rights) {
     QByteArray exifBlock;
     QByteArray xmpPacket;
-    if (source.carriesTags()) {
+    if (source.carriesTags() || rights.any()) {
         detail::EnsureExiv2Ready();
-        const OutputTags tags = TagsForOutput(source, format, image.size(), choice);
-        exifBlock = KeptExif(source, image.size(), choice, Orientation::Upright, true);
+        const OutputTags tags = TagsForOutput(source, format, image.size(), choice, rights);
+        exifBlock = KeptExif(source, image.size(), choice, Orientation::Upright, true, tags.exifTexts);
         if (exifBlock.isEmpty() && !tags.exif.empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, tags.exif);
@@ -418,6 +450,10 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         }
     }
 
+    // The rights go in even where the source has nothing to carry (a BMP, say).
+    if (!source && options.rights.any() && CarriesMetadata(format))
+        source = SourceMetadata{};
+
     // The encoders write the image's texts (JPEG comments, PNG text chunks); with only the
     // author and copyright kept, they go too. A read-only view of the pixels, no copy.
     QImage bare;
@@ -430,14 +466,17 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
     std::optional<QByteArray> encoded;
     if (detail::IsHeifFormat(format)) {
         try {
-            encoded = EncodeHeif(image, format, source ? *source : SourceMetadata{}, options.metadata);
+            encoded = EncodeHeif(image, format, source ? *source : SourceMetadata{}, options.metadata, options.rights);
         } catch (const Exiv2::AnyError&) {
             // Tags that cannot be serialised: the pixels matter more than the tags.
             warning = metadataProblem;
+            // The rights alone can fail too, when the source gave no metadata at all.
             SourceMetadata profileOnly;
-            profileOnly.icc = source->icc;
-            profileOnly.nclx = source->nclx;
-            encoded = EncodeHeif(image, format, profileOnly, options.metadata);
+            if (source) {
+                profileOnly.icc = source->icc;
+                profileOnly.nclx = source->nclx;
+            }
+            encoded = EncodeHeif(image, format, profileOnly, options.metadata, {});
         }
     } else {
         encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray(),
@@ -449,9 +488,9 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
 
     // A profile Qt could not read goes in with the tags, even when there are none.
     const bool profileOnly = source && !source->icc.isEmpty() && (format == "jpeg" || format == "tiff");
-    if (source && (source->carriesTags() || profileOnly) && !detail::IsHeifFormat(format)) {
+    if (source && (source->carriesTags() || profileOnly || options.rights.any()) && !detail::IsHeifFormat(format)) {
         try {
-            *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata);
+            *encoded = WithMetadata(*encoded, format, *source, image.size(), options.metadata, options.rights);
         } catch (...) {
             // The pixels matter more than the tags: write the encoded bytes without them.
             warning = metadataProblem;
@@ -483,13 +522,16 @@ WriteReport WriteEncodedJpegNoOverwrite(const QByteArray& jpeg, QSize storedSize
     } catch (...) {
         warning = metadataProblem;
     }
+    if (!source && options.rights.any() && !needsOrientation)
+        source = SourceMetadata{};
     QByteArray tagged = jpeg;
     if (needsOrientation &&
         (!source || source->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) == source->exif.end()))
         return {};
-    if (source && source->carriesTags()) {
+    if (source && (source->carriesTags() || options.rights.any())) {
         try {
-            tagged = WithMetadata(jpeg, format, *source, storedSize, options.metadata, Orientation::AsSource);
+            tagged = WithMetadata(jpeg, format, *source, storedSize, options.metadata, options.rights,
+                                  Orientation::AsSource);
         } catch (...) {
             if (needsOrientation)
                 return {};

@@ -2,6 +2,7 @@
 // Writing finished photographs: never over an existing file, never a partial file.
 
 #include "imaging/Result.h"
+#include "imaging/Rights.h"
 
 #include <QImage>
 #include <QString>
@@ -51,6 +52,8 @@ struct WriteOptions {
     // a JPEG source's own quantisation tables, chroma subsampling and progressive mode,
     // and at kJpegQuality from any other source.
     std::optional<int> jpegQuality;
+    // The photographer's rights, filled for this photo; none: the tags are the source's.
+    Rights rights;
 };
 
 struct WriteReport {

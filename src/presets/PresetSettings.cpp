@@ -74,6 +74,14 @@ Value ValueIn(const Preset& preset, SettingId id) {
     case SettingId::Metadata: return Number(int(output.metadata));
     case SettingId::Format: return Number(int(output.format));
     case SettingId::Quality: return Number(output.jpegQuality.value_or(0));
+    case SettingId::Creator: return Text(output.rights.creator);
+    case SettingId::CopyrightNotice: return Text(output.rights.copyright);
+    case SettingId::Credit: return Text(output.rights.credit);
+    case SettingId::UsageTerms: return Text(output.rights.usageTerms);
+    case SettingId::WebStatement: return Text(output.rights.webStatement);
+    case SettingId::LicensorUrl: return Text(output.rights.licensorUrl);
+    case SettingId::Marked: return Switch(output.rights.marked);
+    case SettingId::RightsPolicy: return Number(int(output.rights.policy));
     }
     return {};
 }
@@ -118,6 +126,14 @@ void SetIn(Preset& preset, SettingId id, const Value& value) {
     case SettingId::Quality:
         output.jpegQuality = value.number == 0 ? std::nullopt : std::optional<int>(value.number);
         break;
+    case SettingId::Creator: output.rights.creator = value.text; break;
+    case SettingId::CopyrightNotice: output.rights.copyright = value.text; break;
+    case SettingId::Credit: output.rights.credit = value.text; break;
+    case SettingId::UsageTerms: output.rights.usageTerms = value.text; break;
+    case SettingId::WebStatement: output.rights.webStatement = value.text; break;
+    case SettingId::LicensorUrl: output.rights.licensorUrl = value.text; break;
+    case SettingId::Marked: output.rights.marked = value.on; break;
+    case SettingId::RightsPolicy: output.rights.policy = imaging::RightsPolicy(value.number); break;
     }
 }
 

@@ -314,7 +314,9 @@ void PreviewRenderer::render(const Job& job) {
         InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        const PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
+        PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
+        if (request.rights.any())
+            mark.fallBackOnRights(&request.rights);
         const auto colours = imaging::MarkConversionFor(state.photoIcc, mark.colourProfile());
         const auto placed = mark.compose(view, state.photoPath, request.settings, colours.get()).placed;
         QRect changed;

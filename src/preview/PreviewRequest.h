@@ -2,6 +2,7 @@
 // One request for a preview rendering: a snapshot taken on the UI thread, so the
 // rendering never reads a control or a global.
 
+#include "imaging/Rights.h"
 #include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
 
@@ -17,6 +18,9 @@ struct PreviewRequest {
     // When set, this text is laid on instead of the watermark file, filled from the
     // photograph in view.
     std::optional<textmark::TextMark> textMark;
+    // The run's rights: the text's {Fotograf} and {Copyright} take them where the
+    // photograph says nothing, as the run will.
+    imaging::Rights rights;
     int photoCount = 0;     // number of chosen photographs, for the button caption
     bool reload = false;    // read the first chosen photograph again (NeuLaden)
     QString photoPath;      // the first chosen photograph; needed when reloading

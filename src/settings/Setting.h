@@ -15,6 +15,7 @@ enum class SettingId {
     Source, Example, File, Text, Font, Colour, Outline, Align, FontSize,
     Position, Visibility, Fit, Shadow, Size, SizeOf, Margin, Tile,
     MaxSize, Suffix, OnConflict, Metadata, Format, Quality,
+    Creator, CopyrightNotice, Credit, UsageTerms, WebStatement, LicensorUrl, Marked, RightsPolicy,
 };
 
 enum class SettingType {
@@ -43,7 +44,7 @@ struct Bilingual {
 struct Setting {
     SettingId id;
     const char* key;      // the preset key and, with two dashes, the option
-    const char* section;  // the preset file's section: "watermark" or "output"
+    const char* section;  // the preset file's section: "watermark", "output" or "rights"
     SettingType type;
     int min = 0;  // Whole, Quality, Tenths (in tenths); Outline: 0
     int max = 0;  // likewise; Outline: the widest outline in percent

@@ -9,7 +9,7 @@ namespace bildsiegel::settings {
 namespace {
 
 // In the order of PresetWatermark::Kind, WatermarkAnchor, SizeReference, TextAlignment,
-// NameConflict, MetadataChoice and OutputFormat.
+// NameConflict, MetadataChoice, OutputFormat and RightsPolicy.
 constexpr const char* kSources[] = {"example", "file", "text"};
 constexpr const char* kPositions[] = {"top-left",    "top-center", "top-right",     "middle-left", "center",
                                       "middle-right", "bottom-left", "bottom-center", "bottom-right"};
@@ -18,10 +18,11 @@ constexpr const char* kAlignments[] = {"left", "center", "right"};
 constexpr const char* kConflicts[] = {"skip", "rename"};
 constexpr const char* kMetadata[] = {"all", "no-gps", "minimal"};
 constexpr const char* kFormats[] = {"same", "jpg", "png", "webp", "tif"};
+constexpr const char* kRightsPolicies[] = {"fill", "replace"};
 
 using enum SettingId;
 
-constexpr std::array<Setting, 23> kSettings{{
+constexpr std::array<Setting, 31> kSettings{{
     {.id = Source, .key = "source", .section = "watermark", .type = SettingType::Word, .words = kSources,
      .defaultText = "example",
      .description = {"woher das Bildsiegel kommt: {words}", "where the watermark comes from: {words}"},
@@ -138,6 +139,41 @@ constexpr std::array<Setting, 23> kSettings{{
                      "Bildsiegels unverändert; {min} bis {max} kodiert das ganze Foto mit dieser Qualität neu",
                      "JPEG quality: source (default) keeps the original’s and leaves everything outside the "
                      "watermark unchanged; {min} to {max} encodes the whole photo again at that quality"}},
+    {.id = Creator, .key = "creator", .section = "rights", .type = SettingType::Plain, .valueName = {"TEXT", "TEXT"},
+     .description = {"Urheber, in jede Ausgabe geschrieben (XMP dc:creator, IPTC By-line, Exif Artist); Felder wie "
+                     "im Text des Bildsiegels, etwa {Jahr}, aus den Daten jedes Fotos (Vorgabe: keiner)",
+                     "creator, written into every output (XMP dc:creator, IPTC By-line, Exif Artist); fields as in "
+                     "the watermark text, such as {Jahr}, from each photo’s data (default: none)"}},
+    {.id = CopyrightNotice, .key = "copyright", .section = "rights", .type = SettingType::Plain,
+     .valueName = {"TEXT", "TEXT"},
+     .description = {"Copyright-Vermerk (XMP dc:rights, IPTC CopyrightNotice, Exif Copyright), etwa "
+                     "\"© {Jahr} Anna Müller\" (Vorgabe: keiner)",
+                     "copyright notice (XMP dc:rights, IPTC CopyrightNotice, Exif Copyright), such as "
+                     "\"© {Jahr} Anna Müller\" (default: none)"}},
+    {.id = Credit, .key = "credit", .section = "rights", .type = SettingType::Plain, .valueName = {"TEXT", "TEXT"},
+     .description = {"Quellenangabe (XMP photoshop:Credit, IPTC Credit; Vorgabe: keine)",
+                     "credit line (XMP photoshop:Credit, IPTC Credit; default: none)"}},
+    {.id = UsageTerms, .key = "usage-terms", .section = "rights", .type = SettingType::Plain,
+     .valueName = {"TEXT", "TEXT"},
+     .description = {"Nutzungsbedingungen (XMP xmpRights:UsageTerms; Vorgabe: keine)",
+                     "usage terms (XMP xmpRights:UsageTerms; default: none)"}},
+    {.id = WebStatement, .key = "web-statement", .section = "rights", .type = SettingType::Plain,
+     .valueName = {"URL", "URL"},
+     .description = {"Web-Adresse der Rechteerklärung (XMP xmpRights:WebStatement; Vorgabe: keine)",
+                     "web address of the rights statement (XMP xmpRights:WebStatement; default: none)"}},
+    {.id = LicensorUrl, .key = "licensor-url", .section = "rights", .type = SettingType::Plain,
+     .valueName = {"URL", "URL"},
+     .description = {"Web-Adresse des Lizenzgebers (XMP plus:Licensor/plus:LicensorURL; Vorgabe: keine)",
+                     "web address of the licensor (XMP plus:Licensor/plus:LicensorURL; default: none)"}},
+    {.id = Marked, .key = "marked", .section = "rights", .type = SettingType::Switch, .defaultText = "false",
+     .description = {"als urheberrechtlich geschützt kennzeichnen (XMP xmpRights:Marked)",
+                     "mark as protected by copyright (XMP xmpRights:Marked)"}},
+    {.id = RightsPolicy, .key = "rights-policy", .section = "rights", .type = SettingType::Word,
+     .words = kRightsPolicies, .defaultText = "fill",
+     .description = {"fill (nur leere Felder füllen, Vorgabe): was das Foto schon sagt, bleibt; replace "
+                     "(ersetzen): die Rechte-Angaben überschreiben die des Fotos",
+                     "fill (only empty fields, default): what the photo already says stays; replace: the rights "
+                     "fields overwrite the photo’s"}},
 }};
 
 constexpr bool InIdOrder() {

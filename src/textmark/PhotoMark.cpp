@@ -1,5 +1,7 @@
 #include "textmark/PhotoMark.h"
 
+#include "textmark/RightsTemplate.h"
+
 #include <QFileInfo>
 
 namespace bildsiegel {
@@ -8,7 +10,7 @@ QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
     if (!text_ || !parsed_ || !parsed_->ok())
         return {};
     imaging::PhotoMetadata metadata;
-    if (parsed_->needsMetadata()) {
+    if (parsed_->needsMetadata() || (rights_ && textmark::RightsNeedMetadata(*rights_))) {
         imaging::PhotoMetadataRead read = imaging::ReadPhotoMetadata(photoPath);
         if (!read.result && note)
             *note = read.result.message;
@@ -16,6 +18,8 @@ QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
     } else {
         metadata.fileName = QFileInfo(photoPath).fileName();
     }
+    if (rights_)
+        textmark::FallBackOnRights(metadata, *rights_);
     return textmark::FillTemplate(*parsed_, metadata);
 }
 

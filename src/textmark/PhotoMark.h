@@ -3,6 +3,7 @@
 // photograph's own metadata. A light handle for the batch run and the preview; the caches
 // it points to outlive it.
 
+#include "imaging/Rights.h"
 #include "textmark/TextMarkCache.h"
 #include "textmark/TextTemplate.h"
 #include "watermark/ComposeWatermark.h"
@@ -38,6 +39,10 @@ public:
                                                        const WatermarkSettings& settings,
                                                        const ColourConversion* colours = nullptr,
                                                        QString* note = nullptr) const;
+    // The run's rights (templates, outliving the mark): a text mark's {Fotograf} and
+    // {Copyright} take them where the photograph says nothing.
+    void fallBackOnRights(const imaging::Rights* rights) { rights_ = rights; }
+
     // The image mark's own ICC profile (empty: none, or a text mark).
     const std::string& colourProfile() const;
 
@@ -49,6 +54,7 @@ private:
     WatermarkCache* image_ = nullptr;
     textmark::TextMarkCache* text_ = nullptr;
     const textmark::ParsedTemplate* parsed_ = nullptr;
+    const imaging::Rights* rights_ = nullptr;
 };
 
 }  // namespace bildsiegel

@@ -3,6 +3,7 @@
 
 #include "BatchFixtures.h"
 #include "batch/BatchRunner.h"
+#include "imaging/PhotoMetadata.h"
 #include "presets/Preset.h"
 #include "presets/PresetStore.h"
 
@@ -157,6 +158,13 @@ private slots:
                                           << QString() << QStringList{} << QStringLiteral("„middle“");
         QTest::newRow("fit and no-fit") << QStringList{"a.png"} << wm + QStringList{"--fit", "--no-fit", "a.png"} << 2
                                         << QString() << QStringList{} << QStringLiteral("--no-fit");
+        QTest::newRow("rights written")
+            << QStringList{"a.jpg"}
+            << wm + QStringList{"--creator", "Anna Müller", "--copyright", "© {Dateiname}", "--rights-policy",
+                                "replace", "--marked", "a.jpg"}
+            << 0 << QStringLiteral("a.jpg\tok\n") << QStringList{"a.jpg"} << QStringLiteral("");
+        QTest::newRow("unknown rights policy") << QStringList{"a.png"} << wm + QStringList{"--rights-policy", "keep", "a.png"}
+                                               << 2 << QString() << QStringList{} << QStringLiteral("--rights-policy");
         QTest::newRow("quality out of range") << QStringList{"a.png"} << wm + QStringList{"--quality", "0", "a.png"} << 2
                                               << QString() << QStringList{} << QStringLiteral("--quality");
         QTest::newRow("quality neither source nor a number")
@@ -266,6 +274,14 @@ private slots:
             QCOMPARE(lines[1], QStringLiteral("b.png\tok"));
         }
         QCOMPARE(batchtest::Entries(output), written);
+        if (arguments.contains(QStringLiteral("--creator"))) {  // filled for the photo, in Exif and XMP
+            using bildsiegel::imaging::ReadPhotoMetadata;
+            const auto tags = ReadPhotoMetadata(output + QStringLiteral("/a.jpg")).metadata;
+            QCOMPARE(tags.exifArtist, QStringLiteral("Anna Müller"));
+            QCOMPARE(tags.xmpCreator, QStringLiteral("Anna Müller"));
+            QCOMPARE(tags.exifCopyright, QStringLiteral("© a"));  // the name without its extension
+            QCOMPARE(tags.xmpRights, QStringLiteral("© a"));
+        }
     }
 
     void folders_data() {
