@@ -5,12 +5,14 @@
 #include "app/PlacedWidgets.h"
 #include "batch/BatchRunner.h"
 #include "imaging/ImageReader.h"
+#include "language/ProblemText.h"
 #include "preview/ImagePyramid.h"
 #include "preview/ZoomImageView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QHash>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QImageReader>
@@ -248,6 +250,11 @@ void ProcessingPage::start(const BatchRequest& request) {
     pendingShown_ = QImage();
     pendingShownPath_.clear();
     started_ = written_ = skipped_ = failed_ = 0;
+    files_ = request.files;
+    records_.clear();
+    wordedFailures_.clear();
+    reportEnd_.reset();
+    reportMessage_.clear();
     outputFolder_ = request.outputFolder;
     outputChoices_ = request.output;
     // Until the headers are read every photograph counts alike.
@@ -319,7 +326,14 @@ void ProcessingPage::fileStarted(int index, int count) {
 }
 
 void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus outcome, const QString& message,
-                                  const QImage& composed, const QString& writtenName) {
+                                  const QImage& composed, const QString& writtenName, const PhotoFacts& facts,
+                                  const QString& writtenPath) {
+    const QString reason = ReasonText(facts.problem, message, InstalledUiLanguage());
+    records_.append({index < files_.size() ? files_.at(index) : fileName, outcome,
+                     outcome == FileStatus::Skipped ? facts.problem.file : writtenPath,
+                     outcome == FileStatus::Skipped ? ProblemText(facts.problem, InstalledUiLanguage()) : reason,
+                     facts});
+    if (outcome == FileStatus::Failed) wordedFailures_.insert(message, reason);
     switch (outcome) {
     case FileStatus::Written: ++written_; break;
     case FileStatus::Skipped: ++skipped_; break;
@@ -331,7 +345,7 @@ void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus
         donePhotos_[size_t(index)] = PhotoState::Done;
     }
     pace_.lastFinishedAtMs = runTimeMs();
-    const QString status = StatusCaption(outcome, message);
+    const QString status = StatusCaption(outcome, reason);
     // The name written shows a taken name that got a numbered one ("IMG_0001 (2).jpg").
     const QString written = outcome != FileStatus::Written ? QString()
                             : !writtenName.isEmpty()       ? writtenName
@@ -394,7 +408,15 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     if (progressBar->value() > 0)
         progressLabel->setText(ProgressText(progressBar->value(), progressBar->maximum(), std::nullopt));
     showRunning(false);
-    emit runEnded(end, message, summary);
+    // The runner ends with the first failing photograph's German message: say it here as its row does.
+    const QString worded = wordedFailures_.value(message, message);
+    reportEnd_ = end;
+    reportMessage_ = worded;
+    emit runEnded(end, worded, summary);
+}
+
+int ProcessingPage::saveReport(const QString& path) const {
+    return reportEnd_ ? WriteRunReport(path, records_, *reportEnd_, reportMessage_) : EINVAL;
 }
 
 }  // namespace bildsiegel

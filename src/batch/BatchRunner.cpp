@@ -163,6 +163,8 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         if (!QDir().mkpath(folder)) {
             outcome.writeFailed = true;
             outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+            outcome.facts.problem = {imaging::ProblemCode::Other, folder};
+            outcome.facts.problem.detail = outcome.message;
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
             outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
@@ -186,6 +188,8 @@ void BatchRunner::refuse(const std::shared_ptr<Run>& run, int index, const QStri
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
     outcome.message = reason;
+    outcome.facts.problem.code = imaging::ProblemCode::Other;
+    outcome.facts.problem.detail = reason;
     if (!run->request.continueAfterError)
         run->stopStarting = true;
     std::lock_guard lock(run->mutex);
@@ -223,7 +227,8 @@ void BatchRunner::pump() {
                     run->failure = outcome.message;
             }
             emit fileFinished(index, QFileInfo(run->request.files.at(index)).fileName(), outcome.status,
-                              outcome.message, outcome.composed, QFileInfo(outcome.writtenPath).fileName());
+                              outcome.message, outcome.composed, QFileInfo(outcome.writtenPath).fileName(),
+                              outcome.facts, outcome.writtenPath);
             ++run->nextToReport;
             progress = true;
         }

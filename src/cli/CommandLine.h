@@ -32,6 +32,7 @@ struct CliOptions {
     QStringList inputs;      // photos and folders, as given
     QStringList fileLists;   // --files-from, in order; "-" is standard input
     bool nullSeparated = false;
+    QString report;          // --report: JSON Lines of the run here ("-": standard output)
     bool recursive = false;
     bool help = false;
     bool version = false;

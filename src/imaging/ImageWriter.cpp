@@ -50,8 +50,17 @@ WriteReport Exists() {
     return {WriteOutcome::AlreadyExists, Result::success(), {}, {}};
 }
 
-QString CannotWrite(const QString& target, const QString& reason) {
-    return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(target), reason);
+// The operating system's refusal to write `target`, by its kind: a full disk reads
+// differently from a missing permission in every language.
+WriteReport WriteError(const QString& target, int error, const QString& folder = {}) {
+    Problem problem{ProblemCode::WriteFailed, target, error};
+    if (error == ENOSPC || error == EDQUOT)
+        problem.code = ProblemCode::DiskFull;
+    else if (error == EACCES || error == EPERM) {
+        problem.code = ProblemCode::PermissionDenied;
+        problem.detail = folder;
+    }
+    return {WriteOutcome::Failed, Result::failure(std::move(problem)), {}, {}};
 }
 
 bool IsRgbColorSpace(const QColorSpace& colorSpace) {
@@ -558,8 +567,7 @@ WriteReport WrittenTo(const QString& path) {
 WriteReport TakenOrExhausted(const CandidateNames& names, NameConflict onConflict) {
     if (onConflict == NameConflict::Skip)
         return Exists();
-    return Failed(CannotWrite(names.current(), QStringLiteral("alle Namen bis „%1“ sind vergeben")
-                                                   .arg(QFileInfo(names.current()).fileName())));
+    return {WriteOutcome::Failed, Result::failure(Problem{ProblemCode::NamesExhausted, names.current()}), {}, {}};
 }
 
 // Last resort for file systems that can neither rename without replacing nor link
@@ -590,7 +598,7 @@ WriteReport MoveByCheckedRename(const QByteArray& temporary, CandidateNames& nam
         ::unlink(temporary.constData());
         if (error == EEXIST)
             return TakenOrExhausted(names, onConflict);
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        return WriteError(shownTarget, error);
     }
 }
 
@@ -623,7 +631,7 @@ WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, Na
         ::unlink(temporary.constData());
         if (IsNameTakenError(error))
             return TakenOrExhausted(names, onConflict);
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        return WriteError(shownTarget, error);
     }
 }
 
@@ -635,16 +643,12 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
     const int fd = CreateTemporary(folderName, temporary);
     if (fd < 0) {
         const int error = errno;
-        if (error == EACCES || error == EPERM)
-            return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: keine Schreibberechtigung im "
-                                         "Ordner „%2“.")
-                              .arg(ForDisplay(targetPath), ForDisplay(folder)));
-        return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
+        return WriteError(targetPath, error, folder);
     }
 
     if (const int error = WriteAndClose(fd, bytes); error != 0) {
         ::unlink(temporary.constData());
-        return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
+        return WriteError(targetPath, error);
     }
     CandidateNames names(targetPath, onConflict);
     WriteReport report = MoveIntoPlace(temporary, names, onConflict);
@@ -652,7 +656,7 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
         if (const int error = SyncFolder(folderName); error != 0) {
             // The name may not survive a power cut: take the file back rather than say "ok".
             ::unlink(QFile::encodeName(report.writtenPath).constData());
-            return Failed(CannotWrite(report.writtenPath, ReasonForErrno(error, Access::Writing)));
+            return WriteError(report.writtenPath, error);
         }
     }
     return report;
