@@ -405,7 +405,7 @@ void MainWindow::saveReport() {
     if (const int error = processingPage->saveReport(path); error != 0) {
         const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
         complain(this, tr("Der Bericht „%1“ kann nicht gespeichert werden: %2.")
-                           .arg(QDir::toNativeSeparators(path), ErrnoReason(error, false, InstalledUiLanguage())));
+                           .arg(QDir::toNativeSeparators(path), ErrnoReason(error, false)));
     }
 }
 

@@ -266,7 +266,7 @@ int main(int argc, char* argv[]) {
     if (!options.report.isEmpty()) {
         if (const int error = reportFile.open(options.report); error != 0) {
             PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Der Bericht „%1“ kann nicht geschrieben werden: %2.\n")
-                                .arg(QDir::toNativeSeparators(options.report), ErrnoReason(error, false, InstalledUiLanguage())));
+                                .arg(QDir::toNativeSeparators(options.report), ErrnoReason(error, false)));
             return kExitFailed;
         }
     }
@@ -298,7 +298,7 @@ int main(int argc, char* argv[]) {
                          const auto inTree = [&](const QString& file) {
                              return subfolder.isEmpty() ? file : subfolder + QLatin1Char('/') + file;
                          };
-                         const QString reason = ReasonText(facts.problem, message, InstalledUiLanguage());
+                         const QString reason = ReasonText(facts.problem, message);
                          QString line = OneField(inTree(fileName)) + QLatin1Char('\t') + StatusText(status, reason);
                          // A name already taken gave the photo a numbered one: a third field
                          // says which, after the status words scripts look for.
@@ -312,7 +312,7 @@ int main(int argc, char* argv[]) {
                              PhotoRecord record{request.files.at(index), status,
                                                 status == FileStatus::Skipped ? facts.problem.file : writtenPath,
                                                 status == FileStatus::Skipped
-                                                    ? ProblemText(facts.problem, InstalledUiLanguage())
+                                                    ? ProblemText(facts.problem)
                                                     : reason,
                                                 facts};
                              reportTotals.add(record);

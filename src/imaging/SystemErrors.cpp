@@ -9,7 +9,7 @@
 namespace bildsiegel::imaging::detail {
 
 QString ReasonForErrno(int error, Access access) {
-    return ErrnoReason(error, access == Access::Reading, UiLanguage::German);
+    return ErrnoReason(error, access == Access::Reading, Wording::German);
 }
 
 QString ForDisplay(const QString& path) {
@@ -23,7 +23,7 @@ namespace bildsiegel::imaging {
 Result Result::failure(Problem problem) {
     Result result;
     result.ok = false;
-    result.message = ProblemText(problem, UiLanguage::German);
+    result.message = ProblemText(problem, Wording::German);
     result.problem = std::move(problem);
     return result;
 }
