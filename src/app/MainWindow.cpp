@@ -327,6 +327,7 @@ void MainWindow::startProcessing() {
     // One unreadable photograph must not end a run of hundreds; a folder that cannot be
     // written still does.
     request.continuePastBadPhoto = true;
+    saveReportAction->setEnabled(false);  // until this run has ended
     processingPage->start(request);
 }
 

@@ -924,7 +924,7 @@ private slots:
             QFile file(work + QLatin1Char('/') + reportArgument);
             QVERIFY(file.open(QIODevice::ReadOnly));
             report = file.readAll();
-            QVERIFY(outcome.out.startsWith(QLatin1String("a.jpg\tok\nb.png\tübersprungen, Datei vorhanden\n")));
+            QVERIFY(outcome.out.startsWith(QStringLiteral("a.jpg\tok\nb.png\tübersprungen, Datei vorhanden\n")));
         } else {
             QVERIFY2(outcome.err.contains(QLatin1String("a.jpg\tok\n")), qPrintable(outcome.err));
         }
@@ -949,7 +949,7 @@ private slots:
         const Expected expected[] = {
             {"a.jpg", "ok", "", "out/a.jpg", "", "kept_blocks"},
             {"b.png", "skipped", "name_taken", "out/b.png", "„out/b.png“ ist schon vorhanden", ""},
-            {"c.jpg", "failed", "truncated", "", "unvollständig", ""},
+            {"c.jpg", "failed", "damaged", "", "beschädigt oder unvollständig", ""},
             {"d.jpg", "failed", "unsupported_bit_depth", "", "12 Bit", ""},
             {"e.png", "failed", "unknown_format", "", "kein Bild in einem bekannten Format", ""},
             {"f.png", "failed", "not_found", "", "nicht gefunden", ""},
@@ -989,7 +989,7 @@ private slots:
     // A full disk: the writer's own error path (every write refused with ENOSPC) gives the
     // code disk_full and, on an English desktop, an English reason after the status word.
     void fullDiskIsToldAsSuchInEnglish() {
-        const QString work = dir_.filePath(QStringLiteral("full"));
+        const QString work = dir_.filePath(QStringLiteral("disk-full"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
         QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
         QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
@@ -1008,7 +1008,7 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
         const QString rows = QString::fromUtf8(process.readAllStandardError());
-        QVERIFY2(rows.contains(QLatin1String("a.jpg\tFehler: The file “out/a.jpg” cannot be written: the disk is full.")),
+        QVERIFY2(rows.contains(QStringLiteral("a.jpg\tFehler: The file “out/a.jpg” cannot be written: the disk is full.")),
                  qPrintable(rows));
         const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(lines.size(), 3);
@@ -1018,7 +1018,7 @@ private slots:
             QCOMPARE(photo.value("code").toString(), QStringLiteral("disk_full"));
             QVERIFY(photo.value("message").toString().endsWith(QLatin1String("the disk is full.")));
         }
-        QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
+        QCOMPARE(batchtest::Entries(work + QStringLiteral("/out")), QStringList());
     }
 
     // Killed in the middle of a run, the report holds only whole lines, each a valid object.
