@@ -586,6 +586,18 @@ and one at the end; &quot;-&quot; writes it to standard output
         <source>„%1“: Das Bildsiegel zeichnet auf diesem Foto nichts: sein Text bleibt hier leer (etwa weil keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto nicht geschrieben.</source>
         <translation>“%1”: the watermark draws nothing on this photo: its text stays empty here (for instance because none of its fields has a value). Without a watermark the photo is not written.</translation>
     </message>
+    <message>
+        <source>Der Zielordner „%1“ existiert nicht.</source>
+        <translation>The output folder “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Ordner.</source>
+        <translation>“%1” is not a folder.</translation>
+    </message>
+    <message>
+        <source>In den Zielordner „%1“ kann nicht geschrieben werden: %2.</source>
+        <translation>The output folder “%1” cannot be written to: %2.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessButtonCaption</name>

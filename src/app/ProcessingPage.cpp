@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QHash>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QImageReader>
@@ -252,7 +251,6 @@ void ProcessingPage::start(const BatchRequest& request) {
     started_ = written_ = skipped_ = failed_ = 0;
     files_ = request.files;
     records_.clear();
-    wordedFailures_.clear();
     reportEnd_.reset();
     reportMessage_.clear();
     outputFolder_ = request.outputFolder;
@@ -333,7 +331,6 @@ void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus
                      outcome == FileStatus::Skipped ? facts.problem.file : writtenPath,
                      outcome == FileStatus::Skipped ? ProblemText(facts.problem) : reason,
                      facts});
-    if (outcome == FileStatus::Failed) wordedFailures_.insert(message, reason);
     switch (outcome) {
     case FileStatus::Written: ++written_; break;
     case FileStatus::Skipped: ++skipped_; break;
@@ -391,7 +388,7 @@ void ProcessingPage::showProcessedPhoto(const QImage& composed, const QString& w
     }));
 }
 
-void ProcessingPage::runFinished(RunEnd end, const QString& message) {
+void ProcessingPage::runFinished(RunEnd end, const QString& message, const imaging::Problem& problem) {
     // Photographs never started (a cancel, or an error that ended the run) were not written.
     const int notWritten = std::max(0, count_ - started_);
     const QString summary = RunSummary(written_, skipped_, failed_, notWritten);
@@ -408,8 +405,8 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     if (progressBar->value() > 0)
         progressLabel->setText(ProgressText(progressBar->value(), progressBar->maximum(), std::nullopt));
     showRunning(false);
-    // The runner ends with the first failing photograph's German message: say it here as its row does.
-    const QString worded = wordedFailures_.value(message, message);
+    // The runner's message is German: the reason as data is worded here, as in the rows.
+    const QString worded = ReasonText(problem, message);
     reportEnd_ = end;
     reportMessage_ = worded;
     emit runEnded(end, worded, summary);

@@ -102,7 +102,7 @@ private:
     void fileFinished(int index, const QString& fileName, FileStatus status, const QString& message,
                       const QImage& composed, const QString& writtenName, const PhotoFacts& facts,
                       const QString& writtenPath);
-    void runFinished(RunEnd end, const QString& message);
+    void runFinished(RunEnd end, const QString& message, const imaging::Problem& problem);
     void showProcessedPhoto(const QImage& composed, const QString& writtenPath);
     void fitResultColumns();
     void copyChosenRows();
@@ -132,7 +132,6 @@ private:
     QList<PhotoRecord> records_;      // the run's rows for its report, in the order they came
     std::optional<RunEnd> reportEnd_;  // set when the run has ended
     QString reportMessage_;
-    QHash<QString, QString> wordedFailures_;  // a failed photograph's German message → its words here
     quint64 runNumber_ = 0;  // a measurement of an earlier run is not used
     QString outputFolder_;
     OutputChoices outputChoices_;  // of the run under way: the names its files are planned to get

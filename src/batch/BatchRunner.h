@@ -69,7 +69,8 @@ signals:
     void fileFinished(int index, const QString& fileName, bildsiegel::FileStatus status, const QString& message,
                       const QImage& composed, const QString& writtenName, const bildsiegel::PhotoFacts& facts,
                       const QString& writtenPath);
-    void finished(bildsiegel::RunEnd end, const QString& message);
+    // `message` is German; `problem` the same as data (code None when completed or cancelled).
+    void finished(bildsiegel::RunEnd end, const QString& message, const bildsiegel::imaging::Problem& problem);
 
 private:
     struct Run;

@@ -25,3 +25,4 @@ struct PhotoFacts {
 }  // namespace bildsiegel
 
 Q_DECLARE_METATYPE(bildsiegel::PhotoFacts)
+Q_DECLARE_METATYPE(bildsiegel::imaging::Problem)

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     {
         using bildsiegel::imaging::ProblemCode;
         QStringList codes;
-        for (int code = int(ProblemCode::Other); code <= int(ProblemCode::MarkDrawsNothing); ++code)
+        for (int code = int(ProblemCode::Other); code <= int(bildsiegel::imaging::kLastProblemCode); ++code)
             codes << QStringLiteral("\\fB%1\\fR").arg(Roff(QString::fromLatin1(bildsiegel::imaging::CodeName(ProblemCode(code)))));
         page += codes.join(QStringLiteral(", ")) + QStringLiteral(".\n");
     }

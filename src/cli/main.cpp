@@ -323,7 +323,9 @@ int main(int argc, char* argv[]) {
                              PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
                          progress.show(index + 1, int(photos.files.size()));
                      });
-    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& message) {
+    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& germanMessage,
+                                                          const imaging::Problem& problem) {
+        const QString message = ReasonText(problem, germanMessage);
         progress.clear();
         if (reportFile.isOpen() && !outputLost && reportFile.append(SummaryReportLine(reportTotals, end, message)) != 0)
             reportLostOutput();

@@ -36,9 +36,7 @@
 
 namespace bildsiegel::imaging {
 
-using detail::Access;
 using detail::ForDisplay;
-using detail::ReasonForErrno;
 
 namespace {
 
@@ -662,8 +660,10 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
     return report;
 }
 
-QString FolderUnusable(const QString& folder, const QString& reason) {
-    return QStringLiteral("In den Zielordner „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(folder), reason);
+Result FolderUnusable(const QString& folder, int error) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return Result::failure(
+        Problem{full ? ProblemCode::OutputFolderFull : ProblemCode::OutputFolderUnusable, folder, error});
 }
 
 }  // namespace
@@ -676,11 +676,11 @@ Result CheckOutputFolder(const QString& folder) {
     if (::stat(name.constData(), &info) != 0) {
         const int error = errno;
         if (error == ENOENT)
-            return Result::failure(QStringLiteral("Der Zielordner „%1“ existiert nicht.").arg(ForDisplay(folder)));
-        return Result::failure(FolderUnusable(folder, ReasonForErrno(error, Access::Writing)));
+            return Result::failure(Problem{ProblemCode::OutputFolderMissing, folder});
+        return FolderUnusable(folder, error);
     }
     if (!S_ISDIR(info.st_mode))
-        return Result::failure(QStringLiteral("„%1“ ist kein Ordner.").arg(ForDisplay(folder)));
+        return Result::failure(Problem{ProblemCode::OutputFolderNotAFolder, folder});
 
     // Creating a file answers for permissions, a read-only or immutable folder and a lack
     // of file entries alike; the name is a temporary one, so a crash right here leaves
@@ -688,13 +688,13 @@ Result CheckOutputFolder(const QString& folder) {
     QByteArray probe;
     const int fd = CreateTemporary(name, probe);
     if (fd < 0)
-        return Result::failure(FolderUnusable(folder, ReasonForErrno(errno, Access::Writing)));
+        return FolderUnusable(folder, errno);
     ::close(fd);
     ::unlink(probe.constData());
 
     struct statvfs space {};
     if (::statvfs(name.constData(), &space) == 0 && space.f_bavail == 0)
-        return Result::failure(FolderUnusable(folder, ReasonForErrno(ENOSPC, Access::Writing)));
+        return FolderUnusable(folder, ENOSPC);
     return Result::success();
 }
 

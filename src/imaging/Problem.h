@@ -35,7 +35,12 @@ enum class ProblemCode {
     NamesExhausted,     // file: the last numbered name tried
     NameTaken,          // file: the output name is taken (a skip, not a failure)
     MarkDrawsNothing,   // file
+    OutputFolderMissing,   // file: the folder
+    OutputFolderNotAFolder,// file
+    OutputFolderFull,      // file, errorNumber (ENOSPC or EDQUOT)
+    OutputFolderUnusable,  // file, errorNumber
 };
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::OutputFolderUnusable;
 
 struct Problem {
     ProblemCode code = ProblemCode::None;
@@ -79,6 +84,10 @@ inline const char* CodeName(ProblemCode code) {
     case ProblemCode::NamesExhausted: return "names_exhausted";
     case ProblemCode::NameTaken: return "name_taken";
     case ProblemCode::MarkDrawsNothing: return "mark_draws_nothing";
+    case ProblemCode::OutputFolderMissing: return "output_folder_missing";
+    case ProblemCode::OutputFolderNotAFolder: return "output_folder_not_a_folder";
+    case ProblemCode::OutputFolderFull: return "output_folder_full";
+    case ProblemCode::OutputFolderUnusable: return "output_folder_unusable";
     }
     return "other";
 }

@@ -204,6 +204,14 @@ QString ProblemText(const imaging::Problem& problem, Wording wording) {
                                "(etwa weil keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto "
                                "nicht geschrieben."))
             .arg(file);
+    case ProblemCode::OutputFolderMissing:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Der Zielordner „%1“ existiert nicht.")).arg(file);
+    case ProblemCode::OutputFolderNotAFolder:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "„%1“ ist kein Ordner.")).arg(file);
+    case ProblemCode::OutputFolderFull:
+    case ProblemCode::OutputFolderUnusable:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "In den Zielordner „%1“ kann nicht geschrieben werden: %2."))
+            .arg(file, ErrnoReason(problem.errorNumber, false, wording));
     }
     return problem.detail;
 }

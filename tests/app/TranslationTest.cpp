@@ -305,6 +305,9 @@ private slots:
         QCOMPARE(ProblemText(full, Wording::German),
                  "Die Datei „/fotos/a.jpg“ kann nicht geschrieben werden: der Datenträger ist voll.");
         QCOMPARE(imaging::CodeName(full.code), "disk_full");
+        // A folder found full before the run ends it with the same reason.
+        QCOMPARE(ProblemText({imaging::ProblemCode::OutputFolderFull, "/fotos", ENOSPC}),
+                 "The output folder “/fotos” cannot be written to: the disk is full.");
     }
 
     // The other way round: without a translation the window is German, and the walk above
