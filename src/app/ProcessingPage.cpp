@@ -409,11 +409,12 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message, const imagi
     const QString worded = ReasonText(problem, message);
     reportEnd_ = end;
     reportMessage_ = worded;
+    reportProblem_ = problem;
     emit runEnded(end, worded, summary);
 }
 
 int ProcessingPage::saveReport(const QString& path) const {
-    return reportEnd_ ? WriteRunReport(path, records_, *reportEnd_, reportMessage_) : EINVAL;
+    return reportEnd_ ? WriteRunReport(path, records_, *reportEnd_, reportMessage_, reportProblem_) : EINVAL;
 }
 
 }  // namespace bildsiegel

@@ -132,6 +132,7 @@ private:
     QList<PhotoRecord> records_;      // the run's rows for its report, in the order they came
     std::optional<RunEnd> reportEnd_;  // set when the run has ended
     QString reportMessage_;
+    imaging::Problem reportProblem_;
     quint64 runNumber_ = 0;  // a measurement of an earlier run is not used
     QString outputFolder_;
     OutputChoices outputChoices_;  // of the run under way: the names its files are planned to get

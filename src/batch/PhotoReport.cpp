@@ -92,7 +92,8 @@ QByteArray PhotoReportLine(const PhotoRecord& record) {
     return Line(object);
 }
 
-QByteArray SummaryReportLine(const RunTotals& totals, RunEnd end, const QString& message) {
+QByteArray SummaryReportLine(const RunTotals& totals, RunEnd end, const QString& message,
+                             const imaging::Problem& problem) {
     return Line(QJsonObject{
         {QStringLiteral("type"), QStringLiteral("summary")},
         {QStringLiteral("photos"), totals.photos},
@@ -100,6 +101,7 @@ QByteArray SummaryReportLine(const RunTotals& totals, RunEnd end, const QString&
         {QStringLiteral("skipped"), totals.skipped},
         {QStringLiteral("failed"), totals.failed},
         {QStringLiteral("end"), EndName(end)},
+        {QStringLiteral("code"), TextOrNull(QString::fromLatin1(imaging::CodeName(problem.code)))},
         {QStringLiteral("message"), message},
         {QStringLiteral("bytes_in"), totals.bytesIn},
         {QStringLiteral("bytes_out"), totals.bytesOut},
@@ -145,7 +147,8 @@ int ReportFile::append(const QByteArray& line) {
     return 0;
 }
 
-int WriteRunReport(const QString& path, const QList<PhotoRecord>& records, RunEnd end, const QString& message) {
+int WriteRunReport(const QString& path, const QList<PhotoRecord>& records, RunEnd end, const QString& message,
+                   const imaging::Problem& problem) {
     ReportFile file;
     if (const int error = file.open(path); error != 0)
         return error;
@@ -155,7 +158,7 @@ int WriteRunReport(const QString& path, const QList<PhotoRecord>& records, RunEn
         if (const int error = file.append(PhotoReportLine(record)); error != 0)
             return error;
     }
-    if (const int error = file.append(SummaryReportLine(totals, end, message)); error != 0)
+    if (const int error = file.append(SummaryReportLine(totals, end, message, problem)); error != 0)
         return error;
     return 0;
 }

@@ -7,7 +7,8 @@
 //    "code":NAME|null,"message":TEXT,"bytes_in":N|null,"bytes_out":N|null,
 //    "jpeg_path":"kept_blocks"|"full"|null,"cpu_ms":N}
 //   {"type":"summary","photos":N,"ok":N,"skipped":N,"failed":N,"end":"completed"|
-//    "cancelled"|"failed","message":TEXT,"bytes_in":N,"bytes_out":N,"cpu_ms":N}
+//    "cancelled"|"failed","code":NAME|null,"message":TEXT,"bytes_in":N,"bytes_out":N,
+//    "cpu_ms":N}
 //
 // `code` is a stable name (imaging::CodeName); `message` is in the user's language.
 
@@ -36,7 +37,9 @@ struct RunTotals {
 
 // One line each, ending in '\n', UTF-8, no line break inside.
 QByteArray PhotoReportLine(const PhotoRecord& record);
-QByteArray SummaryReportLine(const RunTotals& totals, RunEnd end, const QString& message);
+// `problem`: why the run failed (code None otherwise).
+QByteArray SummaryReportLine(const RunTotals& totals, RunEnd end, const QString& message,
+                             const imaging::Problem& problem = {});
 
 // A report file being written: every line goes out in one write() call, straight to the
 // file (no buffer in this process), so a killed run leaves only whole lines.
@@ -59,6 +62,7 @@ private:
 };
 
 // A whole run's report at once (the window, after a run): the errno on failure, else 0.
-int WriteRunReport(const QString& path, const QList<PhotoRecord>& records, RunEnd end, const QString& message);
+int WriteRunReport(const QString& path, const QList<PhotoRecord>& records, RunEnd end, const QString& message,
+                   const imaging::Problem& problem = {});
 
 }  // namespace bildsiegel

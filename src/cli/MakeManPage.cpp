@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         ".TP\n\\fBcpu_ms\\fR\ndie Prozessorzeit für dieses Foto in Millisekunden\n"
         ".PP\nZum Schluss (\\fB\"type\":\"summary\"\\fR): \\fBphotos\\fR, \\fBok\\fR, \\fBskipped\\fR, "
         "\\fBfailed\\fR, \\fBend\\fR (\\fBcompleted\\fR, \\fBcancelled\\fR oder \\fBfailed\\fR), "
-        "\\fBmessage\\fR, \\fBbytes_in\\fR, \\fBbytes_out\\fR, \\fBcpu_ms\\fR.\n"
+        "\\fBcode\\fR (warum der Lauf endete, etwa \\fBoutput_folder_full\\fR; sonst null), \\fBmessage\\fR, \\fBbytes_in\\fR, \\fBbytes_out\\fR, \\fBcpu_ms\\fR.\n"
         ".PP\nDie Namen in \\fBcode\\fR: ");
     {
         using bildsiegel::imaging::ProblemCode;

@@ -327,7 +327,7 @@ int main(int argc, char* argv[]) {
                                                           const imaging::Problem& problem) {
         const QString message = ReasonText(problem, germanMessage);
         progress.clear();
-        if (reportFile.isOpen() && !outputLost && reportFile.append(SummaryReportLine(reportTotals, end, message)) != 0)
+        if (reportFile.isOpen() && !outputLost && reportFile.append(SummaryReportLine(reportTotals, end, message, problem)) != 0)
             reportLostOutput();
         if (end == RunEnd::Completed)
             return;

@@ -983,6 +983,7 @@ private slots:
         QCOMPARE(summary.value("skipped").toInt(), 1);
         QCOMPARE(summary.value("failed").toInt(), 4);
         QCOMPARE(summary.value("end").toString(), QStringLiteral("completed"));
+        QVERIFY(summary.value("code").isNull());
         QCOMPARE(summary.value("bytes_out").toInteger(), objects[0].value("bytes_out").toInteger());
     }
 
