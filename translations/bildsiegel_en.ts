@@ -262,6 +262,24 @@ different machines, take every photo exactly once</translation>
         <source>Der Zielordner „%1“ darf den beobachteten Ordner „%2“ nicht enthalten: die Ergebnisse kämen als neue Fotos wieder herein.</source>
         <translation>The output folder “%1” must not contain the watched folder “%2”: the results would come back in as new photos.</translation>
     </message>
+    <message>
+        <source>einen Bericht des Laufs schreiben, JSON Lines: ein Objekt je Foto
+und eines zum Schluss; &quot;-&quot; schreibt ihn auf die Standardausgabe
+(die Ergebniszeilen gehen dann auf die Standardfehlerausgabe)</source>
+        <translation>write a report of the run, JSON Lines: one object per photo
+and one at the end; &quot;-&quot; writes it to standard output
+(the result lines then go to standard error)</translation>
+    </message>
+    <message>
+        <source>--report braucht einen Dateinamen oder &quot;-&quot;.</source>
+        <translation>--report needs a file name or &quot;-&quot;.</translation>
+    </message>
+    <message>
+        <source>bildsiegel-cli: Der Bericht „%1“ kann nicht geschrieben werden: %2.
+</source>
+        <translation>bildsiegel-cli: The report “%1” cannot be written: %2.
+</translation>
+    </message>
 </context>
 <context>
     <name>FileCount</name>
@@ -383,6 +401,245 @@ different machines, take every photo exactly once</translation>
     <message>
         <source>Der Name „%1“ ist zu lang.</source>
         <translation>The name “%1” is too long.</translation>
+    </message>
+</context>
+<context>
+    <name>ProblemText</name>
+    <message>
+        <source>keine Leseberechtigung</source>
+        <translation>no permission to read</translation>
+    </message>
+    <message>
+        <source>keine Schreibberechtigung</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>der Datenträger ist voll</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>das Speicherkontingent (Quota) ist erschöpft</source>
+        <translation>the disk quota is used up</translation>
+    </message>
+    <message>
+        <source>der Datenträger ist schreibgeschützt</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>die Datei oder der Ordner existiert nicht</source>
+        <translation>the file or folder does not exist</translation>
+    </message>
+    <message>
+        <source>ein Teil des Pfades ist kein Ordner</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>der Pfad ist ein Ordner</source>
+        <translation>the path is a folder</translation>
+    </message>
+    <message>
+        <source>der Dateiname ist zu lang</source>
+        <translation>the file name is too long</translation>
+    </message>
+    <message>
+        <source>Ein-/Ausgabefehler des Datenträgers</source>
+        <translation>input/output error of the disk</translation>
+    </message>
+    <message>
+        <source>die Datei ist für den Datenträger zu groß</source>
+        <translation>the file is too large for the disk</translation>
+    </message>
+    <message>
+        <source>die Datei ist zu groß</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>zu viele verkettete symbolische Verknüpfungen</source>
+        <translation>too many chained symbolic links</translation>
+    </message>
+    <message>
+        <source>zu viele geöffnete Dateien</source>
+        <translation>too many open files</translation>
+    </message>
+    <message>
+        <source>zu wenig Arbeitsspeicher</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>die Datei kann nicht zwischen zwei Datenträgern verschoben werden</source>
+        <translation>the file cannot be moved between two disks</translation>
+    </message>
+    <message>
+        <source>der Name ist schon vergeben</source>
+        <translation>the name is already taken</translation>
+    </message>
+    <message>
+        <source>der Ordner enthält zu viele Einträge</source>
+        <translation>the folder holds too many entries</translation>
+    </message>
+    <message>
+        <source>die Datei ist in Benutzung</source>
+        <translation>the file is in use</translation>
+    </message>
+    <message>
+        <source>der Vorgang wurde unterbrochen, bitte erneut versuchen</source>
+        <translation>the operation was interrupted, please try again</translation>
+    </message>
+    <message>
+        <source>der Name oder der Vorgang ist für dieses Dateisystem ungültig</source>
+        <translation>the name or the operation is not valid on this file system</translation>
+    </message>
+    <message>
+        <source>die Datei ist nicht (mehr) geöffnet</source>
+        <translation>the file is not (or no longer) open</translation>
+    </message>
+    <message>
+        <source>der Empfänger der Ausgabe ist beendet</source>
+        <translation>the receiver of the output has ended</translation>
+    </message>
+    <message>
+        <source>das Gerät ist nicht verfügbar</source>
+        <translation>the device is not available</translation>
+    </message>
+    <message>
+        <source>das Dateisystem unterstützt den Vorgang nicht</source>
+        <translation>the file system does not support the operation</translation>
+    </message>
+    <message>
+        <source>keine Dateisperre verfügbar</source>
+        <translation>no file lock available</translation>
+    </message>
+    <message>
+        <source>die Netzwerkfreigabe ist nicht mehr gültig</source>
+        <translation>the network share is no longer valid</translation>
+    </message>
+    <message>
+        <source>die Netzwerkverbindung zum Speicherort ist gestört</source>
+        <translation>the network connection to the storage is disturbed</translation>
+    </message>
+    <message>
+        <source>das Dateisystem ist beschädigt und muss geprüft werden</source>
+        <translation>the file system is damaged and must be checked</translation>
+    </message>
+    <message>
+        <source>Systemfehler %1 (%2)</source>
+        <translation>system error %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Systemfehler %1</source>
+        <translation>system error %1</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Bilddatei angegeben.</source>
+        <translation>No image file was given.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ wurde nicht gefunden.</source>
+        <translation>The file “%1” was not found.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geöffnet werden: ihr Name ist kein gültiges UTF-8. Bitte die Datei umbenennen.</source>
+        <translation>The file “%1” cannot be opened: its name is not valid UTF-8. Please rename the file.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geöffnet werden.</source>
+        <translation>The file “%1” cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geöffnet werden: %2.</source>
+        <translation>The file “%1” cannot be opened: %2.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist ein Ordner, keine Bilddatei.</source>
+        <translation>“%1” is a folder, not an image file.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist keine gewöhnliche Datei.</source>
+        <translation>“%1” is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist leer (0 Bytes).</source>
+        <translation>The file “%1” is empty (0 bytes).</translation>
+    </message>
+    <message>
+        <source>Das Bild „%1“ ist zu groß: %2 × %3 Pixel (%4 Megapixel); höchstens %5 Megapixel werden verarbeitet.</source>
+        <translation>The image “%1” is too large: %2 × %3 pixels (%4 megapixels); at most %5 megapixels are processed.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist zu groß (über 1 GB).</source>
+        <translation>The file “%1” is too large (over 1 GB).</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.</source>
+        <translation>The file “%1” is damaged and cannot be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist beschädigt oder unvollständig und kann nicht gelesen werden.</source>
+        <translation>The file “%1” is damaged or incomplete and cannot be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht gelesen werden.</source>
+        <translation>The file “%1” is incomplete (cut off) and cannot be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist ein JPEG mit %2 Bit je Farbwert. Solche JPEG-Dateien werden nicht unterstützt, nur JPEG mit 8 Bit.</source>
+        <translation>The file “%1” is a JPEG with %2 bits per sample. Such JPEG files are not supported, only 8-bit JPEG.</translation>
+    </message>
+    <message>
+        <source>Für das Bild „%1“ reicht der Arbeitsspeicher nicht.</source>
+        <translation>There is not enough memory for the image “%1”.</translation>
+    </message>
+    <message>
+        <source>Das Bild „%1“ (%2 × %3 Pixel) kann nicht gelesen werden: zu wenig Arbeitsspeicher oder beschädigte Daten.</source>
+        <translation>The image “%1” (%2 × %3 pixels) cannot be read: not enough memory or damaged data.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist kein Bild in einem bekannten Format.</source>
+        <translation>The file “%1” is not an image in a known format.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht gelesen werden: für das Format %2 fehlt auf diesem Rechner der Decoder.</source>
+        <translation>The file “%1” cannot be read: this computer has no decoder for the format %2.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht vollständig gelesen werden.</source>
+        <translation>The file “%1” cannot be read completely.</translation>
+    </message>
+    <message>
+        <source>„%1“: Das Bild kann nicht dekodiert werden.</source>
+        <translation>“%1”: the image cannot be decoded.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geschrieben werden: keine Schreibberechtigung im Ordner „%2“.</source>
+        <translation>The file “%1” cannot be written: no permission to write in the folder “%2”.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geschrieben werden: %2.</source>
+        <translation>The file “%1” cannot be written: %2.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ kann nicht geschrieben werden: alle Namen bis „%2“ sind vergeben.</source>
+        <translation>The file “%1” cannot be written: all names up to “%2” are taken.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist schon vorhanden.</source>
+        <translation>The file “%1” already exists.</translation>
+    </message>
+    <message>
+        <source>„%1“: Das Bildsiegel zeichnet auf diesem Foto nichts: sein Text bleibt hier leer (etwa weil keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto nicht geschrieben.</source>
+        <translation>“%1”: the watermark draws nothing on this photo: its text stays empty here (for instance because none of its fields has a value). Without a watermark the photo is not written.</translation>
+    </message>
+    <message>
+        <source>Der Zielordner „%1“ existiert nicht.</source>
+        <translation>The output folder “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>„%1“ ist kein Ordner.</source>
+        <translation>“%1” is not a folder.</translation>
+    </message>
+    <message>
+        <source>In den Zielordner „%1“ kann nicht geschrieben werden: %2.</source>
+        <translation>The output folder “%1” cannot be written to: %2.</translation>
     </message>
 </context>
 <context>
@@ -563,6 +820,22 @@ different machines, take every photo exactly once</translation>
     <message>
         <source>Die Verarbeitung läuft noch. Abbrechen und schließen?</source>
         <translation>Processing is still running. Cancel and close?</translation>
+    </message>
+    <message>
+        <source>Bericht speichern …</source>
+        <translation>Save Report …</translation>
+    </message>
+    <message>
+        <source>Bericht speichern</source>
+        <translation>Save Report</translation>
+    </message>
+    <message>
+        <source>JSON Lines (*.jsonl);;Alle Dateien (*)</source>
+        <translation>JSON Lines (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Der Bericht „%1“ kann nicht gespeichert werden: %2.</source>
+        <translation>The report “%1” cannot be saved: %2.</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "batch/BatchRunner.h"
 #include "batch/OutputChoices.h"
 #include "batch/SamePhoto.h"
+#include "language/ProblemText.h"
 #include "selection/FolderTree.h"
 #include "selection/ThumbnailGrid.h"
 
@@ -194,6 +195,11 @@ void MainWindow::buildMenu() {
     webPageAction->setObjectName(QStringLiteral("webPageAction"));
     webPageAction->setVisible(webPage_.url.scheme().startsWith(QStringLiteral("http")));
     fileMenu->addSeparator();
+    saveReportAction = fileMenu->addAction(tr("Bericht speichern …"));
+    saveReportAction->setObjectName(QStringLiteral("saveReportAction"));
+    saveReportAction->setEnabled(false);
+    connect(saveReportAction, &QAction::triggered, this, &MainWindow::saveReport);
+    fileMenu->addSeparator();
     quitAction = fileMenu->addAction(tr("Beenden"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
     connect(webPageAction, &QAction::triggered, this, &MainWindow::openWebPage);
@@ -321,6 +327,7 @@ void MainWindow::startProcessing() {
     // One unreadable photograph must not end a run of hundreds; a folder that cannot be
     // written still does.
     request.continuePastBadPhoto = true;
+    saveReportAction->setEnabled(false);  // until this run has ended
     processingPage->start(request);
 }
 
@@ -366,6 +373,7 @@ std::optional<QString> MainWindow::askOutputFolder(const QStringList& photos) {
 void MainWindow::cancelProcessing() { processingPage->cancelRun(); }
 
 void MainWindow::runEnded(RunEnd end, const QString& message, const QString& summary) {
+    saveReportAction->setEnabled(processingPage->hasReport());
     const MessageDialog& inform = informationBox_ ? informationBox_ : MessageDialog(ShowInformation);
     const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
     switch (end) {
@@ -384,6 +392,22 @@ void MainWindow::runEnded(RunEnd end, const QString& message, const QString& sum
     }
     // Not from inside the runner's report: close once it has returned.
     if (closeAfterRun_) QTimer::singleShot(0, this, &MainWindow::close);
+}
+
+// The last run's report, as the command-line tool writes it with --report.
+void MainWindow::saveReport() {
+    if (!processingPage->hasReport()) return;
+    const QString path = saveReportPath_
+                             ? saveReportPath_()
+                             : QFileDialog::getSaveFileName(this, tr("Bericht speichern"),
+                                                            QDir::home().filePath(QStringLiteral("bildsiegel-bericht.jsonl")),
+                                                            tr("JSON Lines (*.jsonl);;Alle Dateien (*)"));
+    if (path.isEmpty()) return;
+    if (const int error = processingPage->saveReport(path); error != 0) {
+        const MessageDialog& complain = errorBox_ ? errorBox_ : MessageDialog(ShowError);
+        complain(this, tr("Der Bericht „%1“ kann nicht gespeichert werden: %2.")
+                           .arg(QDir::toNativeSeparators(path), ErrnoReason(error, false)));
+    }
 }
 
 // Closing during a run: nothing more is started, the photographs under way are finished

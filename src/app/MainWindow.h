@@ -54,6 +54,8 @@ public:
     void setFolderDialog(FolderDialog dialog) { folderDialog_ = std::move(dialog); }
     void setInformationBox(MessageDialog box) { informationBox_ = std::move(box); }
     void setErrorBox(MessageDialog box) { errorBox_ = std::move(box); }
+    // For tests: where "Bericht speichern …" saves, in place of the file dialog.
+    void setSaveReportPath(std::function<QString()> path) { saveReportPath_ = std::move(path); }
     void setQuestionBox(QuestionDialog box) { questionBox_ = std::move(box); }
     // Photographs or a folder from outside (dropped, or given on the command line): opens
     // the folder on the first page with the photographs chosen; what cannot be used is named
@@ -76,6 +78,7 @@ public:
     QMenu* fileMenu;
     QAction* userGuideAction;
     QAction* webPageAction;  // only while a home page is configured
+    QAction* saveReportAction;  // enabled once a run has ended
     QAction* quitAction;
 
 public slots:
@@ -97,6 +100,7 @@ private:
     void restoreRemembered();
     void saveRemembered();
     void runEnded(RunEnd end, const QString& message, const QString& summary);
+    void saveReport();
     // The folder to write into; nothing when the user changed their mind.
     std::optional<QString> askOutputFolder(const QStringList& photos);
 
@@ -105,6 +109,7 @@ private:
     FolderDialog folderDialog_;
     MessageDialog informationBox_;
     MessageDialog errorBox_;
+    std::function<QString()> saveReportPath_;
     QuestionDialog questionBox_;
     QString lastOutputFolder_;
     // The selection's settings as read at the start, to write only those changed here.

@@ -5,6 +5,7 @@
 #include "app/PlacedWidgets.h"
 #include "batch/BatchRunner.h"
 #include "imaging/ImageReader.h"
+#include "language/ProblemText.h"
 #include "preview/ImagePyramid.h"
 #include "preview/ZoomImageView.h"
 
@@ -248,6 +249,10 @@ void ProcessingPage::start(const BatchRequest& request) {
     pendingShown_ = QImage();
     pendingShownPath_.clear();
     started_ = written_ = skipped_ = failed_ = 0;
+    files_ = request.files;
+    records_.clear();
+    reportEnd_.reset();
+    reportMessage_.clear();
     outputFolder_ = request.outputFolder;
     outputChoices_ = request.output;
     // Until the headers are read every photograph counts alike.
@@ -319,7 +324,13 @@ void ProcessingPage::fileStarted(int index, int count) {
 }
 
 void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus outcome, const QString& message,
-                                  const QImage& composed, const QString& writtenName) {
+                                  const QImage& composed, const QString& writtenName, const PhotoFacts& facts,
+                                  const QString& writtenPath) {
+    const QString reason = ReasonText(facts.problem, message);
+    records_.append({index < files_.size() ? files_.at(index) : fileName, outcome,
+                     outcome == FileStatus::Skipped ? facts.problem.file : writtenPath,
+                     outcome == FileStatus::Skipped ? ProblemText(facts.problem) : reason,
+                     facts});
     switch (outcome) {
     case FileStatus::Written: ++written_; break;
     case FileStatus::Skipped: ++skipped_; break;
@@ -331,7 +342,7 @@ void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus
         donePhotos_[size_t(index)] = PhotoState::Done;
     }
     pace_.lastFinishedAtMs = runTimeMs();
-    const QString status = StatusCaption(outcome, message);
+    const QString status = StatusCaption(outcome, reason);
     // The name written shows a taken name that got a numbered one ("IMG_0001 (2).jpg").
     const QString written = outcome != FileStatus::Written ? QString()
                             : !writtenName.isEmpty()       ? writtenName
@@ -377,7 +388,7 @@ void ProcessingPage::showProcessedPhoto(const QImage& composed, const QString& w
     }));
 }
 
-void ProcessingPage::runFinished(RunEnd end, const QString& message) {
+void ProcessingPage::runFinished(RunEnd end, const QString& message, const imaging::Problem& problem) {
     // Photographs never started (a cancel, or an error that ended the run) were not written.
     const int notWritten = std::max(0, count_ - started_);
     const QString summary = RunSummary(written_, skipped_, failed_, notWritten);
@@ -394,7 +405,16 @@ void ProcessingPage::runFinished(RunEnd end, const QString& message) {
     if (progressBar->value() > 0)
         progressLabel->setText(ProgressText(progressBar->value(), progressBar->maximum(), std::nullopt));
     showRunning(false);
-    emit runEnded(end, message, summary);
+    // The runner's message is German: the reason as data is worded here, as in the rows.
+    const QString worded = ReasonText(problem, message);
+    reportEnd_ = end;
+    reportMessage_ = worded;
+    reportProblem_ = problem;
+    emit runEnded(end, worded, summary);
+}
+
+int ProcessingPage::saveReport(const QString& path) const {
+    return reportEnd_ ? WriteRunReport(path, records_, *reportEnd_, reportMessage_, reportProblem_) : EINVAL;
 }
 
 }  // namespace bildsiegel

@@ -6,6 +6,7 @@
 
 #include "app/RunPace.h"
 #include "batch/OutputChoices.h"
+#include "batch/PhotoReport.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -56,6 +57,10 @@ public:
     bool isCancelling() const { return cancelling_; }
     // Created with the first run; its signals report every photograph of a run.
     BatchRunner* batchRunner();
+    // The last run's report (batch/PhotoReport.h), once it has ended: false before.
+    bool hasReport() const { return reportEnd_.has_value(); }
+    // Writes it to `path`: the errno on failure, else 0.
+    int saveReport(const QString& path) const;
 
     // The width the bar keeps, and the width of "Programm beenden" at its right end.
     int progressBarWidth() const;
@@ -95,8 +100,9 @@ protected:
 private:
     void fileStarted(int index, int count);
     void fileFinished(int index, const QString& fileName, FileStatus status, const QString& message,
-                      const QImage& composed, const QString& writtenName);
-    void runFinished(RunEnd end, const QString& message);
+                      const QImage& composed, const QString& writtenName, const PhotoFacts& facts,
+                      const QString& writtenPath);
+    void runFinished(RunEnd end, const QString& message, const imaging::Problem& problem);
     void showProcessedPhoto(const QImage& composed, const QString& writtenPath);
     void fitResultColumns();
     void copyChosenRows();
@@ -122,6 +128,11 @@ private:
     RunPace pace_;
     enum class PhotoState { Waiting, UnderWay, Done };
     std::vector<PhotoState> donePhotos_;
+    QStringList files_;               // the run's photographs, full paths
+    QList<PhotoRecord> records_;      // the run's rows for its report, in the order they came
+    std::optional<RunEnd> reportEnd_;  // set when the run has ended
+    QString reportMessage_;
+    imaging::Problem reportProblem_;
     quint64 runNumber_ = 0;  // a measurement of an earlier run is not used
     QString outputFolder_;
     OutputChoices outputChoices_;  // of the run under way: the names its files are planned to get

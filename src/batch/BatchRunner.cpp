@@ -34,6 +34,7 @@ struct BatchRunner::Run {
     std::uint64_t events = 0;  // counts completions, so a waiting thread misses none
     bool prepared = false;
     QString folderError;  // the output folder cannot take any photograph
+    imaging::Problem folderProblem;
     QString watermarkError;
     std::unique_ptr<WatermarkCache> watermark;
     std::unique_ptr<textmark::TextMarkCache> text;  // instead of `watermark` for a text mark
@@ -48,6 +49,7 @@ struct BatchRunner::Run {
     bool stopStarting = false;
     bool cancelled = false;
     QString failure;
+    imaging::Problem failureProblem;  // the same as data
 };
 
 namespace {
@@ -138,6 +140,7 @@ bool BatchRunner::start(const BatchRequest& request) {
                 run->parsedTemplate = std::move(parsed);
                 run->watermarkError = error;
                 run->folderError = folder.message;
+                run->folderProblem = folder.problem;
                 run->prepared = true;
                 ++run->events;
             }
@@ -163,6 +166,8 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
         if (!QDir().mkpath(folder)) {
             outcome.writeFailed = true;
             outcome.message = QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+            outcome.facts.problem = {imaging::ProblemCode::Other, folder};
+            outcome.facts.problem.detail = outcome.message;
         } else {
             const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
             outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
@@ -186,6 +191,8 @@ void BatchRunner::refuse(const std::shared_ptr<Run>& run, int index, const QStri
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
     outcome.message = reason;
+    outcome.facts.problem.code = imaging::ProblemCode::Other;
+    outcome.facts.problem.detail = reason;
     if (!run->request.continueAfterError)
         run->stopStarting = true;
     std::lock_guard lock(run->mutex);
@@ -219,11 +226,14 @@ void BatchRunner::pump() {
             const int index = run->nextToReport;
             if (EndsRun(run->request, outcome)) {
                 run->stopStarting = true;
-                if (run->failure.isEmpty())
+                if (run->failure.isEmpty()) {
                     run->failure = outcome.message;
+                    run->failureProblem = outcome.facts.problem;
+                }
             }
             emit fileFinished(index, QFileInfo(run->request.files.at(index)).fileName(), outcome.status,
-                              outcome.message, outcome.composed, QFileInfo(outcome.writtenPath).fileName());
+                              outcome.message, outcome.composed, QFileInfo(outcome.writtenPath).fileName(),
+                              outcome.facts, outcome.writtenPath);
             ++run->nextToReport;
             progress = true;
         }
@@ -238,6 +248,7 @@ void BatchRunner::pump() {
             if (prepared && !run->folderError.isEmpty() && !run->stopStarting) {
                 run->stopStarting = true;
                 run->failure = run->folderError;
+                run->failureProblem = run->folderProblem;
             }
         }
         while (prepared && !run->stopStarting && run->nextToStart < count &&
@@ -259,6 +270,8 @@ void BatchRunner::pump() {
             if (!run->watermark && !run->text) {
                 run->stopStarting = true;
                 run->failure = run->watermarkError;
+                run->failureProblem = {imaging::ProblemCode::Other, run->request.watermarkFile};
+                run->failureProblem.detail = run->watermarkError;
                 break;
             }
             ++run->nextToStart;
@@ -275,15 +288,17 @@ void BatchRunner::pump() {
     if (done) {
         RunEnd end = RunEnd::Completed;
         QString message;
+        imaging::Problem problem;
         if (!run->failure.isEmpty()) {
             end = RunEnd::Failed;
             message = run->failure;
+            problem = run->failureProblem;
         } else if (run->cancelled) {
             end = RunEnd::Cancelled;
             message = CancelledMessage();
         }
         run_.reset();  // a handler of finished may start the next run
-        emit finished(end, message);
+        emit finished(end, message, problem);
     }
 }
 

@@ -32,6 +32,7 @@
 // Signals are emitted on the thread the runner lives on.
 
 #include "batch/BatchRequest.h"
+#include "batch/PhotoFacts.h"
 
 #include <QImage>
 #include <QObject>
@@ -62,10 +63,14 @@ public:
 
 signals:
     void fileStarted(int index, int count);
-    // `writtenName`: the name the file was written under (Written only).
+    // `writtenName`: the name the file was written under (Written only); `writtenPath` the
+    // same with its folder. `message` is German; `facts` carries the reason as data for
+    // words in the user's language and for the run's report.
     void fileFinished(int index, const QString& fileName, bildsiegel::FileStatus status, const QString& message,
-                      const QImage& composed, const QString& writtenName);
-    void finished(bildsiegel::RunEnd end, const QString& message);
+                      const QImage& composed, const QString& writtenName, const bildsiegel::PhotoFacts& facts,
+                      const QString& writtenPath);
+    // `message` is German; `problem` the same as data (code None when completed or cancelled).
+    void finished(bildsiegel::RunEnd end, const QString& message, const bildsiegel::imaging::Problem& problem);
 
 private:
     struct Run;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <ctime>
 
 #include <exception>
 #include <new>
@@ -40,6 +41,12 @@ QString CancelledMessage() { return QStringLiteral("Verarbeitung abgebrochen"); 
 
 namespace {
 
+qint64 ThreadCpuMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 // The imaging layer names the file in its messages; this keeps that true for any reason.
 QString NamingFile(const QString& message, const QString& path) {
     const QString name = QFileInfo(path).fileName();
@@ -59,7 +66,28 @@ PhotoOutcome Failure(const QString& message, const QString& path) {
     PhotoOutcome outcome;
     outcome.status = FileStatus::Failed;
     outcome.message = NamingFile(message, path);
+    outcome.facts.problem.code = imaging::ProblemCode::Other;
+    outcome.facts.problem.detail = outcome.message;
     return outcome;
+}
+
+// A reason that has a code keeps it; its German words are the message.
+PhotoOutcome Failure(const imaging::Result& result, const QString& path) {
+    if (result.problem.code == imaging::ProblemCode::Other || result.problem.isNone())
+        return Failure(result.message, path);
+    PhotoOutcome outcome = Failure(result.message, path);
+    outcome.facts.problem = result.problem;
+    return outcome;
+}
+
+PhotoOutcome Failure(imaging::ProblemCode code, const QString& path) {
+    return Failure(imaging::Result::failure(imaging::Problem{code, path}), path);
+}
+
+PhotoOutcome Skipped(const QString& target) {
+    PhotoOutcome skipped{FileStatus::Skipped, {}, {}};
+    skipped.facts.problem = {imaging::ProblemCode::NameTaken, target};
+    return skipped;
 }
 
 PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
@@ -71,11 +99,11 @@ PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, con
         return written;
     }
     case imaging::WriteOutcome::AlreadyExists:
-        return {FileStatus::Skipped, {}, {}};
+        return Skipped(target);
     case imaging::WriteOutcome::Failed:
         break;
     }
-    PhotoOutcome failed = Failure(report.result.message, target);
+    PhotoOutcome failed = Failure(report.result, target);
     failed.writeFailed = true;
     return failed;
 }
@@ -106,11 +134,6 @@ QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
 // would write the photograph unmarked and call it "ok".
 struct NothingDrawn {};
 
-QString NothingDrawnMessage() {
-    return QStringLiteral("Das Bildsiegel zeichnet auf diesem Foto nichts: sein Text bleibt hier leer (etwa weil "
-                          "keines seiner Felder einen Wert hat). Ohne Bildsiegel wird das Foto nicht geschrieben.");
-}
-
 // The write options for one photograph: its rights filled from its own data.
 imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoices& output) {
     imaging::WriteOptions options{output.metadata, output.onConflict, output.jpegQuality, output.rights};
@@ -129,7 +152,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
                                    const WatermarkSettings& settings, const OutputChoices& output) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
-        return {FileStatus::Skipped, {}, {}};
+        return Skipped(target);
     PhotoMark mark = ownMark;
     if (output.rights.any())
         mark.fallBackOnRights(&output.rights);
@@ -148,19 +171,22 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             imaging::BlockKeepingResult kept =
                 imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
                                                 output.maxLongestSide, writeOptions);
-            if (kept.applied)
-                return FromReport(kept.report, std::move(kept.display), target, note);
+            if (kept.applied) {
+                PhotoOutcome outcome = FromReport(kept.report, std::move(kept.display), target, note);
+                outcome.facts.jpegRoute = JpegRoute::KeptBlocks;
+                return outcome;
+            }
         } catch (const NothingDrawn&) {
-            return Failure(NothingDrawnMessage(), photoPath);
+            return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);
         }
     }
 
     imaging::LoadedImage loaded = imaging::ReadImage(photoPath, output.maxLongestSide);
     if (!loaded.result)
-        return Failure(loaded.result.message, photoPath);
+        return Failure(loaded.result, photoPath);
     // Never compose onto an image that did not decode: that would be written as "ok".
     if (!imaging::ViewableAsEngineImage(loaded.image))
-        return Failure(QStringLiteral("Das Bild kann nicht dekodiert werden."), photoPath);
+        return Failure(imaging::ProblemCode::NotDecodable, photoPath);
 
     QImage image = Reduced(std::move(loaded.image), loaded.uprightSize, output.maxLongestSide);
     // PNG, WebP and BMP get only a profile Qt can read: a photograph in another (a
@@ -176,15 +202,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         ImageView view = imaging::ViewOf(image);
         const PhotoMark::Composed composed = mark.compose(view, photoPath, settings, colours.get());
         if (!composed.placed)
-            return Failure(NothingDrawnMessage(), photoPath);
+            return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);
         note = composed.note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
         image.reinterpretAsFormat(QImage::Format_RGB32);
 
-    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(image, target, photoPath, writeOptions);
-    return FromReport(report, std::move(image), target, note);
+    const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
+        image, target, photoPath, writeOptions);
+    PhotoOutcome outcome = FromReport(report, std::move(image), target, note);
+    if (format == "jpeg")
+        outcome.facts.jpegRoute = JpegRoute::Full;
+    return outcome;
 }
 
 }  // namespace
@@ -194,15 +224,27 @@ PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder,
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
+    const qint64 cpuBefore = ThreadCpuMilliseconds();
+    PhotoOutcome outcome;
     try {
-        return ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
+        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
     } catch (const std::bad_alloc&) {
-        return Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.")
-                           .arg(QDir::toNativeSeparators(photoPath)),
-                       photoPath);
+        outcome = Failure(imaging::ProblemCode::OutOfMemory, photoPath);
     } catch (const std::exception& e) {
-        return Failure(QStringLiteral("Interner Fehler: %1").arg(QString::fromLocal8Bit(e.what())), photoPath);
+        outcome = Failure(QStringLiteral("Interner Fehler: %1").arg(QString::fromLocal8Bit(e.what())), photoPath);
     }
+    const QFileInfo source(photoPath);
+    if (source.isFile())
+        outcome.facts.bytesIn = source.size();
+    if (outcome.status == FileStatus::Written) {
+        const QFileInfo written(outcome.writtenPath);
+        if (written.isFile())
+            outcome.facts.bytesOut = written.size();
+    } else {
+        outcome.facts.jpegRoute = JpegRoute::None;
+    }
+    outcome.facts.cpuMilliseconds = ThreadCpuMilliseconds() - cpuBefore;
+    return outcome;
 }
 
 }  // namespace bildsiegel

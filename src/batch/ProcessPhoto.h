@@ -3,6 +3,7 @@
 // worker thread; touches nothing but its arguments and the files.
 
 #include "batch/BatchRequest.h"
+#include "batch/PhotoFacts.h"
 #include "textmark/PhotoMark.h"
 
 #include <QImage>
@@ -23,6 +24,7 @@ struct PhotoOutcome {
     QImage composed;
     bool writeFailed = false;  // Failed while writing: the output side, not the photograph
     QString writtenPath;       // Written: where the file went (a numbered name when its own was taken)
+    PhotoFacts facts;          // the reason as data (German `message` is its wording), sizes, route
 };
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be

@@ -135,6 +135,11 @@ QList<QCommandLineOption> Options() {
                          "N/N, auch auf verschiedenen Rechnern, nehmen jedes Foto genau\n"
                          "einmal"),
          QStringLiteral("K/N")},
+        {QStringLiteral("report"),
+         CommandLine::tr("einen Bericht des Laufs schreiben, JSON Lines: ein Objekt je Foto\n"
+                         "und eines zum Schluss; \"-\" schreibt ihn auf die Standardausgabe\n"
+                         "(die Ergebniszeilen gehen dann auf die Standardfehlerausgabe)"),
+         CommandLine::tr("DATEI")},
         {{QStringLiteral("h"), QStringLiteral("help")}, CommandLine::tr("diese Hilfe")},
         {QStringLiteral("version"), CommandLine::tr("die Version des Programms")},
     };
@@ -313,6 +318,11 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     options.recursive = parser.isSet(QStringLiteral("recursive"));
     options.fileLists = parser.values(QStringLiteral("files-from"));
     options.nullSeparated = parser.isSet(QStringLiteral("null"));
+    if (given("report")) {
+        options.report = value("report");
+        if (options.report.isEmpty())
+            fail(CommandLine::tr("--report braucht einen Dateinamen oder \"-\"."));
+    }
     if (options.nullSeparated && options.fileLists.isEmpty())
         fail(CommandLine::tr("--null gilt nur zusammen mit --files-from."));
     if (options.fileLists.count(QStringLiteral("-")) > 1)

@@ -35,6 +35,7 @@ struct CliOptions {
     QStringList inputs;      // photos and folders, as given
     QStringList fileLists;   // --files-from, in order; "-" is standard input
     bool nullSeparated = false;
+    QString report;          // --report: JSON Lines of the run here ("-": standard output)
     bool recursive = false;
     QString watchFolder;        // --watch: the hot folder, instead of photos and lists
     std::optional<Shard> shard;  // --shard K/N

@@ -2,6 +2,7 @@
 // list, so every option that is added appears there with the text --help shows.
 // Usage: bildsiegel-cli-make-manpage <version> <output file>
 #include "cli/CommandLine.h"
+#include "imaging/Problem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,6 +64,33 @@ int main(int argc, char** argv) {
         page += QStringLiteral(".TP\n%1\n%2\n").arg(head, Roff(option.description()));
     }
     page += QStringLiteral(".TP\n\\fB\\-\\-\\fR\n%1\n").arg(Roff(CommandLine::tr("alles Folgende sind Fotos, auch wenn es mit \"-\" beginnt")));
+    page += QStringLiteral(
+        ".SH BERICHT\n"
+        "Mit \\fB\\-\\-report\\fR \\fIDATEI\\fR schreibt das Programm einen Bericht im Format JSON Lines: "
+        "je Foto ein Objekt in einer Zeile, sobald sein Status feststeht, zum Schluss ein Objekt mit "
+        "der Summe. Jede Zeile wird mit einem einzigen write(2) geschrieben, ohne Puffer im Programm: "
+        "ein abgebrochener Lauf hinterlässt nur ganze Zeilen. Die Feldnamen bleiben in jeder Version gleich.\n"
+        ".PP\nJe Foto (\\fB\"type\":\"photo\"\\fR):\n"
+        ".TP\n\\fBsource\\fR\nder Pfad des Fotos, wie angegeben\n"
+        ".TP\n\\fBstatus\\fR\n\\fBok\\fR, \\fBskipped\\fR (Name im Zielordner vergeben) oder \\fBfailed\\fR\n"
+        ".TP\n\\fBoutput\\fR\nwohin es geschrieben wurde; bei skipped der vergebene Name; sonst null\n"
+        ".TP\n\\fBcode\\fR\nder Grund als fester Name (siehe unten); null, wenn geschrieben\n"
+        ".TP\n\\fBmessage\\fR\nder Grund oder ein Hinweis in der Sprache der Meldungen\n"
+        ".TP\n\\fBbytes_in\\fR, \\fBbytes_out\\fR\ndie Größe des Fotos und der geschriebenen Datei in Bytes, oder null\n"
+        ".TP\n\\fBjpeg_path\\fR\nbei JPEG\\-Ausgabe \\fBkept_blocks\\fR (nur die Blöcke unter dem Bildsiegel "
+        "neu kodiert) oder \\fBfull\\fR (ganz dekodiert und kodiert); sonst null\n"
+        ".TP\n\\fBcpu_ms\\fR\ndie Prozessorzeit für dieses Foto in Millisekunden\n"
+        ".PP\nZum Schluss (\\fB\"type\":\"summary\"\\fR): \\fBphotos\\fR, \\fBok\\fR, \\fBskipped\\fR, "
+        "\\fBfailed\\fR, \\fBend\\fR (\\fBcompleted\\fR, \\fBcancelled\\fR oder \\fBfailed\\fR), "
+        "\\fBcode\\fR (warum der Lauf endete, etwa \\fBoutput_folder_full\\fR; sonst null), \\fBmessage\\fR, \\fBbytes_in\\fR, \\fBbytes_out\\fR, \\fBcpu_ms\\fR.\n"
+        ".PP\nDie Namen in \\fBcode\\fR: ");
+    {
+        using bildsiegel::imaging::ProblemCode;
+        QStringList codes;
+        for (int code = int(ProblemCode::Other); code <= int(bildsiegel::imaging::kLastProblemCode); ++code)
+            codes << QStringLiteral("\\fB%1\\fR").arg(Roff(QString::fromLatin1(bildsiegel::imaging::CodeName(ProblemCode(code)))));
+        page += codes.join(QStringLiteral(", ")) + QStringLiteral(".\n");
+    }
     page += QStringLiteral(
         ".SH RÜCKGABEWERT\n"
         ".TP\n0\nalle Fotos geschrieben oder übersprungen\n"

@@ -7,6 +7,7 @@
 #include "batch/BatchRunner.h"
 #include "batch/MemoryReuse.h"
 #include "batch/OutputChoices.h"
+#include "batch/PhotoReport.h"
 #include "cli/CommandLine.h"
 #include "cli/HotFolder.h"
 #include "cli/PhotoInputs.h"
@@ -14,6 +15,7 @@
 #include "cli/Shard.h"
 #include "imaging/SystemErrors.h"
 #include "imaging/WatermarkFile.h"
+#include "language/ProblemText.h"
 #include "language/UiLanguage.h"
 #include "preview/WatermarkSource.h"
 #include "textmark/TextRenderer.h"
@@ -266,6 +268,18 @@ int main(int argc, char* argv[]) {
         photos = cli::InShard(photos, *options.shard);
 
     int exitCode = kExitOk;
+    // The report, opened before the first photograph so a wrong path costs no work.
+    ReportFile reportFile;
+    RunTotals reportTotals;
+    if (!options.report.isEmpty()) {
+        if (const int error = reportFile.open(options.report); error != 0) {
+            PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Der Bericht „%1“ kann nicht geschrieben werden: %2.\n")
+                                .arg(QDir::toNativeSeparators(options.report), ErrnoReason(error, false)));
+            return kExitFailed;
+        }
+    }
+    // With the report on standard output, the rows go to standard error: one stream, one format.
+    FILE* const rows = options.report == QLatin1String("-") ? stderr : stdout;
     bool outputLost = false;
     bool runFailed = false;  // the run itself, not a photo: a hot folder stops watching
     ProgressLine progress;
@@ -284,7 +298,7 @@ int main(int argc, char* argv[]) {
     };
     QObject::connect(&runner, &BatchRunner::fileFinished,
                      [&](int index, const QString& fileName, FileStatus status, const QString& message, const QImage&,
-                         const QString& writtenName) {
+                         const QString& writtenName, const PhotoFacts& facts, const QString& writtenPath) {
                          if (status == FileStatus::Failed)
                              exitCode = kExitFailed;
                          // A photo of a subfolder is named with its place in the tree, so two
@@ -293,21 +307,37 @@ int main(int argc, char* argv[]) {
                          const auto inTree = [&](const QString& file) {
                              return subfolder.isEmpty() ? file : subfolder + QLatin1Char('/') + file;
                          };
-                         QString line = OneField(inTree(fileName)) + QLatin1Char('\t') + StatusText(status, message);
+                         const QString reason = ReasonText(facts.problem, message);
+                         QString line = OneField(inTree(fileName)) + QLatin1Char('\t') + StatusText(status, reason);
                          // A name already taken gave the photo a numbered one: a third field
                          // says which, after the status words scripts look for.
                          if (status == FileStatus::Written && !writtenName.isEmpty() &&
                              writtenName != OutputFileName(fileName, request.output))
                              line += QLatin1Char('\t') + OneField(inTree(writtenName));
                          progress.clear();
-                         if (!outputLost && !PrintTo(stdout, line + QLatin1Char('\n')))
+                         if (!outputLost && !PrintTo(rows, line + QLatin1Char('\n')))
                              reportLostOutput();
+                         if (reportFile.isOpen()) {
+                             PhotoRecord record{request.files.at(index), status,
+                                                status == FileStatus::Skipped ? facts.problem.file : writtenPath,
+                                                status == FileStatus::Skipped
+                                                    ? ProblemText(facts.problem)
+                                                    : reason,
+                                                facts};
+                             reportTotals.add(record);
+                             if (!outputLost && reportFile.append(PhotoReportLine(record)) != 0)
+                                 reportLostOutput();
+                         }
                          if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
                              PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
                          progress.show(index + 1, int(photos.files.size()));
                      });
-    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& message) {
+    QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& germanMessage,
+                                                          const imaging::Problem& problem) {
+        const QString message = ReasonText(problem, germanMessage);
         progress.clear();
+        if (reportFile.isOpen() && !outputLost && reportFile.append(SummaryReportLine(reportTotals, end, message, problem)) != 0)
+            reportLostOutput();
         if (end == RunEnd::Completed)
             return;
         exitCode = kExitFailed;

@@ -30,10 +30,8 @@
 
 namespace bildsiegel::imaging {
 
-using detail::Access;
 using detail::ForDisplay;
 using detail::MakeUpright;
-using detail::ReasonForErrno;
 
 namespace {
 
@@ -50,66 +48,63 @@ Result Failure(const QString& text) {
     return Result::failure(text);
 }
 
+Result Failure(ProblemCode code, const QString& path) {
+    Problem problem;
+    problem.code = code;
+    problem.file = path;
+    return Result::failure(std::move(problem));
+}
+
 // Opens a regular file for reading, refusing folders, devices and pipes (opening a
 // pipe would block the reader forever).
 Result OpenPhotoFile(const QString& path, QFile& file) {
     if (path.isEmpty())
-        return Failure(QStringLiteral("Es wurde keine Bilddatei angegeben."));
-    const QString shown = ForDisplay(path);
+        return Failure(ProblemCode::NoFileGiven, path);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         // Qt decodes file names as UTF-8 and turns other bytes into U+FFFD, so such a
         // name cannot be opened again; "not found" would be a puzzling answer.
         if (error == ENOENT && path.contains(QChar::ReplacementCharacter))
-            return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: ihr Name ist kein gültiges "
-                                          "UTF-8. Bitte die Datei umbenennen.")
-                               .arg(shown));
+            return Failure(ProblemCode::InvalidFileName, path);
         if (error == ENOENT)
-            return Failure(QStringLiteral("Die Datei „%1“ wurde nicht gefunden.").arg(shown));
-        return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2.")
-                           .arg(shown, ReasonForErrno(error, Access::Reading)));
+            return Failure(ProblemCode::NotFound, path);
+        Problem problem{ProblemCode::CannotOpen, path};
+        problem.errorNumber = error;
+        return Result::failure(std::move(problem));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool isFolder = S_ISDIR(info.st_mode);
         ::close(fd);
-        return Failure(isFolder ? QStringLiteral("„%1“ ist ein Ordner, keine Bilddatei.").arg(shown)
-                                : QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(shown));
+        return Failure(isFolder ? ProblemCode::IsFolder : ProblemCode::NotRegularFile, path);
     }
     if (info.st_size == 0) {
         ::close(fd);
-        return Failure(QStringLiteral("Die Datei „%1“ ist leer (0 Bytes).").arg(shown));
+        return Failure(ProblemCode::EmptyFile, path);
     }
     // Regular files ignore O_NONBLOCK; clear it anyway so reads behave as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return Failure(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.").arg(shown));
+        return Failure(ProblemCode::CannotOpen, path);
     }
     return Result::success();
 }
 
 Result TooLarge(const QString& path, QSize size) {
-    // Whole megapixels as an integer: a double argument would print as "1e+06".
-    const qint64 megapixels = qRound64(double(size.width()) * size.height() / 1e6);
-    return Failure(QStringLiteral("Das Bild „%1“ ist zu groß: %2 × %3 Pixel (%4 Megapixel); "
-                                  "höchstens %5 Megapixel werden verarbeitet.")
-                       .arg(ForDisplay(path))
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(megapixels)
-                       .arg(kMaxPixels / 1'000'000));
+    Problem problem{ProblemCode::TooLarge, path};
+    problem.size = size;
+    problem.number = kMaxPixels / 1'000'000;
+    return Result::failure(std::move(problem));
 }
 
 Result Damaged(const QString& path) {
-    return Failure(QStringLiteral("Die Datei „%1“ ist beschädigt oder unvollständig und kann nicht gelesen werden.")
-                       .arg(ForDisplay(path)));
+    return Failure(ProblemCode::Damaged, path);
 }
 
 Result Incomplete(const QString& path) {
-    return Failure(QStringLiteral("Die Datei „%1“ ist unvollständig (abgeschnitten) und kann nicht gelesen werden.")
-                       .arg(ForDisplay(path)));
+    return Failure(ProblemCode::Truncated, path);
 }
 
 bool ExceedsMaxPixels(QSize size) {
@@ -204,16 +199,13 @@ bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const
         return false;
     case detail::JpegDecodeStatus::NotEightBit:
         // A valid file, only beyond this build of libjpeg: not "beschädigt".
-        out.result = Failure(QStringLiteral("Die Datei „%1“ ist ein JPEG mit %2 Bit je Farbwert. Solche JPEG-Dateien "
-                                            "werden nicht unterstützt, nur JPEG mit 8 Bit.")
-                                 .arg(ForDisplay(path))
-                                 .arg(decoded.precision));
+        out.result = Result::failure(Problem{ProblemCode::UnsupportedBitDepth, path, 0, {}, {}, decoded.precision});
         return true;
     case detail::JpegDecodeStatus::TooLarge:
         out.result = TooLarge(path, decoded.sizeInFile);
         return true;
     case detail::JpegDecodeStatus::OutOfMemory:
-        out.result = Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.").arg(ForDisplay(path)));
+        out.result = Failure(ProblemCode::OutOfMemory, path);
         return true;
     case detail::JpegDecodeStatus::Damaged:
         out.result = Damaged(path);
@@ -235,7 +227,6 @@ bool DecodeWithLibjpeg(QFile& file, const QString& path, QSize scaledSize, const
 // One reading attempt: in `format`, or by content when `format` is empty.
 DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, const DecodeOptions& options) {
     DecodeResult out;
-    const QString shown = ForDisplay(path);
     file.seek(0);
     QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(format.isEmpty());
@@ -314,13 +305,9 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
     if (!read || out.image.isNull()) {
         out.image = {};
         if (size.isValid() && qint64(size.width()) * size.height() * 4 >= kLargeDecodeBytes)
-            out.result = Failure(QStringLiteral("Das Bild „%1“ (%2 × %3 Pixel) kann nicht gelesen werden: "
-                                                "zu wenig Arbeitsspeicher oder beschädigte Daten.")
-                                     .arg(shown)
-                                     .arg(size.width())
-                                     .arg(size.height()));
+            out.result = Result::failure(Problem{ProblemCode::OutOfMemoryOrDamaged, path, 0, size});
         else
-            out.result = Failure(QStringLiteral("Die Datei „%1“ ist beschädigt und kann nicht gelesen werden.").arg(shown));
+            out.result = Result::failure(Problem{ProblemCode::Damaged, path, 0, {}, {}, 1});
         return out;
     }
     if (ExceedsMaxPixels(out.image.size())) {  // a handler that could not tell its size up front
@@ -346,21 +333,19 @@ DecodeResult Decode(QFile& file, const QString& path, const QByteArray& format, 
 DecodeResult DecodeHeifFile(QFile& file, const QString& path, const QByteArray& format, const DecodeOptions& options) {
     DecodeResult out;
     out.format = format;
-    const QString shown = ForDisplay(path);
     if (!detail::HeifCanRead(format)) {
-        out.result = Failure(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: für das Format %2 fehlt auf "
-                                            "diesem Rechner der Decoder.")
-                                 .arg(shown, format == "avif" ? QStringLiteral("AVIF") : QStringLiteral("HEIC")));
+        out.result = Result::failure(Problem{ProblemCode::DecoderMissing, path, 0, {},
+                                             format == "avif" ? QStringLiteral("AVIF") : QStringLiteral("HEIC")});
         return out;
     }
     file.seek(0);
     if (file.size() > (qint64(1) << 30)) {
-        out.result = Failure(QStringLiteral("Die Datei „%1“ ist zu groß (über 1 GB).").arg(shown));
+        out.result = Failure(ProblemCode::FileTooBig, path);
         return out;
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size()) {
-        out.result = Failure(QStringLiteral("Die Datei „%1“ kann nicht vollständig gelesen werden.").arg(shown));
+        out.result = Failure(ProblemCode::ReadIncomplete, path);
         return out;
     }
     detail::HeifDecodeResult decoded = detail::DecodeHeif(bytes, {kMaxPixels, options.scaleToFit});
@@ -377,7 +362,7 @@ DecodeResult DecodeHeifFile(QFile& file, const QString& path, const QByteArray& 
         out.result = TooLarge(path, decoded.sizeInFile);
         return out;
     case detail::HeifDecodeStatus::OutOfMemory:
-        out.result = Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.").arg(shown));
+        out.result = Failure(ProblemCode::OutOfMemory, path);
         return out;
     case detail::HeifDecodeStatus::Damaged:
         break;
@@ -403,8 +388,7 @@ DecodeResult DecodeFile(QFile& file, const QString& path, const DecodeOptions& o
     }
     DecodeResult byContent = Decode(file, path, {}, options);
     if (byContent.attempt == Attempt::NotThisFormat)
-        byContent.result = Failure(QStringLiteral("Die Datei „%1“ ist kein Bild in einem bekannten Format.")
-                                       .arg(ForDisplay(path)));
+        byContent.result = Failure(ProblemCode::UnknownFormat, path);
     return byContent;
 }
 
@@ -420,7 +404,7 @@ LoadedImage Finish(DecodeResult decoded, const QString& path) {
     ToEngineFormat(decoded.image);
     MakeUpright(decoded.image, decoded.orientation);
     if (decoded.image.isNull()) {
-        loaded.result = Failure(QStringLiteral("Für das Bild „%1“ reicht der Arbeitsspeicher nicht.").arg(ForDisplay(path)));
+        loaded.result = Failure(ProblemCode::OutOfMemory, path);
         return loaded;
     }
     loaded.image = std::move(decoded.image);

@@ -24,9 +24,7 @@
 
 namespace bildsiegel::imaging {
 
-using detail::Access;
 using detail::ForDisplay;
-using detail::ReasonForErrno;
 
 namespace detail {
 
@@ -38,15 +36,24 @@ WriteReport Exists() {
     return {WriteOutcome::AlreadyExists, Result::success(), {}, {}};
 }
 
-QString CannotWrite(const QString& target, const QString& reason) {
-    return QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(target), reason);
+// The operating system's refusal to write `target`, by its kind: a full disk reads
+// differently from a missing permission in every language.
+WriteReport WriteError(const QString& target, int error, const QString& folder) {
+    Problem problem{ProblemCode::WriteFailed, target, error};
+    if (error == ENOSPC || error == EDQUOT)
+        problem.code = ProblemCode::DiskFull;
+    else if (error == EACCES || error == EPERM) {
+        problem.code = ProblemCode::PermissionDenied;
+        problem.detail = folder;
+    }
+    return {WriteOutcome::Failed, Result::failure(std::move(problem)), {}, {}};
 }
 
 }  // namespace detail
 
 namespace {
 
-using detail::CannotWrite;
+using detail::WriteError;
 using detail::Exists;
 using detail::Failed;
 
@@ -175,8 +182,7 @@ WriteReport WrittenTo(const QString& path) {
 WriteReport TakenOrExhausted(const CandidateNames& names, NameConflict onConflict) {
     if (onConflict == NameConflict::Skip)
         return Exists();
-    return Failed(CannotWrite(names.current(), QStringLiteral("alle Namen bis „%1“ sind vergeben")
-                                                   .arg(QFileInfo(names.current()).fileName())));
+    return {WriteOutcome::Failed, Result::failure(Problem{ProblemCode::NamesExhausted, names.current()}), {}, {}};
 }
 
 // Last resort for file systems that can neither rename without replacing nor link
@@ -207,7 +213,7 @@ WriteReport MoveByCheckedRename(const QByteArray& temporary, CandidateNames& nam
         ::unlink(temporary.constData());
         if (error == EEXIST)
             return TakenOrExhausted(names, onConflict);
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        return WriteError(shownTarget, error);
     }
 }
 
@@ -240,7 +246,7 @@ WriteReport MoveIntoPlace(const QByteArray& temporary, CandidateNames& names, Na
         ::unlink(temporary.constData());
         if (IsNameTakenError(error))
             return TakenOrExhausted(names, onConflict);
-        return Failed(CannotWrite(shownTarget, ReasonForErrno(error, Access::Writing)));
+        return WriteError(shownTarget, error);
     }
 }
 
@@ -257,16 +263,12 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
     const int fd = CreateTemporary(folderName, temporary);
     if (fd < 0) {
         const int error = errno;
-        if (error == EACCES || error == EPERM)
-            return Failed(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: keine Schreibberechtigung im "
-                                         "Ordner „%2“.")
-                              .arg(ForDisplay(targetPath), ForDisplay(folder)));
-        return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
+        return WriteError(targetPath, error, folder);
     }
 
     if (const int error = WriteAndClose(fd, bytes); error != 0) {
         ::unlink(temporary.constData());
-        return Failed(CannotWrite(targetPath, ReasonForErrno(error, Access::Writing)));
+        return WriteError(targetPath, error);
     }
     CandidateNames names(targetPath, onConflict);
     WriteReport report = MoveIntoPlace(temporary, names, onConflict);
@@ -274,7 +276,7 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
         if (const int error = SyncFolder(folderName); error != 0) {
             // The name may not survive a power cut: take the file back rather than say "ok".
             ::unlink(QFile::encodeName(report.writtenPath).constData());
-            return Failed(CannotWrite(report.writtenPath, ReasonForErrno(error, Access::Writing)));
+            return WriteError(report.writtenPath, error);
         }
     }
     return report;
@@ -284,8 +286,10 @@ WriteReport WriteBytesNoOverwrite(const QString& targetPath, NameConflict onConf
 
 namespace {
 
-QString FolderUnusable(const QString& folder, const QString& reason) {
-    return QStringLiteral("In den Zielordner „%1“ kann nicht geschrieben werden: %2.").arg(ForDisplay(folder), reason);
+Result FolderUnusable(const QString& folder, int error) {
+    const bool full = error == ENOSPC || error == EDQUOT;
+    return Result::failure(
+        Problem{full ? ProblemCode::OutputFolderFull : ProblemCode::OutputFolderUnusable, folder, error});
 }
 
 }  // namespace
@@ -298,11 +302,11 @@ Result CheckOutputFolder(const QString& folder) {
     if (::stat(name.constData(), &info) != 0) {
         const int error = errno;
         if (error == ENOENT)
-            return Result::failure(QStringLiteral("Der Zielordner „%1“ existiert nicht.").arg(ForDisplay(folder)));
-        return Result::failure(FolderUnusable(folder, ReasonForErrno(error, Access::Writing)));
+            return Result::failure(Problem{ProblemCode::OutputFolderMissing, folder});
+        return FolderUnusable(folder, error);
     }
     if (!S_ISDIR(info.st_mode))
-        return Result::failure(QStringLiteral("„%1“ ist kein Ordner.").arg(ForDisplay(folder)));
+        return Result::failure(Problem{ProblemCode::OutputFolderNotAFolder, folder});
 
     // Creating a file answers for permissions, a read-only or immutable folder and a lack
     // of file entries alike; the name is a temporary one, so a crash right here leaves
@@ -310,13 +314,13 @@ Result CheckOutputFolder(const QString& folder) {
     QByteArray probe;
     const int fd = CreateTemporary(name, probe);
     if (fd < 0)
-        return Result::failure(FolderUnusable(folder, ReasonForErrno(errno, Access::Writing)));
+        return FolderUnusable(folder, errno);
     ::close(fd);
     ::unlink(probe.constData());
 
     struct statvfs space {};
     if (::statvfs(name.constData(), &space) == 0 && space.f_bavail == 0)
-        return Result::failure(FolderUnusable(folder, ReasonForErrno(ENOSPC, Access::Writing)));
+        return FolderUnusable(folder, ENOSPC);
     return Result::success();
 }
 

@@ -14,7 +14,9 @@ namespace bildsiegel::imaging::detail {
 
 WriteReport Failed(const QString& message);
 WriteReport Exists();
-QString CannotWrite(const QString& target, const QString& reason);
+// The operating system's refusal (errno) to write `target`; `folder` names where a
+// permission was missing.
+WriteReport WriteError(const QString& target, int error, const QString& folder = {});
 
 // Writes `bytes` under `targetPath`, or with NameConflict::NewName under the first free
 // "NAME (n).EXT"; Written only once the file and its folder entry are on the disk.

@@ -1,5 +1,6 @@
 #pragma once
-// Private to the imaging library: operating-system errors in the user's language.
+// Private to the imaging library: operating-system errors in German, for messages that
+// have no problem code of their own yet.
 
 #include <QString>
 

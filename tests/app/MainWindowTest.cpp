@@ -100,14 +100,17 @@ private slots:
                                  "statusBar"})
             QVERIFY2(f->findChild<QWidget*>(QString::fromLatin1(name)), name);
         // Datei: the built-in guide, the web page while an address is configured, a
-        // separator, Beenden.
+        // separator, the last run's report (nothing to save yet), a separator, Beenden.
         const QList<QAction*> entries = f->fileMenu->actions();
-        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.size(), 6);
         QCOMPARE(f->fileMenu->title(), QStringLiteral("Datei"));
         QCOMPARE(entries[0]->text(), QStringLiteral("Benutzerhandbuch"));
         QVERIFY(!entries[1]->isVisible());  // no home page in this build
         QVERIFY(entries[2]->isSeparator());
-        QCOMPARE(entries[3]->text(), QStringLiteral("Beenden"));
+        QCOMPARE(entries[3]->text(), QStringLiteral("Bericht speichern …"));
+        QVERIFY(!entries[3]->isEnabled());
+        QVERIFY(entries[4]->isSeparator());
+        QCOMPARE(entries[5]->text(), QStringLiteral("Beenden"));
     }
 
     void roundHalfToEven_data() {

@@ -10,6 +10,7 @@
 #include "batch/BatchRunner.h"
 #include "batch/OutputChoices.h"
 #include "imaging/ImageFormats.h"
+#include "language/ProblemText.h"
 #include "language/UiLanguage.h"
 #include "presets/PresetStore.h"
 #include "preview/ProcessButtonCaption.h"
@@ -25,7 +26,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QBuffer>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -185,8 +189,13 @@ struct Window {
     std::unique_ptr<MainWindow> form;
     QStringList messages;
 
-    Window() {
+    // `damaged`: the bytes of a third photograph, c.jpg, that cannot be read.
+    explicit Window(const QByteArray& damaged = {}) {
         test::MakeFolder(in, {QStringLiteral("a.jpg"), QStringLiteral("b.png")});
+        if (!damaged.isEmpty()) {
+            QFile file(QDir(in).filePath(QStringLiteral("c.jpg")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(damaged) != damaged.size()) qFatal("no damaged photo");
+        }
         test::MakeFolder(out, {QStringLiteral("b.png")});
         form = std::make_unique<MainWindow>();
         form->setFolderDialog([this](QWidget*) { return std::optional<QString>(out); });
@@ -247,6 +256,58 @@ private slots:
         QCOMPARE(f.processingPage->resultList->topLevelItem(0)->text(0), "Result: 1 written, 1 skipped, 0 failed");
         expectNoGerman(&f, "processing page");
         QCOMPARE(w.messages, QStringList{"1 written, 1 skipped, 0 failed"});
+    }
+
+    // The reasons come as data and are worded here: a damaged photograph's row and the
+    // report saved after the run speak English, and so does a full disk.
+    void reasonsInEnglish() {
+        const EnglishTranslation english;
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QImage photo(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x, y, (x * y) & 255));
+        QVERIFY(photo.save(&buffer, "JPEG", 90));
+        Window w(jpeg.left(jpeg.size() / 2));
+        MainWindow& f = *w.form;
+        QVERIFY(!f.saveReportAction->isEnabled());
+        QVERIFY(w.toWatermarkPage());
+        QVERIFY2(w.run(), qPrintable(w.messages.join(" | ")));
+        const QList<QTreeWidgetItem*> rows = f.processingPage->resultList->findItems("c.jpg", Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        const QString status = rows[0]->text(1);
+        QVERIFY2(status.startsWith("Error: The file") && status.contains("and cannot be read."), qPrintable(status));
+        expectNoGerman(&f, "processing page with a damaged photo");
+
+        QVERIFY(f.saveReportAction->isEnabled());
+        const QString reportPath = QDir(w.dir.path()).filePath("report.jsonl");
+        f.setSaveReportPath([&] { return reportPath; });
+        f.saveReportAction->trigger();
+        QFile report(reportPath);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = report.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 4);
+        QJsonObject damaged;
+        for (const QByteArray& line : lines.first(3)) {
+            const QJsonObject photo = QJsonDocument::fromJson(line).object();
+            if (photo.value("source").toString().endsWith("/c.jpg")) damaged = photo;
+        }
+        QCOMPARE(damaged.value("status").toString(), "failed");
+        QVERIFY(QStringList({"damaged", "truncated"}).contains(damaged.value("code").toString()));
+        QCOMPARE(damaged.value("message").toString(), status.mid(QStringLiteral("Error: ").size()));
+        const QJsonObject summary = QJsonDocument::fromJson(lines[3]).object();
+        QCOMPARE(summary.value("type").toString(), "summary");
+        QCOMPARE(summary.value("ok").toInt() + summary.value("skipped").toInt() + summary.value("failed").toInt(), 3);
+
+        const imaging::Problem full{imaging::ProblemCode::DiskFull, "/fotos/a.jpg", ENOSPC};
+        QCOMPARE(ProblemText(full), "The file “/fotos/a.jpg” cannot be written: the disk is full.");
+        QCOMPARE(ProblemText(full, Wording::German),
+                 "Die Datei „/fotos/a.jpg“ kann nicht geschrieben werden: der Datenträger ist voll.");
+        QCOMPARE(imaging::CodeName(full.code), "disk_full");
+        // A folder found full before the run ends it with the same reason.
+        QCOMPARE(ProblemText({imaging::ProblemCode::OutputFolderFull, "/fotos", ENOSPC}),
+                 "The output folder “/fotos” cannot be written to: the disk is full.");
     }
 
     // The other way round: without a translation the window is German, and the walk above

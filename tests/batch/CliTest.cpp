@@ -8,6 +8,8 @@
 #include "presets/PresetStore.h"
 
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -910,6 +912,162 @@ private slots:
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY2(outcome.err.contains(QLatin1String("fehlt.png")), qPrintable(outcome.err));
         QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
+    }
+
+    // --report: one JSON object per photo with its code, then the summary; with "-" the
+    // report is standard output alone and the rows move to standard error.
+    void reportTellsEachPhotoAsData_data() {
+        QTest::addColumn<QString>("reportArgument");
+        QTest::newRow("file") << QStringLiteral("bericht.jsonl");
+        QTest::newRow("standard output") << QStringLiteral("-");
+    }
+    void reportTellsEachPhotoAsData() {
+        QFETCH(QString, reportArgument);
+        const QString work = dir_.filePath(QStringLiteral("report-") + QString(QTest::currentDataTag()).remove(' '));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/out/b.png"), QStringLiteral("good"), 3));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/c.jpg"), QStringLiteral("truncated"), 4));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/d.jpg"), QStringLiteral("twelvebit"), 5));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/e.png"), QStringLiteral("garbage"), 6));
+        const Outcome outcome = RunCli({"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out",
+                                        "--report", reportArgument, "a.jpg", "b.png", "c.jpg", "d.jpg", "e.png", "f.png"},
+                                       work);
+        QCOMPARE(outcome.exitCode, 1);
+        QByteArray report = outcome.out.toUtf8();
+        if (reportArgument != QLatin1String("-")) {
+            QFile file(work + QLatin1Char('/') + reportArgument);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            report = file.readAll();
+            QVERIFY(outcome.out.startsWith(QStringLiteral("a.jpg\tok\nb.png\tübersprungen, Datei vorhanden\n")));
+        } else {
+            QVERIFY2(outcome.err.contains(QLatin1String("a.jpg\tok\n")), qPrintable(outcome.err));
+        }
+        QVERIFY(report.endsWith('\n'));
+        const QList<QByteArray> lines = report.chopped(1).split('\n');
+        QCOMPARE(lines.size(), 7);
+        QList<QJsonObject> objects;
+        for (const QByteArray& line : lines) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+            QVERIFY2(error.error == QJsonParseError::NoError && document.isObject(), line.constData());
+            objects << document.object();
+        }
+        struct Expected {
+            const char* source;
+            const char* status;
+            const char* code;      // "" for null
+            const char* output;    // "" for null
+            const char* message;   // a part of it
+            const char* jpegPath;  // "" for null
+        };
+        const Expected expected[] = {
+            {"a.jpg", "ok", "", "out/a.jpg", "", "kept_blocks"},
+            {"b.png", "skipped", "name_taken", "out/b.png", "„out/b.png“ ist schon vorhanden", ""},
+            {"c.jpg", "failed", "damaged", "", "beschädigt oder unvollständig", ""},
+            {"d.jpg", "failed", "unsupported_bit_depth", "", "12 Bit", ""},
+            {"e.png", "failed", "unknown_format", "", "kein Bild in einem bekannten Format", ""},
+            {"f.png", "failed", "not_found", "", "nicht gefunden", ""},
+        };
+        const auto nullOr = [](const char* text) {
+            return *text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue(QJsonValue::Null);
+        };
+        for (int i = 0; i < 6; ++i) {
+            const QJsonObject& o = objects[i];
+            const Expected& e = expected[i];
+            QCOMPARE(o.value("type").toString(), QStringLiteral("photo"));
+            QCOMPARE(o.value("source").toString(), QString::fromUtf8(e.source));
+            QCOMPARE(o.value("status").toString(), QString::fromUtf8(e.status));
+            QCOMPARE(o.value("code"), nullOr(e.code));
+            QCOMPARE(o.value("output"), nullOr(e.output));
+            QCOMPARE(o.value("jpeg_path"), nullOr(e.jpegPath));
+            QVERIFY2(o.value("message").toString().contains(QString::fromUtf8(e.message)),
+                     qPrintable(o.value("message").toString()));
+            QVERIFY(o.value("cpu_ms").isDouble());
+            const bool exists = QString::fromUtf8(e.source) != QLatin1String("f.png");
+            QCOMPARE(o.value("bytes_in").isDouble(), exists);
+            if (exists)
+                QCOMPARE(o.value("bytes_in").toInteger(), QFileInfo(work + QLatin1Char('/') + e.source).size());
+            QCOMPARE(o.value("bytes_out").isDouble(), i == 0);
+        }
+        QCOMPARE(objects[0].value("bytes_out").toInteger(), QFileInfo(work + QStringLiteral("/out/a.jpg")).size());
+        const QJsonObject& summary = objects[6];
+        QCOMPARE(summary.value("type").toString(), QStringLiteral("summary"));
+        QCOMPARE(summary.value("photos").toInt(), 6);
+        QCOMPARE(summary.value("ok").toInt(), 1);
+        QCOMPARE(summary.value("skipped").toInt(), 1);
+        QCOMPARE(summary.value("failed").toInt(), 4);
+        QCOMPARE(summary.value("end").toString(), QStringLiteral("completed"));
+        QVERIFY(summary.value("code").isNull());
+        QCOMPARE(summary.value("bytes_out").toInteger(), objects[0].value("bytes_out").toInteger());
+    }
+
+    // A full disk: the writer's own error path (every write refused with ENOSPC) gives the
+    // code disk_full and, on an English desktop, an English reason after the status word.
+    void fullDiskIsToldAsSuchInEnglish() {
+        const QString work = dir_.filePath(QStringLiteral("disk-full"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/b.png"), QStringLiteral("good"), 2));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_RENAME_SHIM));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+        environment.insert(QStringLiteral("BILDSIEGEL_SHIM_FULL"), QFileInfo(work + QStringLiteral("/out")).canonicalFilePath());
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(QStringLiteral(BILDSIEGEL_CLI), {"--watermark", dir_.filePath(QStringLiteral("siegel.png")),
+                                                       "--output", "out", "--report", "-", "a.jpg", "b.png"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString rows = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(rows.contains(QStringLiteral("a.jpg\tFehler: The file “out/a.jpg” cannot be written: the disk is full.")),
+                 qPrintable(rows));
+        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject photo = QJsonDocument::fromJson(lines[i]).object();
+            QCOMPARE(photo.value("status").toString(), QStringLiteral("failed"));
+            QCOMPARE(photo.value("code").toString(), QStringLiteral("disk_full"));
+            QVERIFY(photo.value("message").toString().endsWith(QLatin1String("the disk is full.")));
+        }
+        QCOMPARE(batchtest::Entries(work + QStringLiteral("/out")), QStringList());
+    }
+
+    // Killed in the middle of a run, the report holds only whole lines, each a valid object.
+    void killedRunLeavesWholeReportLines() {
+        const QString work = dir_.filePath(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QStringList arguments{"--watermark", dir_.filePath(QStringLiteral("siegel.png")), "--output", "out",
+                              "--jobs", "2", "--report", "bericht.jsonl"};
+        for (int i = 0; i < 400; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(batchtest::Gradient(400, 300, i).save(work + QLatin1Char('/') + name, nullptr, 90));
+            arguments << name;
+        }
+        QProcess process;
+        process.setWorkingDirectory(work);
+        process.start(QStringLiteral(BILDSIEGEL_CLI), arguments);
+        QVERIFY(process.waitForStarted());
+        QFile report(work + QStringLiteral("/bericht.jsonl"));
+        QTRY_VERIFY_WITH_TIMEOUT(report.size() > 600, 60000);
+        process.kill();  // SIGKILL: no chance to finish a line
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QByteArray bytes = report.readAll();
+        QVERIFY(bytes.endsWith('\n'));
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+        QVERIFY(lines.size() >= 2 && lines.size() < 401);
+        for (const QByteArray& line : lines) {
+            const QJsonObject photo = QJsonDocument::fromJson(line).object();
+            QCOMPARE(photo.value("type").toString(), QStringLiteral("photo"));
+            QCOMPARE(photo.value("status").toString(), QStringLiteral("ok"));
+        }
     }
 };
 
