@@ -32,7 +32,7 @@ std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& pho
     if (!text_)
         return nullptr;
     const std::shared_ptr<WatermarkCache> mark = text_->markFor(linesFor(photoPath, note), photo, settings);
-    return mark ? mark->prepared(photo, textmark::SettingsForRenderedText(settings), colours) : nullptr;
+    return mark ? mark->prepared(photo, settings, colours) : nullptr;
 }
 
 PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
