@@ -423,7 +423,7 @@ SIGTERM: photos under way are finished, no more are started.
     </message>
 </context>
 <context>
-    <name>WebPage</name>
+    <name>HomePage</name>
     <message>
         <source>Benutzerhandbuch (README.md)</source>
         <translation>User guide (README.md)</translation>

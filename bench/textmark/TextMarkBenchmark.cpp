@@ -9,7 +9,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>

@@ -98,7 +98,7 @@ const QString kLastOutputFolderKey = QStringLiteral("output/lastFolder");
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), webPage_(DefaultWebPageEntry()), urlOpener_(DesktopUrlOpener()) {
+    : QMainWindow(parent), homePage_(DefaultHomePageEntry()), urlOpener_(DesktopUrlOpener()) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Bildsiegel"));
     setMinimumSize(kMinimumSize);
@@ -190,13 +190,13 @@ void MainWindow::buildMenu() {
     userGuideAction->setShortcut(QKeySequence::HelpContents);
     connect(userGuideAction, &QAction::triggered, this, [this] { ShowUserGuide(this); });
     // The guide is built in; the entry for an address stays for when one is configured.
-    webPageAction = fileMenu->addAction(webPage_.caption);
-    webPageAction->setObjectName(QStringLiteral("webPageAction"));
-    webPageAction->setVisible(webPage_.url.scheme().startsWith(QStringLiteral("http")));
+    homePageAction = fileMenu->addAction(homePage_.caption);
+    homePageAction->setObjectName(QStringLiteral("homePageAction"));
+    homePageAction->setVisible(homePage_.url.scheme().startsWith(QStringLiteral("http")));
     fileMenu->addSeparator();
     quitAction = fileMenu->addAction(tr("Beenden"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
-    connect(webPageAction, &QAction::triggered, this, &MainWindow::openWebPage);
+    connect(homePageAction, &QAction::triggered, this, &MainWindow::openHomePage);
     connect(quitAction, &QAction::triggered, this, &MainWindow::close);
 }
 
@@ -224,9 +224,9 @@ void MainWindow::applyLayout() {
     processingPage->applyLayout(out);
 }
 
-void MainWindow::openWebPage() {
+void MainWindow::openHomePage() {
     // Failure to open is not reported, as with any link that goes nowhere.
-    if (webPage_.url.isValid() && !webPage_.url.isEmpty() && urlOpener_) urlOpener_(webPage_.url);
+    if (homePage_.url.isValid() && !homePage_.url.isEmpty() && urlOpener_) urlOpener_(homePage_.url);
 }
 
 // ---- Page flow -----------------------------------------------------------------------

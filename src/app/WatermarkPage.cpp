@@ -218,7 +218,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     viewLayout_->addWidget(photoStepBar, Dock::Bottom);
     connect(previousPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showPreviousPhoto);
     connect(nextPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showNextPhoto);
-    originalView = ImageView("originalView", viewPanel, {313, 266}, false);
+    originalView = ZoomView("originalView", viewPanel, {313, 266}, false);
     originalView->setToolTip(tr("Original"));
     originalView->setAccessibleName(tr("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
@@ -241,7 +241,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     zoomLabel->setAlignment(Qt::AlignCenter);
     zoomLayout->addWidget(zoomLabel);
     viewLayout_->addWidget(zoomColumn, Dock::Left);
-    previewView = ImageView("previewView", viewPanel, {305, 266}, false);
+    previewView = ZoomView("previewView", viewPanel, {305, 266}, false);
     previewView->setToolTip(tr("Vorschau"));
     previewView->setAccessibleName(tr("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);

@@ -3,7 +3,7 @@
 // worker thread; touches nothing but its arguments and the files.
 
 #include "batch/BatchRequest.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 
 #include <QImage>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "Fixtures.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/MarkColours.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 #include "textmark/TextTemplate.h"
 
 #include <lcms2.h>

@@ -4,7 +4,7 @@
 #include "batch/BatchRunner.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 
 #include <exiv2/exiv2.hpp>
 
