@@ -19,9 +19,12 @@ Size FittedSize(Extent mark, Size box, bool fitToBox) {
     const double W = box.width, H = box.height;
     if (w == W && h == H)
         return box;
-    const bool tooLarge = w > W || h > H;
+    // Too large is judged on the size the mark would get, so a text a fraction of a pixel
+    // over the box keeps its font size rather than shrinking along its whole length.
+    const Size rounded{std::max(RoundHalfToEven(w), 1), std::max(RoundHalfToEven(h), 1)};
+    const bool tooLarge = rounded.width > box.width || rounded.height > box.height;
     if (!fitToBox && !tooLarge)
-        return {std::max(RoundHalfToEven(w), 1), std::max(RoundHalfToEven(h), 1)};
+        return rounded;
 
     const double scale = (w / W > h / H) ? W / w : H / h;
     // The clamp only guards against a product landing a hair above the edge; rounding to

@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtentCase{"NaturalHalfRoundsToEven", {120.5, 40.5}, {1000, 800}, Placement(false, A::Center, 25), {120, 40}},
         ExtentCase{"NaturalNeverBelowOnePixel", {0.3, 0.2}, {1000, 800}, Placement(false, A::Center, 25), {1, 1}},
         // 965.0 x 100.0 is reduced into 960 wide: 100 * 960 / 965 = 99.48.
+        // 960.4 rounds to the inner width: kept, not scaled down.
+        ExtentCase{"NaturalKeptWhenItsPixelsFit", {960.4, 100.3}, {1000, 800}, Placement(false, A::Center, 25), {960, 100}},
         ExtentCase{"NaturalReducedIntoInnerArea", {965.0, 100.0}, {1000, 800}, Placement(false, A::Center, 25), {960, 99}},
         // 50 % of the photograph: a box of 500 x 400; 3.1 : 1 reaches its width.
         ExtentCase{"FittedToTheBoxWidth", {3.1, 1.0}, {1000, 800}, Placement(true, A::Center, 25, 50), {500, 161}},
