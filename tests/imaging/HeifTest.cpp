@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"AdobeRgbProfile", {"heif", false, 1, true, QColorSpace(QColorSpace::AdobeRgb).iccProfile()}},
                       ReadCase{"TenBit", {"heif", false, 1, false, {}, 0, 10}},
                       ReadCase{"Avif", {"avif"}}, ReadCase{"AvifAlphaRotated", {"avif", true, 8}}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
 
 class HeifFileTest : public ::testing::Test {
 protected:
