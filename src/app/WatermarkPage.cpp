@@ -263,8 +263,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     // Alt+arrows step wherever the focus is while the page is shown, as a browser goes back
     // and forth; Page Up/Down only in the views and the step bar, since lists, sliders and
     // boxes use them themselves.
-    const auto stepKey = [this](QWidget* parent, QKeySequence keys, Qt::ShortcutContext context, bool forward) {
-        auto* shortcut = new QShortcut(keys, parent);
+    const auto stepKey = [this](QWidget* area, QKeySequence keys, Qt::ShortcutContext context, bool forward) {
+        auto* shortcut = new QShortcut(keys, area);
         shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, this,
                 forward ? &WatermarkPage::showNextPhoto : &WatermarkPage::showPreviousPhoto);

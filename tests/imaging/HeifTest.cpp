@@ -164,8 +164,9 @@ TEST_P(HeifReadTest, ReadsUprightWithAlphaAndProfile) {
     ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
     EXPECT_EQ(loaded.image.format(), recipe.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     ExpectQuadrants(loaded.image, upright, 8);
-    if (!recipe.icc.isEmpty())
+    if (!recipe.icc.isEmpty()) {
         EXPECT_EQ(loaded.image.colorSpace(), QColorSpace::fromIccProfile(recipe.icc));
+    }
 
     // The grid's thumbnail: same orientation, reduced.
     const LoadedImage thumb = ReadThumbnail(path, QSize(48, 48));
