@@ -3,7 +3,8 @@
 # i386 build (the program ships for both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+# Warnings fail this build (and CI's), not a user's: BILDSIEGEL_WERROR.
+BILDSIEGEL_CMAKE_ARGS="-DBILDSIEGEL_WERROR=ON" bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --no-tests=error --timeout 600
 
@@ -24,7 +25,7 @@ else
   exit 0
 fi
 
-cmake -S . -B build-m32 -G Ninja -DCMAKE_BUILD_TYPE=Release -DBILDSIEGEL_ENGINE_ONLY=ON \
+cmake -S . -B build-m32 -G Ninja -DCMAKE_BUILD_TYPE=Release -DBILDSIEGEL_ENGINE_ONLY=ON -DBILDSIEGEL_WERROR=ON \
   -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 "-DCMAKE_CROSSCOMPILING_EMULATOR=$emulator"
 cmake --build build-m32 --parallel "$(nproc)"
 ctest --test-dir build-m32 --output-on-failure --no-tests=error --timeout 1200

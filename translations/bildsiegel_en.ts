@@ -750,7 +750,7 @@ and one at the end; &quot;-&quot; writes it to standard output
     </message>
 </context>
 <context>
-    <name>WebPage</name>
+    <name>HomePage</name>
     <message>
         <source>Benutzerhandbuch (README.md)</source>
         <translation>User guide (README.md)</translation>

@@ -9,7 +9,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/ImageWriter.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
@@ -87,7 +87,7 @@ void TextMark(benchmark::State& state) {
         lines.back() += QString::number(++photoNumber);  // every photo of a batch has its own text
         WatermarkCache layer(RenderForPhoto(lines, cache.style()));
         ImageView view = photo.view();
-        benchmark::DoNotOptimize(ComposeWatermark(view, layer, textmark::SettingsForRenderedText(Settings())));
+        benchmark::DoNotOptimize(ComposeWatermark(view, layer, Settings()));
     }
 }
 
@@ -104,7 +104,7 @@ void ImageMarkSameSize(benchmark::State& state) {
         Image photo = Image::copyOf(f.photo.view());
         state.ResumeTiming();
         ImageView view = photo.view();
-        benchmark::DoNotOptimize(ComposeWatermark(view, layer, textmark::SettingsForRenderedText(Settings())));
+        benchmark::DoNotOptimize(ComposeWatermark(view, layer, Settings()));
     }
 }
 

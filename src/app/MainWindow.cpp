@@ -99,7 +99,7 @@ const QString kLastOutputFolderKey = QStringLiteral("output/lastFolder");
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), webPage_(DefaultWebPageEntry()), urlOpener_(DesktopUrlOpener()) {
+    : QMainWindow(parent), homePage_(DefaultHomePageEntry()), urlOpener_(DesktopUrlOpener()) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Bildsiegel"));
     setMinimumSize(kMinimumSize);
@@ -191,9 +191,9 @@ void MainWindow::buildMenu() {
     userGuideAction->setShortcut(QKeySequence::HelpContents);
     connect(userGuideAction, &QAction::triggered, this, [this] { ShowUserGuide(this); });
     // The guide is built in; the entry for an address stays for when one is configured.
-    webPageAction = fileMenu->addAction(webPage_.caption);
-    webPageAction->setObjectName(QStringLiteral("webPageAction"));
-    webPageAction->setVisible(webPage_.url.scheme().startsWith(QStringLiteral("http")));
+    homePageAction = fileMenu->addAction(homePage_.caption);
+    homePageAction->setObjectName(QStringLiteral("homePageAction"));
+    homePageAction->setVisible(homePage_.url.scheme().startsWith(QStringLiteral("http")));
     fileMenu->addSeparator();
     saveReportAction = fileMenu->addAction(tr("Bericht speichern …"));
     saveReportAction->setObjectName(QStringLiteral("saveReportAction"));
@@ -202,7 +202,7 @@ void MainWindow::buildMenu() {
     fileMenu->addSeparator();
     quitAction = fileMenu->addAction(tr("Beenden"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
-    connect(webPageAction, &QAction::triggered, this, &MainWindow::openWebPage);
+    connect(homePageAction, &QAction::triggered, this, &MainWindow::openHomePage);
     connect(quitAction, &QAction::triggered, this, &MainWindow::close);
 }
 
@@ -230,9 +230,9 @@ void MainWindow::applyLayout() {
     processingPage->applyLayout(out);
 }
 
-void MainWindow::openWebPage() {
+void MainWindow::openHomePage() {
     // Failure to open is not reported, as with any link that goes nowhere.
-    if (webPage_.url.isValid() && !webPage_.url.isEmpty() && urlOpener_) urlOpener_(webPage_.url);
+    if (homePage_.url.isValid() && !homePage_.url.isEmpty() && urlOpener_) urlOpener_(homePage_.url);
 }
 
 // ---- Page flow -----------------------------------------------------------------------

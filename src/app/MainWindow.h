@@ -4,7 +4,7 @@
 // the pages, lays out what follows the window's size, starts the batch run with the
 // pages' snapshots and alone shows dialogs and messages.
 
-#include "app/WebPage.h"
+#include "app/HomePage.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -42,7 +42,7 @@ public:
 
     // Tests put a recorder here in place of the desktop's default handler.
     void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
-    const WebPageEntry& webPageEntry() const { return webPage_; }
+    const HomePageEntry& homePageEntry() const { return homePage_; }
 
     // Asks for the output folder; nothing when the dialog was dismissed.
     using FolderDialog = std::function<std::optional<QString>(QWidget* parent)>;
@@ -77,7 +77,7 @@ public:
     QStatusBar* statusBarWidget;
     QMenu* fileMenu;
     QAction* userGuideAction;
-    QAction* webPageAction;  // only while a home page is configured
+    QAction* homePageAction;  // only while a home page is configured
     QAction* saveReportAction;  // enabled once a run has ended
     QAction* quitAction;
 
@@ -96,7 +96,7 @@ protected:
 private:
     void buildMenu();
     void applyLayout();
-    void openWebPage();
+    void openHomePage();
     void restoreRemembered();
     void saveRemembered();
     void runEnded(RunEnd end, const QString& message, const QString& summary);
@@ -104,7 +104,7 @@ private:
     // The folder to write into; nothing when the user changed their mind.
     std::optional<QString> askOutputFolder(const QStringList& photos);
 
-    WebPageEntry webPage_;
+    HomePageEntry homePage_;
     UrlOpener urlOpener_;
     FolderDialog folderDialog_;
     MessageDialog informationBox_;

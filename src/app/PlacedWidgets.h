@@ -43,7 +43,7 @@ inline QWidget* DesignPanel(const char* name, QWidget* parent, QSize design) {
     return w;
 }
 
-inline ZoomImageView* ImageView(const char* name, QWidget* parent, QSize design, bool border) {
+inline ZoomImageView* ZoomView(const char* name, QWidget* parent, QSize design, bool border) {
     auto* v = MakeNamed<ZoomImageView>(name, parent);
     v->resize(design);
     v->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);

@@ -139,7 +139,7 @@ ProcessingPage::ProcessingPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(resultList, Dock::Right);
     pageLayout_ = layout;
 
-    processedView = ImageView("processedView", this, {431, 389}, true);
+    processedView = ZoomView("processedView", this, {431, 389}, true);
     layout->addWidget(processedView, Dock::Client);
 
     connect(cancelButton, &QPushButton::clicked, this, &ProcessingPage::cancelRun);

@@ -218,7 +218,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     viewLayout_->addWidget(photoStepBar, Dock::Bottom);
     connect(previousPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showPreviousPhoto);
     connect(nextPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showNextPhoto);
-    originalView = ImageView("originalView", viewPanel, {313, 266}, false);
+    originalView = ZoomView("originalView", viewPanel, {313, 266}, false);
     originalView->setToolTip(tr("Original"));
     originalView->setAccessibleName(tr("Original"));
     viewLayout_->addWidget(originalView, Dock::Left);
@@ -241,7 +241,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     zoomLabel->setAlignment(Qt::AlignCenter);
     zoomLayout->addWidget(zoomLabel);
     viewLayout_->addWidget(zoomColumn, Dock::Left);
-    previewView = ImageView("previewView", viewPanel, {305, 266}, false);
+    previewView = ZoomView("previewView", viewPanel, {305, 266}, false);
     previewView->setToolTip(tr("Vorschau"));
     previewView->setAccessibleName(tr("Vorschau"));
     viewLayout_->addWidget(previewView, Dock::Left);
@@ -263,8 +263,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     // Alt+arrows step wherever the focus is while the page is shown, as a browser goes back
     // and forth; Page Up/Down only in the views and the step bar, since lists, sliders and
     // boxes use them themselves.
-    const auto stepKey = [this](QWidget* parent, QKeySequence keys, Qt::ShortcutContext context, bool forward) {
-        auto* shortcut = new QShortcut(keys, parent);
+    const auto stepKey = [this](QWidget* area, QKeySequence keys, Qt::ShortcutContext context, bool forward) {
+        auto* shortcut = new QShortcut(keys, area);
         shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, this,
                 forward ? &WatermarkPage::showNextPhoto : &WatermarkPage::showPreviousPhoto);

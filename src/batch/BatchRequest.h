@@ -14,12 +14,12 @@ namespace bildsiegel {
 
 struct BatchRequest {
     QStringList files;       // full paths, in the order they are processed and reported
-    QString outputFolder;    // `Zielordner`
+    QString outputFolder;    // must exist; checked once before the first photograph
     // Per file, a folder below outputFolder to write it to, made when missing; a folder that
     // cannot be made fails its photographs only. Empty (or shorter than files): the output
     // folder itself.
     QStringList outputSubfolders;
-    QString watermarkFile;   // `BildsiegelDatei`
+    QString watermarkFile;   // the picture mark; unused when textMark is set
     // When set, this text is laid on instead of the watermark file, filled per photograph.
     std::optional<textmark::TextMark> textMark;
     WatermarkSettings settings;

@@ -3,7 +3,6 @@
 #include "batch/OutputPlan.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/ImageWriter.h"
-#include "imaging/WatermarkFile.h"
 
 #include <QDir>
 #include <QSet>
@@ -35,10 +34,7 @@ struct BatchRunner::Run {
     bool prepared = false;
     QString folderError;  // the output folder cannot take any photograph
     imaging::Problem folderProblem;
-    QString watermarkError;
-    std::unique_ptr<WatermarkCache> watermark;
-    std::unique_ptr<textmark::TextMarkCache> text;  // instead of `watermark` for a text mark
-    textmark::ParsedTemplate parsedTemplate;
+    LoadedMark mark;  // its error also when the run has none
     std::vector<std::optional<PhotoOutcome>> outcomes;
     std::vector<char> finished;  // per photograph: its outcome is known (kept after its row)
     bool failureSeen = false;  // stops starting as soon as a worker fails, before its row
@@ -109,36 +105,25 @@ bool BatchRunner::start(const BatchRequest& request) {
             // Before the check: what a killed run left behind may be what fills the disk.
             RemoveStaleTemporaries(run->plan);
             const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
-            Image pixels;
-            QString error;
-            std::string profile;
-            std::unique_ptr<WatermarkCache> cache;
-            std::unique_ptr<textmark::TextMarkCache> text;
-            textmark::ParsedTemplate parsed;
+            LoadedMark mark;
             // Choices that cannot work end the run before the first photograph, like a
             // watermark that cannot be read.
-            error = OutputChoicesProblem(run->request.output);
-            const auto& mark = run->request.textMark;
+            mark.error = OutputChoicesProblem(run->request.output);
             if (!folder) {
                 // The folder's message ends the run; the mark is not needed.
-            } else if (error.isEmpty() && mark) {
-                parsed = textmark::ParseTemplate(mark->templateText);
-                if (!parsed.ok())
-                    error = parsed.error;
-                else if (const QString blank = textmark::BlankTemplateProblem(parsed); !blank.isEmpty())
-                    error = blank;  // it would only write unmarked photographs
-                else
-                    text = std::make_unique<textmark::TextMarkCache>(mark->style);
-            } else if (error.isEmpty() && imaging::LoadWatermark(run->request.watermarkFile, pixels, error, &profile)) {
-                cache = std::make_unique<WatermarkCache>(std::move(pixels));
-                cache->setColourProfile(std::move(profile));
+            } else if (mark.error.isEmpty()) {
+                mark = LoadMark(run->request.textMark, run->request.watermarkFile);
+                if (mark.text) {
+                    // A text that draws nothing would only write unmarked photographs.
+                    if (QString blank = textmark::BlankTemplateProblem(mark.parsed); !blank.isEmpty()) {
+                        mark = {};
+                        mark.error = std::move(blank);
+                    }
+                }
             }
             {
                 std::lock_guard lock(run->mutex);
-                run->watermark = std::move(cache);
-                run->text = std::move(text);
-                run->parsedTemplate = std::move(parsed);
-                run->watermarkError = error;
+                run->mark = std::move(mark);
                 run->folderError = folder.message;
                 run->folderProblem = folder.problem;
                 run->prepared = true;
@@ -169,8 +154,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
             outcome.facts.problem = {imaging::ProblemCode::Other, folder};
             outcome.facts.problem.detail = outcome.message;
         } else {
-            const PhotoMark mark = run->text ? PhotoMark(*run->text, run->parsedTemplate) : PhotoMark(*run->watermark);
-            outcome = ProcessPhoto(run->request.files.at(index), folder, mark, run->request.settings,
+            outcome = ProcessPhoto(run->request.files.at(index), folder, run->mark.photoMark(), run->request.settings,
                                    run->request.output);
         }
         {
@@ -267,11 +251,11 @@ void BatchRunner::pump() {
                     break;
             }
             emit fileStarted(index, count);
-            if (!run->watermark && !run->text) {
+            if (!run->mark.loaded()) {
                 run->stopStarting = true;
-                run->failure = run->watermarkError;
+                run->failure = run->mark.error;
                 run->failureProblem = {imaging::ProblemCode::Other, run->request.watermarkFile};
-                run->failureProblem.detail = run->watermarkError;
+                run->failureProblem.detail = run->mark.error;
                 break;
             }
             ++run->nextToStart;

@@ -3,7 +3,7 @@
 // into the output folder, several at once, without ever blocking the thread it lives on.
 //
 // Order and meaning of the reports, whatever the number of workers:
-// - before photograph i is started, `AbbruchAngefordert` is checked; found set, nothing
+// - before photograph i is started, cancel() is checked for; once it was called, nothing
 //   more is started, the photographs under way are finished and reported, and the run
 //   ends Cancelled with "Verarbeitung abgebrochen". A photograph not started gets no row
 //   and no file.
@@ -52,7 +52,7 @@ public:
 
     // Returns at once; false (and nothing happens) while a run is in progress.
     bool start(const BatchRequest& request);
-    // Sets `AbbruchAngefordert`; may be called from any thread, also from one that
+    // Sets cancelRequested_; may be called from any thread, also from one that
     // waits for signals.
     void cancel();
     bool isRunning() const;

@@ -4,7 +4,7 @@
 
 #include "batch/BatchRequest.h"
 #include "batch/PhotoFacts.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 
 #include <QImage>
 #include <QString>

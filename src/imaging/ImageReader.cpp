@@ -1,15 +1,15 @@
 #include "imaging/ImageReader.h"
 
-#include "imaging/BmpStructure.h"
+#include "imaging/BmpCompleteness.h"
 #include "imaging/Exiv2Support.h"
-#include "imaging/GifStructure.h"
+#include "imaging/GifCompleteness.h"
 #include "imaging/HeifCodec.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/MarkColours.h"
 #include "imaging/SystemErrors.h"
-#include "imaging/TiffStructure.h"
+#include "imaging/TiffCompleteness.h"
 #include "imaging/Upright.h"
 
 #include <QBuffer>
@@ -512,9 +512,9 @@ LoadedImage ReadThumbnailUnguarded(const QString& path, QSize bounds) {
                 decoded.image = std::move(*thumb);
                 decoded.orientation = orientation;
                 decoded.sizeInFile = size;
-                LoadedImage loaded = Finish(std::move(decoded), path);
-                loaded.embedded = true;
-                return loaded;
+                LoadedImage shown = Finish(std::move(decoded), path);
+                shown.embedded = true;
+                return shown;
             }
         }
     }

@@ -1,11 +1,10 @@
 #include "preview/PreviewRenderer.h"
 
+#include "batch/PhotoMark.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/MarkColours.h"
-#include "imaging/WatermarkFile.h"
 #include "preview/ProcessButtonCaption.h"
-#include "textmark/PhotoMark.h"
 #include "watermark/ComposeWatermark.h"
 
 #include <QDateTime>
@@ -49,7 +48,7 @@ struct PreviewRenderer::WorkerState {
 
     // The text mark's layers, kept while its style is unchanged; the photograph its fields
     // are filled from.
-    std::unique_ptr<textmark::TextMarkCache> text;
+    std::shared_ptr<textmark::TextMarkCache> text;
     QString photoPath;
     QByteArray photoIcc;  // the photograph's profile as stored, for the mark's colours
 
@@ -253,13 +252,13 @@ void PreviewRenderer::render(const Job& job) {
 
         textmark::ParsedTemplate parsedTemplate;
         if (request.textMark) {
-            parsedTemplate = textmark::ParseTemplate(request.textMark->templateText);
-            if (!parsedTemplate.ok()) {
-                fail(parsedTemplate.error);
+            LoadedMark loaded = LoadMark(request.textMark, {}, state.text);
+            if (!loaded.loaded()) {
+                fail(loaded.error);
                 return;
             }
-            if (!state.text || state.text->style() != request.textMark->style)
-                state.text = std::make_unique<textmark::TextMarkCache>(request.textMark->style);
+            state.text = std::move(loaded.text);
+            parsedTemplate = std::move(loaded.parsed);
         } else {
             const QFileInfo watermarkFile(request.watermarkPath);
             if (!watermarkFile.isFile()) {
@@ -273,15 +272,12 @@ void PreviewRenderer::render(const Job& job) {
             if (!state.watermark || state.watermarkPath != request.watermarkPath ||
                 state.watermarkModified != modified || state.watermarkBytes != bytes) {
                 state.watermark.reset();
-                Image mark;
-                QString error;
-                std::string profile;
-                if (!imaging::LoadWatermark(request.watermarkPath, mark, error, &profile)) {
-                    fail(error);
+                LoadedMark loaded = LoadMark(std::nullopt, request.watermarkPath);
+                if (!loaded.loaded()) {
+                    fail(loaded.error);
                     return;
                 }
-                state.watermark = std::make_shared<WatermarkCache>(std::move(mark));
-                state.watermark->setColourProfile(std::move(profile));
+                state.watermark = std::move(loaded.image);
                 state.watermarkPath = request.watermarkPath;
                 state.watermarkModified = modified;
                 state.watermarkBytes = bytes;

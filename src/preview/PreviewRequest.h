@@ -22,7 +22,7 @@ struct PreviewRequest {
     // photograph says nothing, as the run will.
     imaging::Rights rights;
     int photoCount = 0;     // number of chosen photographs, for the button caption
-    bool reload = false;    // read the first chosen photograph again (NeuLaden)
+    bool reload = false;    // read the first chosen photograph again (the page's reload)
     QString photoPath;      // the first chosen photograph; needed when reloading
 };
 

@@ -74,9 +74,9 @@ FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new QFileSys
     connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
     connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
     connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& folder, int first, int last) {
         for (int row = first; row <= last; ++row)
-            if (!OffersPhotos(model_->fileInfo(model_->index(row, 0, parent)))) setRowHidden(row, parent, true);
+            if (!OffersPhotos(model_->fileInfo(model_->index(row, 0, folder)))) setRowHidden(row, folder, true);
     });
 }
 

@@ -72,11 +72,6 @@ int TextMarkCache::renderCount() const {
     return renders_;
 }
 
-WatermarkSettings SettingsForRenderedText(WatermarkSettings settings) {
-    settings.fitToPhoto = false;
-    return settings;
-}
-
 std::shared_ptr<const PreparedWatermark> ComposeTextMark(ImageView& photo, TextMarkCache& cache,
                                                          const QStringList& lines, const WatermarkSettings& settings,
                                                          Bgr background, const ColourConversion* colours) {
@@ -87,7 +82,7 @@ std::shared_ptr<const PreparedWatermark> ComposeTextMark(ImageView& photo, TextM
     const std::shared_ptr<WatermarkCache> mark = cache.markFor(lines, photo.size(), settings);
     if (!mark)
         return nullptr;
-    return ComposeWatermark(photo, *mark, SettingsForRenderedText(settings), background, colours);
+    return ComposeWatermark(photo, *mark, settings, background, colours);
 }
 
 }  // namespace bildsiegel::textmark

@@ -24,9 +24,9 @@ public:
 
     const TextMarkStyle& style() const { return style_; }
 
-    // The rendered text for a photograph of size `photo`, as a watermark whose own size is
-    // final (the engine must not fit it again: see SettingsForRenderedText). Null when
-    // there is no text to draw. Throws std::bad_alloc when the layer cannot be had.
+    // The rendered text for a photograph of size `photo`, as a watermark already at its
+    // placed size (the engine's placement leaves it as it is). Null when there is no text
+    // to draw. Throws std::bad_alloc when the layer cannot be had.
     std::shared_ptr<WatermarkCache> markFor(const QStringList& lines, Size photo, const WatermarkSettings& settings);
 
     // How many times a layer was rendered (for tests and the benchmark).
@@ -53,9 +53,6 @@ private:
     std::list<Layer> layers_;
     int renders_ = 0;
 };
-
-// The settings the engine places a rendered text with: its size is already the final one.
-WatermarkSettings SettingsForRenderedText(WatermarkSettings settings);
 
 // The recipe for a text mark: flattens the photograph, then lays the lines on as a
 // watermark, with the same anchor, shadow and blend. No lines: only the flattening.

@@ -32,16 +32,6 @@ QFont DesignFont(const TextMarkStyle& style) {
     return font;
 }
 
-// Round half to even, as the fit rule rounds.
-int RoundEven(double v) { return std::max(1, static_cast<int>(std::nearbyint(v))); }
-
-// The ink box scaled into `box`, keeping its aspect: reaches the box on two opposite sides.
-Size FitInto(double inkWidth, double inkHeight, Size box) {
-    if (inkWidth / box.width > inkHeight / box.height)
-        return {box.width, std::min(box.height, RoundEven(inkHeight * box.width / inkWidth))};
-    return {std::min(box.width, RoundEven(inkWidth * box.height / inkHeight)), box.height};
-}
-
 }  // namespace
 
 QString FontProblem(const QString& family, const QString& styleName) {
@@ -109,17 +99,12 @@ TextOutline LayOutText(const QStringList& lines, const TextMarkStyle& style) {
 }
 
 Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize) {
-    if (text.empty() || photo.width <= 0 || photo.height <= 0)
+    if (text.empty())
         return {};
-    const double w = text.ink.width(), h = text.ink.height();
-    const Size inner = InnerArea(photo, MarginPixels(photo, settings.marginPerMille));
-    if (settings.fitToPhoto)
-        return FitInto(w, h, SizeBox(photo, inner, settings.sizePercent, settings.sizeReference));
+    // Its extent at the font size is what a text keeps without fitting; fitting only needs
+    // its aspect, which the design size has as well.
     const double scale = double(std::clamp(fontPixelSize, kMinFontPixelSize, kMaxFontPixelSize)) / kDesignPixelSize;
-    const Size natural{RoundEven(w * scale), RoundEven(h * scale)};
-    if (natural.width > inner.width || natural.height > inner.height)
-        return FitInto(w, h, inner);
-    return natural;
+    return PlacedSize(PlacementOn(photo, settings), {text.ink.width() * scale, text.ink.height() * scale});
 }
 
 Image RenderTextLayer(const TextOutline& text, const TextMarkStyle& style, Size size) {

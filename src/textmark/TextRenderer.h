@@ -27,10 +27,10 @@ QString FontProblem(const QString& family, const QString& styleName);
 
 TextOutline LayOutText(const QStringList& lines, const TextMarkStyle& style);
 
-// The layer's pixel size on `photo` under the placement rules: with fitting on, the ink is
-// fitted into the size box (SizeBox: measured on the photograph, limited to the inner
-// area); otherwise it keeps the style's font size and is reduced only when it does not fit
-// the inner area. The ink then touches the layer's edges on all four sides.
+// The layer's pixel size on `photo`: the engine's PlacedSize of the ink's extent at the
+// style's font size, so with fitting on the ink is fitted into the size box, otherwise it
+// keeps the font size and is reduced only when it does not fit the inner area. The ink
+// then touches the layer's edges on all four sides.
 Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize);
 
 // The text filled (and outlined) into a layer of exactly `size`: straight BGRA with alpha.

@@ -22,6 +22,12 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
+// A size that need not be whole pixels: a text mark's at its font size, before placing.
+struct Extent {
+    double width = 0.0;
+    double height = 0.0;
+};
+
 struct Point {
     int x = 0;
     int y = 0;

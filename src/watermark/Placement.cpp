@@ -39,13 +39,26 @@ Size SizeBox(Size photo, Size inner, int sizePercent, SizeReference reference) {
     return {std::clamp(box.width, 1, std::max(inner.width, 1)), std::clamp(box.height, 1, std::max(inner.height, 1))};
 }
 
-Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& settings) {
-    if (photo.width <= 0 || photo.height <= 0 || watermark.width <= 0 || watermark.height <= 0)
+PlacementArea PlacementOn(Size photo, const WatermarkSettings& settings) {
+    PlacementArea area;
+    area.photo = photo;
+    area.fit = settings.fitToPhoto;
+    if (photo.width <= 0 || photo.height <= 0)
+        return area;
+    area.margin = MarginPixels(photo, settings.marginPerMille);
+    area.inner = InnerArea(photo, area.margin);
+    area.box = area.fit ? SizeBox(photo, area.inner, settings.sizePercent, settings.sizeReference) : area.inner;
+    return area;
+}
+
+Size PlacedSize(const PlacementArea& area, Extent mark) {
+    if (area.photo.width <= 0 || area.photo.height <= 0 || !(mark.width > 0 && mark.height > 0))
         return {};
-    const Size inner = InnerArea(photo, MarginPixels(photo, settings.marginPerMille));
-    if (!settings.fitToPhoto)
-        return FittedWatermarkSize(watermark, inner, false);
-    return FittedWatermarkSize(watermark, SizeBox(photo, inner, settings.sizePercent, settings.sizeReference), true);
+    return FittedSize(mark, area.box, area.fit);
+}
+
+Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& settings) {
+    return PlacedSize(PlacementOn(photo, settings), {double(watermark.width), double(watermark.height)});
 }
 
 }  // namespace bildsiegel

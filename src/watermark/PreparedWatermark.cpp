@@ -33,7 +33,7 @@ PreparedWatermark PlaceWatermark(SharedLayer layer, Size photo, const WatermarkS
     if (settings.tile) {
         // Copies are spaced by the watermark itself; the shadow's margin around it is not counted.
         const Point anchored{position.x + placed->margin, position.y + placed->margin};
-        tiles = TileCopies(anchored, placed->watermarkSize, MarginPixels(photo, settings.marginPerMille), photo);
+        tiles = TileCopies(anchored, placed->watermarkSize, PlacementOn(photo, settings).margin, photo);
     }
     return {std::move(layer), position, tiles};
 }

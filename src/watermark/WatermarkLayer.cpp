@@ -114,8 +114,8 @@ WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bo
 Point PlaceLayer(const WatermarkLayer& layer, Size photo, const WatermarkSettings& settings) {
     if (layer.image.empty())
         return {};
-    const int margin = MarginPixels(photo, settings.marginPerMille);
-    const Point position = AnchorPosition(settings.anchor, photo, layer.watermarkSize, margin);
+    const Point position =
+        AnchorPosition(settings.anchor, photo, layer.watermarkSize, PlacementOn(photo, settings).margin);
     return {position.x - layer.margin, position.y - layer.margin};
 }
 

@@ -12,7 +12,7 @@
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
 #include "app/WatermarkPage.h"
-#include "app/WebPage.h"
+#include "app/HomePage.h"
 #include "preview/ZoomImageView.h"
 #include "selection/FolderTree.h"
 #include "selection/SelectionCaption.h"
@@ -528,7 +528,7 @@ private slots:
         QCOMPARE(f->selectionPage->promptLabel->text(), caption(0));
     }
 
-    void webPageEntry_data() {
+    void homePageEntry_data() {
         QTest::addColumn<QString>("homePage");
         QTest::addColumn<bool>("guideExists");
         QTest::addColumn<QString>("caption");
@@ -538,7 +538,7 @@ private slots:
         QTest::newRow("no guide installed") << "" << false << "Benutzerhandbuch (README.md)" << false;
         QTest::newRow("not an address") << "kein link" << true << "Benutzerhandbuch (README.md)" << true;
     }
-    void webPageEntry() {
+    void homePageEntry() {
         QFETCH(QString, homePage);
         QFETCH(bool, guideExists);
         QFETCH(QString, caption);
@@ -546,7 +546,7 @@ private slots:
         const QString guide = QDir(test::TemporaryHome()).filePath("doc/README.md");
         QDir().mkpath(QFileInfo(guide).path());
         if (guideExists) test::WriteGarbage(guide); else QFile::remove(guide);
-        const WebPageEntry e = ResolveWebPageEntry(homePage, {QDir(test::TemporaryHome()).filePath("fehlt/README.md"), guide});
+        const HomePageEntry e = ResolveHomePageEntry(homePage, {QDir(test::TemporaryHome()).filePath("fehlt/README.md"), guide});
         QCOMPARE(e.caption, caption);
         QCOMPARE(!e.url.isEmpty(), opensSomething);
         if (opensSomething && homePage.startsWith("https")) QCOMPARE(e.url, QUrl(homePage));
@@ -568,15 +568,15 @@ private slots:
         guide->close();
     }
 
-    void webPageMenuUsesTheOpenerAndSaysNothing() {
+    void homePageMenuUsesTheOpenerAndSaysNothing() {
         auto f = shownForm();
         QList<QUrl> opened;
         f->setUrlOpener([&](const QUrl& url) {
             opened << url;
             return false;  // the desktop could not open it
         });
-        f->webPageAction->trigger();
-        QCOMPARE(opened.size(), f->webPageEntry().url.isEmpty() ? 0 : 1);
+        f->homePageAction->trigger();
+        QCOMPARE(opened.size(), f->homePageEntry().url.isEmpty() ? 0 : 1);
         if (!opened.isEmpty()) QVERIFY(opened.first().toLocalFile().endsWith("README.md"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

@@ -364,9 +364,10 @@ TEST_F(OutputRunTest, EachMetadataChoiceKeepsWhatItSays) {
             EXPECT_EQ(keys.count(key) == 1, c.keepsPosition) << key;
         for (const std::string& key : rest)
             EXPECT_EQ(keys.count(key) == 1, c.keepsRest) << key;
-        if (!c.keepsPosition)
+        if (!c.keepsPosition) {
             for (const std::string& key : keys)
                 EXPECT_EQ(key.find("GPS"), std::string::npos) << key;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "batch/ProcessPhoto.h"
 #include "imaging/HeifCodec.h"
 #include "imaging/JpegSegments.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 #include "textmark/TextTemplate.h"
 
 #include <gtest/gtest.h>

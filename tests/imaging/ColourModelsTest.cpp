@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"ycck_adobe_profiled", Source::Ycck, qRgba(40, 120, 200, 255)},
                       ColourCase{"cmyk_plain_untagged", Source::Cmyk, qRgba(40, 120, 200, 255), false, false},
                       ColourCase{"ycck_adobe_untagged", Source::Ycck, qRgba(200, 60, 30, 255), true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The full path: a CMYK photograph is read through its profile into sRGB and says so, so
 // that no output carries its CMYK profile on RGB data.

@@ -41,8 +41,9 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
 // reason with every refusal.
 void ExpectConsistent(const LoadedImage& loaded) {
     EXPECT_EQ(loaded.result.ok, !loaded.image.isNull()) << loaded.result.message.toStdString();
-    if (!loaded.result.ok)
+    if (!loaded.result.ok) {
         EXPECT_FALSE(loaded.result.message.isEmpty());
+    }
 }
 
 class FuzzCorpusTest : public ::testing::TestWithParam<std::string> {};

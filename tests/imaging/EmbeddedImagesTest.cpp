@@ -25,17 +25,6 @@ namespace {
 
 using namespace testing;
 
-QImage Noise(int width, int height, quint32 seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = seed;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, qRgb(int(state >> 24), (x * 7 + int(state >> 28)) & 255, (y * 5) & 255));
-        }
-    return image;
-}
-
 QByteArray BigEndian(quint32 value, int bytes) {
     QByteArray out;
     for (int i = bytes - 1; i >= 0; --i)
@@ -289,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"TiffWithoutGps", Path::Tiff, MetadataChoice::WithoutGps},
                       Case{"WebPAll", Path::WebP, MetadataChoice::All},
                       Case{"HeicAll", Path::Heic, MetadataChoice::All}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // exiftool's reading of a file, one "[group] tag: value" a line, without what tells the
 // file apart from its copy.
@@ -364,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, MakerNoteTest,
                                                 MetadataChoice::WithoutGps},
                                            Case{"JpegAll", Path::Jpeg, MetadataChoice::All},
                                            Case{"JpegWithoutGps", Path::Jpeg, MetadataChoice::WithoutGps}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.name); });
 
 // A block cut short anywhere, or with its directories pointing anywhere, is edited
 // within its bounds or not at all.

@@ -256,6 +256,17 @@ QByteArray EncodeCmykWithLibjpeg(const std::vector<uchar>& ink, int width, int h
     return bytes;
 }
 
+QImage Noise(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, qRgb(int(state >> 24), (x * 7 + int(state >> 28)) & 255, (y * 5) & 255));
+        }
+    return image;
+}
+
 QImage Quadrants() {
     QImage image(48, 32, QImage::Format_RGB32);
     QPainter painter(&image);

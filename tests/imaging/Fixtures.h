@@ -43,6 +43,10 @@ struct JpegRecipe {
 };
 QByteArray EncodeWithLibjpeg(const QImage& image, const JpegRecipe& recipe);
 
+// A photograph's worth of detail in every 8 x 8 block, the same for the same seed:
+// pseudo-random red, green stepping with x, blue with y. Opaque RGB32.
+QImage Noise(int width, int height, quint32 seed = 12345);
+
 // A 48 x 32 image of four flat quadrants: red, green / blue, white.
 QImage Quadrants();
 // The Exif meaning of orientation 1-8: the image as stored when `upright` is what a

@@ -164,8 +164,9 @@ TEST_P(HeifReadTest, ReadsUprightWithAlphaAndProfile) {
     ASSERT_TRUE(loaded.result) << loaded.result.message.toStdString();
     EXPECT_EQ(loaded.image.format(), recipe.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     ExpectQuadrants(loaded.image, upright, 8);
-    if (!recipe.icc.isEmpty())
+    if (!recipe.icc.isEmpty()) {
         EXPECT_EQ(loaded.image.colorSpace(), QColorSpace::fromIccProfile(recipe.icc));
+    }
 
     // The grid's thumbnail: same orientation, reduced.
     const LoadedImage thumb = ReadThumbnail(path, QSize(48, 48));
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"AdobeRgbProfile", {"heif", false, 1, true, QColorSpace(QColorSpace::AdobeRgb).iccProfile()}},
                       ReadCase{"TenBit", {"heif", false, 1, false, {}, 0, 10}},
                       ReadCase{"Avif", {"avif"}}, ReadCase{"AvifAlphaRotated", {"avif", true, 8}}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReadCase>& test) { return std::string(test.param.name); });
 
 class HeifFileTest : public ::testing::Test {
 protected:

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return EncodeWithLibjpeg(Photo(61, 37), {Model::Grey, false, false, 1}); }},
         IntactCase{"junk_between_header_segments",
                    [] { return WithJunkAfterFirstSegment(Encode(Photo(61, 37), "jpeg", 90)); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct DamagedCase {
     const char* name;
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return QByteArray(jpeg).insert(MiddleRestartMarker(jpeg), QByteArray("\x12\x34\x56", 3));
                     },
                     true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct ThumbnailCase {
     const char* name;
@@ -250,7 +250,7 @@ TEST_P(JpegThumbnailTest, HasTheFittedSizeAndQtsColours) {
 INSTANTIATE_TEST_SUITE_P(Bounds, JpegThumbnailTest,
                          ::testing::Values(ThumbnailCase{"eighth", {40, 40}}, ThumbnailCase{"quarter", {130, 130}},
                                            ThumbnailCase{"half", {400, 400}}, ThumbnailCase{"full", {900, 900}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct ReducedCase {
     const char* name;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReducedCase{"just_above_half", 1, 202, {401, 301}}, ReducedCase{"never_below_half", 1, 25, {201, 151}},
                       ReducedCase{"turned", 6, 150, {201, 151}}, ReducedCase{"not_asked", 1, 0, {401, 301}},
                       ReducedCase{"beyond_the_photo", 1, 1000, {401, 301}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct EncodeCase {
     const char* name;
@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              image.setPixel(x, y, image.pixel(x, y) & 0x40FFFFFF);
                                      return image;
                                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace bildsiegel::imaging

@@ -68,17 +68,6 @@ Coefficients ReadCoefficients(const QString& path) {
     return out;
 }
 
-QImage Noise(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 987654;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, qRgb((x * 3 + int(state >> 29)) & 255, (y * 5) & 255, (x + y + int(state >> 27)) & 255));
-        }
-    return image;
-}
-
 // Not symmetric in either direction: a wrong mirror or turn shows.
 QImage Mark(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -279,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"optimised_restarts_covered", With([](JpegRecipe& r) { r.optimised = true; r.restartRows = 1; }), 147, 93, 1,
              WatermarkAnchor::Center, true, false, {147, 93}},
         Case{"tiled_turned", {}, 147, 93, 6, WatermarkAnchor::Center, false, false, {24, 12}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ICC chunks numbered wrongly, as some cameras and editors write them, make libjpeg warn
 // about the APP2 segments, not about the image: the photo keeps its blocks, its metadata
@@ -317,8 +306,9 @@ TEST_P(MisnumberedIccTest, KeepsBlocksMetadataAndProfile) {
 
     // The reader (full path and preview) takes the profile too.
     EXPECT_EQ(ReadImage(source).image.colorSpace().isValid(), !GetParam().halvesSwapped);
-    if (!GetParam().halvesSwapped)
+    if (!GetParam().halvesSwapped) {
         EXPECT_EQ(ReadImage(source).image.colorSpace().primaries(), QColorSpace::Primaries::DciP3D65);
+    }
 
     QImage markImage = Mark(10, 6);
     WatermarkCache cache(Image::copyOf(ViewOf(markImage)));
@@ -367,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IccNumbering{"counts_disagree", {{1, 2}, {2, 3}}}, IccNumbering{"each_one_of_one", {{1, 1}, {1, 1}}},
                       IccNumbering{"count_too_high", {{1, 3}, {2, 3}}},
                       IccNumbering{"no_profile_in_stored_order", {{1, 1}, {1, 1}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
     QTemporaryDir dir;

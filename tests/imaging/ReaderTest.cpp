@@ -3,7 +3,7 @@
 
 #include "Fixtures.h"
 #include "imaging/ImageReader.h"
-#include "imaging/TiffStructure.h"
+#include "imaging/TiffCompleteness.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReaderKindTest,
                                            KindCase{"grey16", QImage::Format_Grayscale16, false},
                                            KindCase{"palette", QImage::Format_Indexed8, false},
                                            KindCase{"palette_alpha", QImage::Format_Indexed8, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ReaderTest, CmykJpegBecomesRgb) {
     const LoadedImage loaded = ReadImage(DataPath(QStringLiteral("cmyk.jpg")));
@@ -175,7 +175,9 @@ QByteArray Cut(const QByteArray& bytes, double keep) {
     return bytes.left(int(bytes.size() * keep));
 }
 
-QImage Noise(int w, int h) {
+// A fixed pattern that changes from pixel to pixel (not the noise fixture: these files
+// only need to be damaged, and a pixel compared below must be predictable).
+QImage Pattern(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -284,22 +286,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       "xlink:href='/etc/hostname'/></svg>");
                 },
                 "kein Bild"},
-        BadFile{"cut.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.6); }, "unvollständig"},
-        BadFile{"cut-progressive.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90, true), 0.6); },
+        BadFile{"cut.jpg", [] { return Cut(Encode(Pattern(64, 64), "jpeg", 90), 0.6); }, "unvollständig"},
+        BadFile{"cut-progressive.jpg", [] { return Cut(Encode(Pattern(64, 64), "jpeg", 90, true), 0.6); },
                 "unvollständig"},
-        BadFile{"cut-header.jpg", [] { return Cut(Encode(Noise(64, 64), "jpeg", 90), 0.05); }, "„"},
+        BadFile{"cut-header.jpg", [] { return Cut(Encode(Pattern(64, 64), "jpeg", 90), 0.05); }, "„"},
         // Whole and valid, only beyond libjpeg as Debian builds it: said so, not "beschädigt".
         BadFile{"twelve-bit.jpg", [] { return TwelveBitJpeg(); }, "ist ein JPEG mit 12 Bit je Farbwert"},
-        BadFile{"cut.png", [] { return Cut(Encode(Noise(64, 64), "png"), 0.6); }, "beschädigt"},
-        BadFile{"cut.tif", [] { return Cut(Encode(Noise(64, 64), "tiff"), 0.6); }, "beschädigt"},
-        BadFile{"cut.webp", [] { return Cut(Encode(Noise(64, 64), "webp", 90), 0.6); }, "beschädigt"},
+        BadFile{"cut.png", [] { return Cut(Encode(Pattern(64, 64), "png"), 0.6); }, "beschädigt"},
+        BadFile{"cut.tif", [] { return Cut(Encode(Pattern(64, 64), "tiff"), 0.6); }, "beschädigt"},
+        BadFile{"cut.webp", [] { return Cut(Encode(Pattern(64, 64), "webp", 90), 0.6); }, "beschädigt"},
         // Qt reads a cut-off BMP as complete, leaving the missing rows blank.
-        BadFile{"cut.bmp", [] { return Cut(Encode(Noise(64, 64), "bmp"), 0.6); }, "unvollständig"},
+        BadFile{"cut.bmp", [] { return Cut(Encode(Pattern(64, 64), "bmp"), 0.6); }, "unvollständig"},
         BadFile{"cut-rle.bmp", [] { return Cut(RleBmp(64, 64, true), 0.6); }, "unvollständig"},
         // A header whose row size times height overflows 64 bits is not taken as complete.
         BadFile{"huge.bmp",
                 [] {
-                    QByteArray bmp = Encode(Noise(8, 8), "bmp");
+                    QByteArray bmp = Encode(Pattern(8, 8), "bmp");
                     for (int offset : {18, 22})  // width, height
                         for (int i = 0; i < 4; ++i)
                             bmp[offset + i] = char(i == 3 ? 0x7f : 0xff);
@@ -310,13 +312,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A watermark may be a GIF; Qt fills a cut-off one with its background.
         BadFile{"cut.gif", [] { return Cut(Gif(32, 32), 0.6); }, "unvollständig"},
         // Declaring more rows than stored: libtiff only warns and invents the rest.
-        BadFile{"rows-480.tif", [] { return WithTiffTag(Encode(Noise(320, 240), "tiff"), 257, 480); }, "beschädigt"},
-        BadFile{"rows-241.tif", [] { return WithTiffTag(Encode(Noise(320, 240), "tiff"), 257, 241); }, "beschädigt"},
-        BadFile{"rows-100000.tif", [] { return WithTiffTag(Encode(Noise(320, 240), "tiff"), 257, 100000); },
+        BadFile{"rows-480.tif", [] { return WithTiffTag(Encode(Pattern(320, 240), "tiff"), 257, 480); }, "beschädigt"},
+        BadFile{"rows-241.tif", [] { return WithTiffTag(Encode(Pattern(320, 240), "tiff"), 257, 241); }, "beschädigt"},
+        BadFile{"rows-100000.tif", [] { return WithTiffTag(Encode(Pattern(320, 240), "tiff"), 257, 100000); },
                 "beschädigt"},
         // One strip said to hold all the rows: only decoding can tell.
         BadFile{"rows-480-jpeg.tif",
-                [] { return WithTiffTag(WithTiffTag(JpegCompressedTiff(Noise(320, 240)), 257, 480), 278, 480); },
+                [] { return WithTiffTag(WithTiffTag(JpegCompressedTiff(Pattern(320, 240)), 257, 480), 278, 480); },
                 "beschädigt"},
         BadFile{"rows-480-lzw.tif",
                 [] {
@@ -325,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                     buffer.open(QIODevice::WriteOnly);
                     QImageWriter writer(&buffer, "tiff");
                     writer.setCompression(1);
-                    writer.write(Noise(320, 240));
+                    writer.write(Pattern(320, 240));
                     return WithTiffTag(lzw, 257, 480);
                 },
                 "beschädigt"},
@@ -333,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bomb.tif", [] { return TiffDeclaring(1'000'000, 1'000'000); }, "(1000000 Megapixel)"},
         BadFile{"bomb.png", [] { return PngDeclaring(50000, 50000); }, "zu groß"},
         BadFile{"bomb-named.jpg", [] { return PngDeclaring(50000, 50000); }, "zu groß"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& test) {
+        std::string name = test.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
@@ -345,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
 // compressed strip, JPEG inside TIFF, and a tag libtiff does not know (it warns about
 // that while reading the directory, which is no damage).
 TEST_F(ReaderTest, WholeTiffsRead) {
-    const QImage noise = Noise(320, 240);
+    const QImage noise = Pattern(320, 240);
     QByteArray lzw;
     QBuffer buffer(&lzw);
     buffer.open(QIODevice::WriteOnly);
@@ -377,8 +379,8 @@ TEST_F(ReaderTest, WholeTiffsRead) {
 
 // Whether libtiff refuses such a file or invents its missing rows depends on its version
 // (Debian's security updates changed it): the structure check must find them by itself.
-TEST(TiffStructureTest, FindsMoreRowsDeclaredThanStored) {
-    const QByteArray whole = Encode(Noise(320, 240), "tiff");
+TEST(TiffCompletenessTest, FindsMoreRowsDeclaredThanStored) {
+    const QByteArray whole = Encode(Pattern(320, 240), "tiff");
     const struct {
         QByteArray bytes;
         bool storesAllRows;
@@ -387,7 +389,7 @@ TEST(TiffStructureTest, FindsMoreRowsDeclaredThanStored) {
                  {WithTiffTag(whole, 257, 241), false},
                  {WithTiffTag(whole, 257, 100000), false},
                  {WithTiffTag(WithTiffTag(whole, 257, 480), 278, 480), false},  // strips too short for their rows
-                 {JpegCompressedTiff(Noise(320, 240)), true}};
+                 {JpegCompressedTiff(Pattern(320, 240)), true}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
         QByteArray bytes = cases[i].bytes;
@@ -398,7 +400,7 @@ TEST(TiffStructureTest, FindsMoreRowsDeclaredThanStored) {
 }
 
 TEST_F(ReaderTest, BmpAndGifWithAllTheirPixelDataRead) {
-    const QImage noise = Noise(61, 7);  // rows padded to four bytes
+    const QImage noise = Pattern(61, 7);  // rows padded to four bytes
     const LoadedImage plain = ReadImage(Write(QStringLiteral("plain.bmp"), Encode(noise, "bmp")));
     ASSERT_TRUE(plain.result) << plain.result.message.toStdString();
     EXPECT_EQ(plain.image.pixel(60, 6), noise.pixel(60, 6));
@@ -514,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderThumbnailTest,
                                            ThumbnailCase{"too_small", {240, 160}, 0, {360, 360}, false},
                                            ThumbnailCase{"letterboxed", {240, 180}, 10, {120, 120}, true},
                                            ThumbnailCase{"other_shape", {240, 180}, 0, {120, 120}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ReaderTest, ThumbnailOfBadFilesFailsQuietly) {
     EXPECT_FALSE(ReadThumbnail(Write(QStringLiteral("bomb.png"), PngDeclaring(50000, 50000)), QSize(100, 100)).result);

@@ -14,17 +14,6 @@ namespace {
 
 using namespace testing;
 
-QImage Noise(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, qRgb((x * 4 + int(state >> 28)) & 255, (y * 3) & 255, int(state >> 24)));
-        }
-    return image;
-}
-
 detail::JpegSourceEncoding EncodingOf(const QString& path) {
     const std::optional<detail::JpegSourceEncoding> encoding = detail::ReadJpegSourceEncoding(path);
     EXPECT_TRUE(encoding.has_value());
@@ -81,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, SourceQualityTest,
                                            SourceCase{"q97_444", Recipe(97, true)},
                                            SourceCase{"q85_422_progressive", Recipe(85, false, true, true)},
                                            SourceCase{"q60_grey", Recipe(60, false, false, false, JpegRecipe::Model::Grey)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SourceQuality, AFixedQualityOverridesTheSource) {
     QTemporaryDir dir;

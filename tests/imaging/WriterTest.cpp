@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"gif", [](const QString& d) { return d + "/out.gif"; }, "nicht unterstützt"},
         FailureCase{"unknown_extension", [](const QString& d) { return d + "/out.xyz"; }, "nicht unterstützt"},
         FailureCase{"no_extension", [](const QString& d) { return d + "/out"; }, "nicht unterstützt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WriterTest, AnEmptyImageIsNotWritten) {
     const WriteReport report = WriteImageNoOverwrite(QImage(), Path(QStringLiteral("empty.jpg")));

@@ -98,8 +98,9 @@ TEST(SettingsTest, TheToolAndAPresetGiveEveryTextTheSameVerdict) {
         const Verdict file = File(dir, *setting, QString::fromUtf8(c.text));
         EXPECT_EQ(tool.accepted, c.accepted);
         EXPECT_EQ(file.accepted, c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(tool.value.toStdString(), file.value.toStdString());
+        }
     }
 }
 

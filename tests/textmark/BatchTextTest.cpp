@@ -4,7 +4,7 @@
 #include "batch/BatchRunner.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -135,7 +135,7 @@ TEST(BatchTextMark, AJpegKeepsItsPixelsAwayFromTheText) {
     textmark::TextMarkCache cache(request.textMark->style);
     const auto mark = cache.markFor(lines, {320, 240}, request.settings);
     ASSERT_TRUE(mark);
-    const auto placed = mark->prepared({320, 240}, textmark::SettingsForRenderedText(request.settings));
+    const auto placed = mark->prepared({320, 240}, request.settings);
     const int markTop = PlacedBounds(*placed).topLeft.y;
     // The MCU row above the text's first one may differ where a decoder smooths chroma
     // across the MCU border; everything above it must not.

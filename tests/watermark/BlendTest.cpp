@@ -10,7 +10,7 @@ using namespace bildsiegel::test;
 namespace {
 
 PreparedWatermark LayerOf(Image image, Point position) {
-    return {SharedLayer(std::move(image)), position};
+    return {SharedLayer(std::move(image)), position, {}};
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"VisibilityZero", 77, 200, 255, false, 0, 77},
                       BlendCase{"OpaqueAlphaAtFullVisibilityBlends", 0, 255, 255, true, 255, 254},
                       BlendCase{"NoAlphaAtFullVisibilityCopies", 0, 255, 255, false, 255, 255}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BlendWatermark, CopyPathReplacesExactlyAndOnlyInsideTheRectangle) {
     Image photo = Gradient(40, 30);

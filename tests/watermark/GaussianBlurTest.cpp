@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlurFixture{"TouchesTheEdges", [](int x, int y) -> std::uint8_t { return (x < 15 || y > 80) ? 255 : 30; }},
                       BlurFixture{"Dot", [](int x, int y) -> std::uint8_t { return (x == 150 && y == 45) ? 255 : 0; }},
                       BlurFixture{"Flat", [](int, int) -> std::uint8_t { return 173; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GaussianBlurChannel, BlursOnlyTheChosenChannelOfInterleavedPixels) {
     const int width = 40, height = 30;
@@ -81,6 +81,8 @@ TEST(GaussianBlurChannel, BlursOnlyTheChosenChannelOfInterleavedPixels) {
     for (int i = 3; i < width * height * 4; i += 4) bgra[i] = (i / 4) % width < 20 ? 255 : 0;
     GaussianBlurChannel(bgra.data() + 3, width, height, width * 4, 4, 10.0);
     for (int i = 0; i < width * height * 4; ++i)
-        if (i % 4 != 3) ASSERT_EQ(bgra[i], 9);
+        if (i % 4 != 3) {
+            ASSERT_EQ(bgra[i], 9);
+        }
     EXPECT_NEAR(bgra[(15 * width + 19) * 4 + 3], 128, 12);  // the step, blurred
 }

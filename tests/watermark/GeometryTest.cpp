@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"OddSpareOnTheRight", {50, 10}, {101, 100}, false, A::Center, {50, 10}, {25, 45}},
         GeometryCase{"SameSizeFitOn", {640, 480}, {640, 480}, true, A::BottomRight, {640, 480}, {0, 0}},
         GeometryCase{"SameSizeFitOff", {640, 480}, {640, 480}, false, A::Center, {640, 480}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Geometry, EveryAnchorPutsAPhotoSizedWatermarkAtOrigin) {
     for (int a = 0; a <= static_cast<int>(A::BottomRight); ++a)

@@ -11,8 +11,9 @@ TEST(Image, RefusesSizesThatCannotBeAddressed) {
     EXPECT_TRUE(Image::allocate(10, -1, true).empty());
     // 50000 x 50000 x 4 bytes does not fit a 32-bit address space; a 64-bit build may
     // or may not get the memory, but the byte count must not wrap around.
-    if (sizeof(void*) == 4)
+    if (sizeof(void*) == 4) {
         EXPECT_TRUE(Image::allocate(50000, 50000, true).empty());
+    }
 }
 
 TEST(Image, CopyOfPaddedViewIsTight) {

@@ -2,6 +2,7 @@
 // copies land where the rule puts them, and the defaults leave every pixel as it was.
 #include "Fixtures.h"
 #include "watermark/ComposeWatermark.h"
+#include "watermark/Placement.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 % of 3 x 2 rounds to nothing; the box and the watermark stay at least 1 x 1.
         PlacementCase{"OnePercentOfATinyPhoto", {300, 100}, {3, 2}, Placement(true, A::Center, 0, 1), {1, 1}, {1, 0}},
         PlacementCase{"MarginOnAOnePixelPhoto", {5, 5}, {1, 1}, Placement(true, A::Center, 250, 1), {1, 1}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PlacementRules, MarginNeverLeavesLessThanOnePixel) {
     EXPECT_EQ(MarginPixels({1000, 800}, 250), 200);
@@ -95,6 +96,48 @@ TEST(PlacementRules, MarginNeverLeavesLessThanOnePixel) {
     EXPECT_EQ(MarginPixels({3, 3}, 250), 1);
     EXPECT_EQ(MarginPixels({2, 9}, 250), 0);
     EXPECT_EQ(MarginPixels({1000, 800}, -5), 0);
+}
+
+// A text mark's extent is fractional; it is rounded once, after fitting, and the layer
+// drawn at that size goes through the same placement unchanged (so the engine does not
+// resample a rendered text).
+struct ExtentCase {
+    const char* name;
+    Extent mark;
+    Size photo;
+    WatermarkSettings settings;
+    Size expected;
+};
+
+class PlacedExtents : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(PlacedExtents, RoundOnceAndPlaceAgainUnchanged) {
+    const ExtentCase& c = GetParam();
+    const PlacementArea area = PlacementOn(c.photo, c.settings);
+    const Size placed = PlacedSize(area, c.mark);
+    EXPECT_EQ(placed, c.expected);
+    EXPECT_EQ(PlacedWatermarkSize(placed, c.photo, c.settings), placed);
+}
+
+// 1000 x 800 with a margin of 2.5 %: m = 20, inner area 960 x 760.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacedExtents,
+    ::testing::Values(
+        ExtentCase{"NaturalHalfRoundsToEven", {120.5, 40.5}, {1000, 800}, Placement(false, A::Center, 25), {120, 40}},
+        ExtentCase{"NaturalNeverBelowOnePixel", {0.3, 0.2}, {1000, 800}, Placement(false, A::Center, 25), {1, 1}},
+        // 965.0 x 100.0 is reduced into 960 wide: 100 * 960 / 965 = 99.48.
+        // 960.4 rounds to the inner width: kept, not scaled down.
+        ExtentCase{"NaturalKeptWhenItsPixelsFit", {960.4, 100.3}, {1000, 800}, Placement(false, A::Center, 25), {960, 100}},
+        ExtentCase{"NaturalReducedIntoInnerArea", {965.0, 100.0}, {1000, 800}, Placement(false, A::Center, 25), {960, 99}},
+        // 50 % of the photograph: a box of 500 x 400; 3.1 : 1 reaches its width.
+        ExtentCase{"FittedToTheBoxWidth", {3.1, 1.0}, {1000, 800}, Placement(true, A::Center, 25, 50), {500, 161}},
+        ExtentCase{"FittedToTheBoxHeight", {1.0, 3.0}, {1000, 800}, Placement(true, A::Center, 25, 50), {133, 400}},
+        ExtentCase{"FittedWithinTheMargin", {200.2, 100.1}, {1000, 800}, Placement(true, A::Center, 25), {960, 480}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PlacedExtents, EmptyPhotoOrMarkPlacesNothing) {
+    EXPECT_EQ(PlacedSize(PlacementOn({0, 800}, Placement(true, A::Center, 25)), {10.0, 10.0}), Size{});
+    EXPECT_EQ(PlacedSize(PlacementOn({1000, 800}, Placement(true, A::Center, 25)), {0.0, 10.0}), Size{});
 }
 
 // The copies of a placed watermark, checked against rectangles worked out by hand: inside
@@ -143,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Fitted into 25 x 25: 12.5 rows high rounds to the even 12.
         TilingCase{"SizedCopies", {40, 20}, {100, 100}, Placement(true, A::TopLeft, 0, 25, R::ShorterSide, true),
                    {0, 25, 50, 75}, {0, 12, 24, 36, 48, 60, 72, 84, 96}, {25, 12}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Tiled copies are blended one after another, each exactly like the single watermark, so
 // with a shadow the later copies' halos lie over the earlier copies.

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpaqueWatermark,
                                            OpaqueCase{"NoAlphaAt150", false, false, 150},
                                            OpaqueCase{"NoAlphaAt254", false, false, 254},
                                            OpaqueCase{"FittedAt200", true, true, 200}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SoftShadow, AtTopLeftShowsOnlyRightAndBelow) {
     const Image photo = Filled(120, 90, false, {255, 255, 255, 255});
@@ -142,4 +142,4 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RowsCase{"enlarged", {40, 30}, true, {170, 96}}, RowsCase{"reduced", {90, 60}, true, {31, 23}},
                       RowsCase{"same_size", {40, 30}, true, {40, 30}}, RowsCase{"opaque_enlarged", {40, 30}, false, {121, 77}},
                       RowsCase{"opaque_same_size", {40, 30}, false, {40, 30}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });

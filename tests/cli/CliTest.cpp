@@ -1,7 +1,7 @@
 // bildsiegel-cli as a script sees it: exit codes, one line per photograph, "--", folders
 // and lists of photos, progress only on a terminal.
 
-#include "BatchFixtures.h"
+#include "batch/BatchFixtures.h"
 #include "batch/BatchRunner.h"
 #include "imaging/PhotoMetadata.h"
 #include "presets/Preset.h"

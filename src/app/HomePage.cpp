@@ -1,4 +1,4 @@
-#include "app/WebPage.h"
+#include "app/HomePage.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -25,11 +25,11 @@ QStringList UserGuideCandidates(const QString& programDir) {
     return list;
 }
 
-WebPageEntry ResolveWebPageEntry(const QString& homePage, const QStringList& guideCandidates) {
+HomePageEntry ResolveHomePageEntry(const QString& homePage, const QStringList& guideCandidates) {
     const QUrl home(homePage.trimmed(), QUrl::StrictMode);
     if (!homePage.trimmed().isEmpty() && home.isValid() && !home.host().isEmpty())
         return {home.host(), home};
-    WebPageEntry entry{QCoreApplication::translate("WebPage", "Benutzerhandbuch (README.md)"), {}};
+    HomePageEntry entry{QCoreApplication::translate("HomePage", "Benutzerhandbuch (README.md)"), {}};
     for (const QString& candidate : guideCandidates) {
         if (QFileInfo(candidate).isFile()) {
             entry.url = QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath());
@@ -39,8 +39,8 @@ WebPageEntry ResolveWebPageEntry(const QString& homePage, const QStringList& gui
     return entry;
 }
 
-WebPageEntry DefaultWebPageEntry() {
-    return ResolveWebPageEntry(QStringLiteral(BILDSIEGEL_HOMEPAGE_URL),
+HomePageEntry DefaultHomePageEntry() {
+    return ResolveHomePageEntry(QStringLiteral(BILDSIEGEL_HOMEPAGE_URL),
                                UserGuideCandidates(QCoreApplication::applicationDirPath()));
 }
 

@@ -5,7 +5,7 @@
 #include "Fixtures.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/MarkColours.h"
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
 #include "textmark/TextTemplate.h"
 
 #include <lcms2.h>
@@ -256,8 +256,8 @@ private slots:
             const QImage image(dir.filePath("out/photo.png"));
             QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
             QVERIFY(Within(image.pixel(32, 24), qRgb(255, 0, 0), 1));
-            const QRgb grey = LcmsToSrgb(qRgb(128, 128, 128), icc);  // within JPEG's loss at 100
-            QVERIFY2(Within(image.pixel(4, 4), grey, 2), qPrintable(QString::number(image.pixel(4, 4), 16)));
+            const QRgb expected = LcmsToSrgb(qRgb(128, 128, 128), icc);  // within JPEG's loss at 100
+            QVERIFY2(Within(image.pixel(4, 4), expected, 2), qPrintable(QString::number(image.pixel(4, 4), 16)));
             return;
         }
         const QString written = dir.filePath("out/photo.jpg");

@@ -1,4 +1,4 @@
-#include "imaging/TiffStructure.h"
+#include "imaging/TiffCompleteness.h"
 
 #include <QIODevice>
 #include <QLoggingCategory>

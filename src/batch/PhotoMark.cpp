@@ -1,4 +1,6 @@
-#include "textmark/PhotoMark.h"
+#include "batch/PhotoMark.h"
+
+#include "imaging/WatermarkFile.h"
 
 #include "textmark/RightsTemplate.h"
 
@@ -36,7 +38,7 @@ std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& pho
     if (!text_)
         return nullptr;
     const std::shared_ptr<WatermarkCache> mark = text_->markFor(linesFor(photoPath, note), photo, settings);
-    return mark ? mark->prepared(photo, textmark::SettingsForRenderedText(settings), colours) : nullptr;
+    return mark ? mark->prepared(photo, settings, colours) : nullptr;
 }
 
 PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
@@ -51,6 +53,29 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
     const QStringList lines = linesFor(photoPath, &composed.note);
     composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings, kDefaultBackground, colours);
     return composed;
+}
+
+LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QString& watermarkFile,
+                    std::shared_ptr<textmark::TextMarkCache> keepText) {
+    LoadedMark mark;
+    if (textMark) {
+        mark.parsed = textmark::ParseTemplate(textMark->templateText);
+        if (!mark.parsed.ok()) {
+            mark.error = mark.parsed.error;
+            return mark;
+        }
+        mark.text = keepText && keepText->style() == textMark->style
+                        ? std::move(keepText)
+                        : std::make_shared<textmark::TextMarkCache>(textMark->style);
+        return mark;
+    }
+    Image pixels;
+    std::string profile;
+    if (!imaging::LoadWatermark(watermarkFile, pixels, mark.error, &profile))
+        return mark;
+    mark.image = std::make_shared<WatermarkCache>(std::move(pixels));
+    mark.image->setColourProfile(std::move(profile));
+    return mark;
 }
 
 }  // namespace bildsiegel

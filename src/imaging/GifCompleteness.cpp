@@ -1,4 +1,4 @@
-#include "imaging/GifStructure.h"
+#include "imaging/GifCompleteness.h"
 
 #include <QIODevice>
 

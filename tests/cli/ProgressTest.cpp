@@ -31,4 +31,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(CliProgressTest)
-#include "CliProgressTest.moc"
+#include "ProgressTest.moc"

@@ -10,7 +10,7 @@
 
 namespace bildsiegel {
 
-struct WebPageEntry {
+struct HomePageEntry {
     QString caption;  // what the entry opens, as the menu shows it
     QUrl url;         // empty when there is nothing to open
 };
@@ -21,10 +21,10 @@ QStringList UserGuideCandidates(const QString& programDir);
 
 // The home page when one is given (caption: its host name), else the first user guide
 // that exists (caption "Benutzerhandbuch (README.md)").
-WebPageEntry ResolveWebPageEntry(const QString& homePage, const QStringList& guideCandidates);
+HomePageEntry ResolveHomePageEntry(const QString& homePage, const QStringList& guideCandidates);
 
 // The entry for this build and installation.
-WebPageEntry DefaultWebPageEntry();
+HomePageEntry DefaultHomePageEntry();
 
 // Opens an address with the desktop's default handler; returns whether it could.
 using UrlOpener = std::function<bool(const QUrl&)>;

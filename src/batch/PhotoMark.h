@@ -4,6 +4,7 @@
 // it points to outlive it.
 
 #include "imaging/Rights.h"
+#include "textmark/TextMark.h"
 #include "textmark/TextMarkCache.h"
 #include "textmark/TextTemplate.h"
 #include "watermark/ComposeWatermark.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace bildsiegel {
 
@@ -56,5 +58,23 @@ private:
     const textmark::ParsedTemplate* parsed_ = nullptr;
     const imaging::Rights* rights_ = nullptr;
 };
+
+// The mark of a batch run or of the preview, loaded once: a text mark's template parsed,
+// with the cache its layers are kept in, or the watermark file read with its colour
+// profile. Holds what a PhotoMark points to.
+struct LoadedMark {
+    std::shared_ptr<WatermarkCache> image;
+    std::shared_ptr<textmark::TextMarkCache> text;  // instead of `image` for a text mark
+    textmark::ParsedTemplate parsed;
+    QString error;  // German: why there is no mark; empty when one was loaded
+
+    bool loaded() const { return image || text; }
+    PhotoMark photoMark() const { return text ? PhotoMark(*text, parsed) : PhotoMark(*image); }
+};
+
+// `textMark` when set, else the picture in `watermarkFile`. `keepText` is used again when
+// its style is the text mark's (the preview keeps its layers between requests).
+LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QString& watermarkFile,
+                    std::shared_ptr<textmark::TextMarkCache> keepText = nullptr);
 
 }  // namespace bildsiegel

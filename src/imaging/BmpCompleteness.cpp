@@ -1,4 +1,4 @@
-#include "imaging/BmpStructure.h"
+#include "imaging/BmpCompleteness.h"
 
 #include <QIODevice>
 
