@@ -290,8 +290,8 @@ private slots:
         QCOMPARE(lines.size(), 4);
         QJsonObject damaged;
         for (const QByteArray& line : lines.first(3)) {
-            const QJsonObject photo = QJsonDocument::fromJson(line).object();
-            if (photo.value("source").toString().endsWith("/c.jpg")) damaged = photo;
+            const QJsonObject row = QJsonDocument::fromJson(line).object();
+            if (row.value("source").toString().endsWith("/c.jpg")) damaged = row;
         }
         QCOMPARE(damaged.value("status").toString(), "failed");
         QVERIFY(QStringList({"damaged", "truncated"}).contains(damaged.value("code").toString()));

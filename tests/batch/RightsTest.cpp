@@ -216,8 +216,9 @@ TEST_P(RightsTest, ReadBackAlikeFromEveryPlace) {
     for (const QString& warning : Warnings(after))
         EXPECT_TRUE(known.count(warning)) << "new warning: " << warning.toStdString();
     EXPECT_EQ(Tag(after, "IFD0:Make"), c.minimal ? std::string() : std::string("NIKON CORPORATION"));
-    if (!c.minimal)
+    if (!c.minimal) {
         EXPECT_EQ(Tag(after, "Nikon:ShutterCount"), std::string("4711"));
+    }
     const QByteArray nikon("Nikon\0\x02", 7);
     if (!c.minimal && (c.output == Output::JpegKeepingBlocks || c.output == Output::JpegEncoded)) {
         // Not rebuilt: the maker note is where the camera put it, so its own offsets hold.
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WebpMinimalFill", Output::Webp, imaging::RightsPolicy::Fill, false, true},
         Case{"JpegLatinIptcFill", Output::JpegKeepingBlocks, imaging::RightsPolicy::Fill, false, false, true},
         Case{"JpegLatinIptcReplace", Output::JpegEncoded, imaging::RightsPolicy::Replace, false, false, true}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 // A text mark's {Fotograf} and {Copyright} take the run's rights where the photo has none,
 // filled for that photo; a photo's own creator wins.
