@@ -253,41 +253,28 @@ QByteArray PhotoshopResourcesFor(const QByteArray& source, const QByteArray& wri
 
 std::vector<IptcTime> IptcTimesOf(const QByteArray& photoshop) {
     std::vector<IptcTime> times;
-    const auto* b = reinterpret_cast<const unsigned char*>(photoshop.constData());
-    const qsizetype size = photoshop.size();
-    qsizetype p = 0;
-    while (p + 12 <= size && std::memcmp(b + p, "8BIM", 4) == 0) {
-        const int id = b[p + 4] << 8 | b[p + 5];
-        qsizetype q = p + 6;
-        const qsizetype nameLength = b[q];
-        q += (nameLength + 2) & ~qsizetype(1);  // the length byte and the name, padded to even
-        if (q + 4 > size)
-            break;
-        const qsizetype dataSize = qsizetype(quint32(b[q]) << 24 | quint32(b[q + 1]) << 16 | quint32(b[q + 2]) << 8 | b[q + 3]);
-        q += 4;
-        if (dataSize > size - q)
-            break;
-        if (id == 0x0404) {
-            qsizetype d = q;
-            const qsizetype end = q + dataSize;
-            while (d + 5 <= end && b[d] == 0x1C) {
-                const int record = b[d + 1];
-                const int dataset = b[d + 2];
-                const qsizetype length = qsizetype(b[d + 3] << 8 | b[d + 4]);
-                if (length & 0x8000)
-                    break;  // an extended length: no time is that long
-                d += 5;
-                if (length > end - d)
-                    break;
-                const bool time = (record == 1 && dataset == 80) ||
-                                  (record == 2 && (dataset == 35 || dataset == 38 || dataset == 60 || dataset == 63));
-                if (time)
-                    times.push_back({record, dataset, photoshop.mid(d, length)});
-                d += length;
-            }
-            return times;
+    for (const Resource& resource : ResourcesOf(photoshop)) {
+        if (resource.id != kIptc)
+            continue;
+        const auto* b = reinterpret_cast<const unsigned char*>(resource.data.constData());
+        const qsizetype end = resource.data.size();
+        qsizetype d = 0;
+        while (d + 5 <= end && b[d] == 0x1C) {
+            const int record = b[d + 1];
+            const int dataset = b[d + 2];
+            const qsizetype length = qsizetype(b[d + 3] << 8 | b[d + 4]);
+            if (length & 0x8000)
+                break;  // an extended length: no time is that long
+            d += 5;
+            if (length > end - d)
+                break;
+            const bool time = (record == 1 && dataset == 80) ||
+                              (record == 2 && (dataset == 35 || dataset == 38 || dataset == 60 || dataset == 63));
+            if (time)
+                times.push_back({record, dataset, resource.data.mid(d, length)});
+            d += length;
         }
-        p = q + ((dataSize + 1) & ~qsizetype(1));
+        break;  // the first IPTC resource is the one readers take
     }
     return times;
 }

@@ -264,6 +264,8 @@ TEST_P(EmbeddedImagesTest, NoImageOfTheUnmarkedPhotoIsLeftInTheOutput) {
         EXPECT_EQ(Exiftool({QStringLiteral("-s3"), QStringLiteral("-Nikon:ShutterCount"), target}).trimmed(), "4711");
         EXPECT_EQ(Exiftool({QStringLiteral("-s3"), QStringLiteral("-IPTC:Caption-Abstract"), target}).trimmed(),
                   "Sonnenuntergang");
+        // Stored without a zone, and so it stays (exiv2 would add "+00:00").
+        EXPECT_EQ(Exiftool({QStringLiteral("-s3"), QStringLiteral("-IPTC:TimeCreated"), target}).trimmed(), "12:34:56");
     }
 }
 
