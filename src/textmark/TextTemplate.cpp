@@ -35,10 +35,25 @@ constexpr std::array<FieldName, 9> kFields{{
     {u"Dateiname", TemplateField::Dateiname},
 }};
 
+// English names for the same fields, so that a template written on an English desktop
+// reads anywhere; the German ones stay what the window inserts and messages list.
+constexpr std::array<FieldName, 9> kEnglishFields{{
+    {u"Year", TemplateField::Jahr},
+    {u"Date", TemplateField::Datum},
+    {u"Time", TemplateField::Uhrzeit},
+    {u"Photographer", TemplateField::Fotograf},
+    {u"Copyright", TemplateField::Copyright},
+    {u"Camera", TemplateField::Kamera},
+    {u"Lens", TemplateField::Objektiv},
+    {u"Title", TemplateField::Titel},
+    {u"Filename", TemplateField::Dateiname},
+}};
+
 std::optional<TemplateField> FieldNamed(const QString& name) {
-    for (const FieldName& f : kFields)
-        if (name.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0)
-            return f.field;
+    for (const auto* names : {&kFields, &kEnglishFields})
+        for (const FieldName& f : *names)
+            if (name.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0)
+                return f.field;
     return std::nullopt;
 }
 

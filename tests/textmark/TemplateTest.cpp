@@ -80,6 +80,8 @@ TEST(TextTemplate, FillsFieldsWithTheirFallbacks) {
          {"2026 Canon EOS R5"}},
         {"literal braces", "{{Jahr}} = {Jahr}, }}{{", none, {"{Jahr} = 2026, }{"}},
         {"field names in any case", "{jahr} {DATEINAME}", none, {"2026 IMG_0042"}},
+        {"English field names", "{Year}|{Date}|{Time}|{Photographer}|{Camera}|{Lens}|{Title}|{filename}", none,
+         {QStringLiteral("2026|13.12.2026|14:05|Anna Beispiel|Canon EOS R5|RF24-70mm F2.8 L IS USM|Am Rhein|IMG_0042")}},
         {"umlauts and © in template and metadata", QStringLiteral("© {Fotograf} – Köln"),
          [](PhotoMetadata& m) { m.exifArtist = QStringLiteral("Jürgen Müller"); }, {QStringLiteral("© Jürgen Müller – Köln")}},
         {"CR LF line ends", "{Jahr}\r\n{Titel}", none, {"2026", "Am Rhein"}},
