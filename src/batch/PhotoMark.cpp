@@ -8,15 +8,20 @@
 
 namespace bildsiegel {
 
+bool PhotoMark::needsMetadata() const {
+    return text_ && parsed_ && parsed_->ok() &&
+           (parsed_->needsMetadata() || (rights_ && textmark::RightsNeedMetadata(*rights_)));
+}
+
 QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
     if (!text_ || !parsed_ || !parsed_->ok())
         return {};
     imaging::PhotoMetadata metadata;
-    if (parsed_->needsMetadata() || (rights_ && textmark::RightsNeedMetadata(*rights_))) {
-        imaging::PhotoMetadataRead read = imaging::ReadPhotoMetadata(photoPath);
+    if (needsMetadata()) {
+        const imaging::PhotoMetadataRead read = read_ ? *read_ : imaging::ReadPhotoMetadata(photoPath);
         if (!read.result && note)
             *note = read.result.message;
-        metadata = std::move(read.metadata);
+        metadata = read.metadata;
     } else {
         metadata.fileName = QFileInfo(photoPath).fileName();
     }

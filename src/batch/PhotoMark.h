@@ -3,6 +3,7 @@
 // photograph's own metadata. A light handle for the batch run and the preview; the caches
 // it points to outlive it.
 
+#include "imaging/PhotoMetadata.h"
 #include "imaging/Rights.h"
 #include "textmark/TextMark.h"
 #include "textmark/TextMarkCache.h"
@@ -44,6 +45,11 @@ public:
     // The run's rights (templates, outliving the mark): a text mark's {Fotograf} and
     // {Copyright} take them where the photograph says nothing.
     void fallBackOnRights(const imaging::Rights* rights) { rights_ = rights; }
+    // Whether a text mark's lines depend on the photograph's metadata.
+    bool needsMetadata() const;
+    // The photograph's metadata, read once by the caller for everything that needs it
+    // (outliving the mark's use); without it, linesFor reads it itself.
+    void useMetadata(const imaging::PhotoMetadataRead* read) { read_ = read; }
 
     // The image mark's own ICC profile (empty: none, or a text mark).
     const std::string& colourProfile() const;
@@ -57,6 +63,7 @@ private:
     textmark::TextMarkCache* text_ = nullptr;
     const textmark::ParsedTemplate* parsed_ = nullptr;
     const imaging::Rights* rights_ = nullptr;
+    const imaging::PhotoMetadataRead* read_ = nullptr;
 };
 
 // The mark of a batch run or of the preview, loaded once: a text mark's template parsed,

@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace bildsiegel {
 
@@ -134,14 +135,16 @@ QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
 // would write the photograph unmarked and call it "ok".
 struct NothingDrawn {};
 
-// The write options for one photograph: its rights filled from its own data.
-imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoices& output) {
+// The write options for one photograph: its rights filled from its own data (`read`,
+// when the rights need it).
+imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoices& output,
+                                      const imaging::PhotoMetadataRead* read) {
     imaging::WriteOptions options{output.metadata, output.onConflict, output.jpegQuality, output.rights};
     if (!output.rights.any())
         return options;
     imaging::PhotoMetadata metadata;
-    if (textmark::RightsNeedMetadata(output.rights))
-        metadata = imaging::ReadPhotoMetadata(photoPath).metadata;
+    if (read)
+        metadata = read->metadata;
     else
         metadata.fileName = QFileInfo(photoPath).fileName();  // {Dateiname} needs no more
     options.rights = textmark::FilledRights(output.rights, metadata);
@@ -156,7 +159,16 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     PhotoMark mark = ownMark;
     if (output.rights.any())
         mark.fallBackOnRights(&output.rights);
-    const imaging::WriteOptions writeOptions = WriteOptionsFor(photoPath, output);
+    // The photograph's tags are read once, for the text mark (perhaps laid twice, as on a
+    // CMYK photograph, or again on the full path) and the rights alike.
+    const bool rightsNeedMetadata = output.rights.any() && textmark::RightsNeedMetadata(output.rights);
+    std::optional<imaging::PhotoMetadataRead> read;
+    if (rightsNeedMetadata || mark.needsMetadata()) {
+        read = imaging::ReadPhotoMetadata(photoPath);
+        mark.useMetadata(&*read);
+    }
+    const imaging::WriteOptions writeOptions =
+        WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!output.jpegQuality) {

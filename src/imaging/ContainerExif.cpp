@@ -1,5 +1,7 @@
 #include "imaging/ContainerExif.h"
 
+#include <QtEndian>
+
 #include <array>
 #include <cstring>
 
@@ -8,22 +10,22 @@ namespace bildsiegel::imaging::detail {
 namespace {
 
 quint32 ReadBigEndian32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    return qFromBigEndian<quint32>(p);
 }
 
 quint32 ReadLittleEndian32(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    return qFromLittleEndian<quint32>(p);
 }
 
 QByteArray BigEndian32(quint32 value) {
-    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    char bytes[4];
+    qToBigEndian(value, bytes);
     return QByteArray(bytes, 4);
 }
 
 QByteArray LittleEndian32(quint32 value) {
-    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    char bytes[4];
+    qToLittleEndian(value, bytes);
     return QByteArray(bytes, 4);
 }
 
