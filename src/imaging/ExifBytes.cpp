@@ -1,5 +1,7 @@
 #include "imaging/ExifBytes.h"
 
+#include "imaging/TiffBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -62,45 +64,15 @@ struct Directory {
     }
 };
 
-class Editor {
+class Editor : public detail::TiffBytes {
 public:
-    explicit Editor(QByteArray& bytes) : b_(bytes) {}
+    explicit Editor(QByteArray& bytes) : TiffBytes(bytes) {}
 
     bool header(quint32& firstIfd) {
-        if (b_.size() < 8)
-            return false;
-        if (std::memcmp(b_.constData(), "II\x2A\x00", 4) == 0)
-            little_ = true;
-        else if (std::memcmp(b_.constData(), "MM\x00\x2A", 4) == 0)
-            little_ = false;
-        else
+        if (!TiffBytes::header())
             return false;
         firstIfd = u32(4);
         return true;
-    }
-
-    bool inside(qint64 position, qint64 length) const {
-        return position >= 0 && length >= 0 && position <= b_.size() && length <= b_.size() - position;
-    }
-
-    quint16 u16(qint64 at) const {
-        const auto* p = reinterpret_cast<const unsigned char*>(b_.constData()) + at;
-        return little_ ? quint16(p[0] | p[1] << 8) : quint16(p[0] << 8 | p[1]);
-    }
-    quint32 u32(qint64 at) const {
-        const auto* p = reinterpret_cast<const unsigned char*>(b_.constData()) + at;
-        return little_ ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24
-                       : quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-    }
-    void put16(qint64 at, quint16 value) {
-        char* p = b_.data() + at;
-        p[little_ ? 0 : 1] = char(value & 0xFF);
-        p[little_ ? 1 : 0] = char(value >> 8);
-    }
-    void put32(qint64 at, quint32 value) {
-        char* p = b_.data() + at;
-        for (int i = 0; i < 4; ++i)
-            p[little_ ? i : 3 - i] = char((value >> (8 * i)) & 0xFF);
     }
 
     std::optional<Directory> directory(qint64 position) const {
@@ -174,9 +146,6 @@ public:
         if (inside(range.begin, range.end - range.begin))
             std::memset(b_.data() + range.begin, 0, size_t(range.end - range.begin));
     }
-
-    QByteArray& b_;
-    bool little_ = true;
 };
 
 bool IsFrameMarker(int marker) {

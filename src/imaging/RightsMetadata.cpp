@@ -1,5 +1,7 @@
 #include "imaging/RightsMetadata.h"
 
+#include "imaging/TiffBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -158,50 +160,11 @@ constexpr quint16 kArtist = 0x013B;
 constexpr quint16 kCopyright = 0x8298;
 constexpr quint16 kAscii = 2;
 
-class Tiff {
-public:
-    explicit Tiff(QByteArray& bytes) : b_(bytes) {}
-    bool header() {
-        if (b_.size() < 8)
-            return false;
-        if (std::memcmp(b_.constData(), "II\x2A\x00", 4) == 0)
-            little_ = true;
-        else if (std::memcmp(b_.constData(), "MM\x00\x2A", 4) == 0)
-            little_ = false;
-        else
-            return false;
-        return true;
-    }
-    quint16 u16(qint64 at) const {
-        const auto* p = reinterpret_cast<const unsigned char*>(b_.constData()) + at;
-        return little_ ? quint16(p[0] | p[1] << 8) : quint16(p[0] << 8 | p[1]);
-    }
-    quint32 u32(qint64 at) const {
-        const auto* p = reinterpret_cast<const unsigned char*>(b_.constData()) + at;
-        return little_ ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24
-                       : quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-    }
-    QByteArray b16(quint16 value) const {
-        const char p[2] = {char(little_ ? value & 0xFF : value >> 8), char(little_ ? value >> 8 : value & 0xFF)};
-        return QByteArray(p, 2);
-    }
-    QByteArray b32(quint32 value) const {
-        char p[4];
-        for (int i = 0; i < 4; ++i)
-            p[little_ ? i : 3 - i] = char((value >> (8 * i)) & 0xFF);
-        return QByteArray(p, 4);
-    }
-
-private:
-    QByteArray& b_;
-    bool little_ = true;
-};
-
 }  // namespace
 
 std::optional<QByteArray> WithExifTexts(const QByteArray& tiff, const ExifRights& texts) {
     QByteArray out = tiff;
-    Tiff t(out);
+    detail::TiffBytes t(out);
     if (!t.header())
         return std::nullopt;
     const qint64 first = t.u32(4);
