@@ -151,27 +151,37 @@ imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoi
     return options;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& ownMark,
-                                   const WatermarkSettings& settings, const OutputChoices& output) {
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder,
+                                   std::span<const MarkToLay> ownMarks, const OutputChoices& output) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return Skipped(target);
-    PhotoMark mark = ownMark;
-    if (output.rights.any())
-        mark.fallBackOnRights(&output.rights);
-    // The photograph's tags are read once, for the text mark (perhaps laid twice, as on a
-    // CMYK photograph, or again on the full path) and the rights alike.
+    std::vector<MarkToLay> marks(ownMarks.begin(), ownMarks.end());
+    if (marks.empty())
+        return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);
+    bool marksNeedMetadata = false;
+    for (MarkToLay& laid : marks) {
+        if (output.rights.any())
+            laid.mark.fallBackOnRights(&output.rights);
+        marksNeedMetadata = marksNeedMetadata || laid.mark.needsMetadata();
+    }
+    // The photograph's tags are read once, for every text mark (perhaps laid twice, as on
+    // a CMYK photograph, or again on the full path) and the rights alike.
     const bool rightsNeedMetadata = output.rights.any() && textmark::RightsNeedMetadata(output.rights);
     std::optional<imaging::PhotoMetadataRead> read;
-    if (rightsNeedMetadata || mark.needsMetadata()) {
+    if (rightsNeedMetadata || marksNeedMetadata) {
         read = imaging::ReadPhotoMetadata(photoPath);
-        mark.useMetadata(&*read);
+        for (MarkToLay& laid : marks)
+            laid.mark.useMetadata(&*read);
     }
     const imaging::WriteOptions writeOptions =
         WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
-    if (!output.jpegQuality) {
+    // Several marks take the full path, which lays them all in one decode and encode.
+    if (!output.jpegQuality && marks.size() == 1) {
+        const PhotoMark& mark = marks.front().mark;
+        const WatermarkSettings& settings = marks.front().settings;
         QString note;
         const auto placed = [&](Size upright, const ColourConversion* colours) {
             auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
@@ -209,13 +219,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         loaded.iccProfile.clear();
     QString note;
     {
-        // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
-        const auto colours = imaging::MarkConversionFor(loaded.iccProfile, mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        const PhotoMark::Composed composed = mark.compose(view, photoPath, settings, colours.get());
-        if (!composed.placed)
+        bool drawn = false;
+        for (const MarkToLay& laid : marks) {
+            // A tagged photograph gets each mark in its own colour space; its numbers are blended as they are.
+            const auto colours = imaging::MarkConversionFor(loaded.iccProfile, laid.mark.colourProfile());
+            const PhotoMark::Composed composed = laid.mark.compose(view, photoPath, laid.settings, colours.get());
+            drawn = drawn || composed.placed;
+            // The metadata is read once: every text mark would repeat the same note.
+            if (!note.contains(composed.note))
+                note = JoinedNotes(note, composed.note);
+        }
+        if (!drawn)
             return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);
-        note = composed.note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
@@ -233,13 +249,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                           const WatermarkSettings& settings, const OutputChoices& output) {
+    const MarkToLay laid[] = {{mark, settings}};
+    return ProcessPhoto(photoPath, outputFolder, laid, output);
+}
+
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, std::span<const MarkToLay> marks,
+                          const OutputChoices& output) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     const qint64 cpuBefore = ThreadCpuMilliseconds();
     PhotoOutcome outcome;
     try {
-        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
+        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, marks, output);
     } catch (const std::bad_alloc&) {
         outcome = Failure(imaging::ProblemCode::OutOfMemory, photoPath);
     } catch (const std::exception& e) {

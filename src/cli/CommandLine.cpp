@@ -228,7 +228,7 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         request.outputFolder = value("output");
     if (given("watermark")) {
         const QString file = value("watermark");
-        preset.watermark = {PresetWatermark::Kind::File, 1, file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()};
+        preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()};
     }
     // --text brings a mark of its own: its style options start from the defaults, not from
     // a preset's text.
@@ -236,7 +236,7 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     if (textGiven && given("watermark"))
         fail(CommandLine::tr("--%1 und --%2 schließen einander aus.").arg(QStringLiteral("text"), QStringLiteral("watermark")));
     if (textGiven)
-        preset.watermark = {PresetWatermark::Kind::Text, 1, {}, {}};
+        preset.marks[0].watermark = {PresetWatermark::Kind::Text, 1, {}, {}};
     const UiLanguage language = InstalledUiLanguage();
     for (const settings::Setting& setting : settings::AllSettings()) {
         if (!setting.isOption)
@@ -291,17 +291,17 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
             fail(CommandLine::tr("--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.").arg(value("jobs")));
     }
     if (textGiven) {
-        if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(preset.watermark.text.templateText); !parsed.ok())
+        if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(preset.marks[0].watermark.text.templateText);
+            !parsed.ok())
             fail(QStringLiteral("--text: ") + parsed.error);
-        request.textMark = preset.watermark.text;
     }
 
-    request.settings = preset.settings;
+    // An example mark's file is found by main(), beside the program.
+    request.marks = MarkChoicesOf(preset, QString());
+    for (size_t i = 0; i < preset.marks.size(); ++i)
+        if (preset.marks[i].watermark.kind == PresetWatermark::Kind::Example)
+            request.marks[i].file.clear();
     request.output = preset.output;
-    if (preset.watermark.kind == PresetWatermark::Kind::File)
-        request.watermarkFile = preset.watermark.file;
-    if (preset.watermark.kind == PresetWatermark::Kind::Text)
-        request.textMark = preset.watermark.text;
     if (given("save-preset")) {
         const QString target = value("save-preset");
         options.savePreset = PresetPathFor(target);
@@ -311,10 +311,11 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         return options;  // nothing is processed: no output folder or photo needed
     }
     // Every photograph would be written without its mark.
-    if (request.textMark)
-        if (const QString blank = textmark::BlankTemplateProblem(textmark::ParseTemplate(request.textMark->templateText));
-            !blank.isEmpty())
-            fail((textGiven ? QStringLiteral("--text: ") : QStringLiteral("--preset: ")) + blank);
+    for (const MarkChoice& mark : request.marks)
+        if (mark.text)
+            if (const QString blank = textmark::BlankTemplateProblem(textmark::ParseTemplate(mark.text->templateText));
+                !blank.isEmpty())
+                fail((textGiven ? QStringLiteral("--text: ") : QStringLiteral("--preset: ")) + blank);
     options.recursive = parser.isSet(QStringLiteral("recursive"));
     options.fileLists = parser.values(QStringLiteral("files-from"));
     options.nullSeparated = parser.isSet(QStringLiteral("null"));

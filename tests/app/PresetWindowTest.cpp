@@ -44,12 +44,12 @@ QString MarkFile() {
 
 Preset Studio() {
     Preset preset;
-    preset.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
-    preset.settings = {90, false, WatermarkAnchor::BottomRight, true};
-    preset.settings.marginPerMille = 25;
-    preset.settings.sizePercent = 20;
-    preset.settings.sizeReference = SizeReference::ShorterSide;
-    preset.settings.tile = true;
+    preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+    preset.marks[0].settings = {90, false, WatermarkAnchor::BottomRight, true};
+    preset.marks[0].settings.marginPerMille = 25;
+    preset.marks[0].settings.sizePercent = 20;
+    preset.marks[0].settings.sizeReference = SizeReference::ShorterSide;
+    preset.marks[0].settings.tile = true;
     preset.output.maxLongestSide = 10;
     preset.output.nameSuffix = QStringLiteral("_web");
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -103,15 +103,15 @@ private slots:
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
 
         Preset text = Studio();
-        text.watermark.kind = PresetWatermark::Kind::Text;
-        text.watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
+        text.marks[0].watermark.kind = PresetWatermark::Kind::Text;
+        text.marks[0].watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
         QVERIFY(WritePreset(PresetPath("Text"), text));
         bar.presetList->addItem("Text");
         Choose(bar.presetList, "Text");
         QVERIFY(page.textMark());
         // The panel shows the style as the installed fonts give it; the text is the preset's.
-        QCOMPARE(page.textMark()->templateText, text.watermark.text.templateText);
-        QCOMPARE(page.currentPreset().watermark.kind, PresetWatermark::Kind::Text);
+        QCOMPARE(page.textMark()->templateText, text.marks[0].watermark.text.templateText);
+        QCOMPARE(page.currentPreset().marks[0].watermark.kind, PresetWatermark::Kind::Text);
         Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
         QVERIFY(!page.textMark());
         QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
@@ -131,7 +131,7 @@ private slots:
             Preset saved;
             QVERIFY(ReadPreset(PresetPath("Hochzeit"), saved));
             QVERIFY(saved == page.currentPreset());
-            QCOMPARE(saved.watermark.kind, PresetWatermark::Kind::Example);
+            QCOMPARE(saved.marks[0].watermark.kind, PresetWatermark::Kind::Example);
             QCOMPARE(saved.output.metadata, imaging::MetadataChoice::AuthorAndCopyright);
         }
         {
@@ -161,7 +161,7 @@ private slots:
     // only for JPEG files.
     void qualityFromAPresetReachesTheRun() {
         Preset small;
-        small.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        small.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
         small.output.jpegQuality = 20;
         QVERIFY(WritePreset(PresetPath("Klein"), small));
         QTemporaryDir dir;

@@ -630,8 +630,8 @@ private slots:
         bildsiegel::Preset preset;
         const bildsiegel::imaging::Result read = bildsiegel::ReadPreset(bildsiegel::PresetPath(QStringLiteral("Studio")), preset);
         QVERIFY2(read, qPrintable(read.message));
-        QCOMPARE(preset.watermark.file, work + QStringLiteral("/siegel.png"));
-        QCOMPARE(preset.settings.visibility, 200);
+        QCOMPARE(preset.marks[0].watermark.file, work + QStringLiteral("/siegel.png"));
+        QCOMPARE(preset.marks[0].settings.visibility, 200);
         QCOMPARE(preset.output.nameSuffix, QStringLiteral(" (web)"));
 
         // An option given with a preset overrides that one setting only.
@@ -639,7 +639,7 @@ private slots:
         bildsiegel::Preset changed;
         QVERIFY(bildsiegel::ReadPreset(work + QStringLiteral("/changed.ini"), changed));
         bildsiegel::Preset expected = preset;
-        expected.settings.visibility = 9;
+        expected.marks[0].settings.visibility = 9;
         QVERIFY(changed == expected);
 
         const Outcome tool = RunCli({"--preset", "Studio", "--output", "tool", "a.jpg"}, work);
@@ -648,8 +648,7 @@ private slots:
         bildsiegel::BatchRequest request;
         request.files = {work + QStringLiteral("/a.jpg")};
         request.outputFolder = work + QStringLiteral("/window");
-        request.watermarkFile = preset.watermark.file;
-        request.settings = preset.settings;
+        request.marks = {{preset.marks[0].watermark.file, std::nullopt, preset.marks[0].settings}};
         request.output = preset.output;
         bildsiegel::BatchRunner runner;
         runner.start(request);
