@@ -388,7 +388,8 @@ void WatermarkPage::rememberChanges() {
     if (now == rememberedPreset_) return;
     // Another window may have written since: only what changed here goes over it.
     Preset stored = rememberedPreset_;
-    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored)) stored = rememberedPreset_;
+    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored, WatermarkFileCheck::ByTheRun))
+        stored = rememberedPreset_;
     WritePreset(LastSessionPath(), MergedChanges(stored, rememberedPreset_, now));  // not kept is no reason to bother the user
     rememberedPreset_ = now;
 }
@@ -396,7 +397,10 @@ void WatermarkPage::rememberChanges() {
 void WatermarkPage::restoreRemembered(const QSettings& settings) {
     ownWatermarkFolder_ = settings.value(QStringLiteral("watermark/ownFolder")).toString();
     Preset preset;
-    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
+    // A further mark's file that is gone since is for the run to name, not a reason to
+    // lose the whole last state (the first mark's own file is kept apart, see rememberedPreset).
+    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset, WatermarkFileCheck::ByTheRun))
+        applyPreset(preset);
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
     const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
     rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
