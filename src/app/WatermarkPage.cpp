@@ -341,6 +341,7 @@ std::vector<MarkChoice> WatermarkPage::markChoices() const {
 void WatermarkPage::applyPreset(const Preset& preset) {
     furtherMarks_.assign(preset.marks.begin() + 1, preset.marks.end());
     const PresetMark& first = preset.marks.front();
+    firstMarkSettings_ = first.settings;
     {
         const QSignalBlocker blockList(watermarkList);
         const QSignalBlocker blockSlider(visibilitySlider);
@@ -455,7 +456,8 @@ void WatermarkPage::updateStartButton() {
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
-    WatermarkSettings s;
+    // What the page has no control for (the angle) stays as the preset applied last set it.
+    WatermarkSettings s = firstMarkSettings_;
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
     s.shadow = shadowCheckBox->isChecked();

@@ -177,6 +177,9 @@ private:
     bool textChosen_ = false;
     // The marks after the first, as the preset applied last holds them: kept, not shown.
     std::vector<PresetMark> furtherMarks_;
+    // The first mark's settings as the preset applied last has them, for those the page
+    // shows no control for.
+    WatermarkSettings firstMarkSettings_;
     Preset rememberedPreset() const;
     // What this window last read or wrote, to tell its own changes from another window's.
     bool remembering_ = false;
