@@ -142,13 +142,12 @@ bool BatchRunner::start(const BatchRequest& request) {
                     marks.push_back(std::move(mark));
                 }
             }
-            std::vector<MarkToLay> laid;
-            for (size_t i = 0; i < marks.size(); ++i)
-                laid.push_back({marks[i].photoMark(), run->request.marks[i].settings});
             {
                 std::lock_guard lock(run->mutex);
                 run->marks = std::move(marks);
-                run->laid = std::move(laid);
+                // A text mark's handle points into its LoadedMark: made once that has its place.
+                for (size_t i = 0; i < run->marks.size(); ++i)
+                    run->laid.push_back({run->marks[i].photoMark(), run->request.marks[i].settings});
                 run->markError = std::move(error);
                 run->markErrorFile = std::move(errorFile);
                 run->folderError = folder.message;
