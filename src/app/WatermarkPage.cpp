@@ -286,7 +286,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
     // A text mark's {Fotograf} and {Copyright} may show the rights.
     connect(outputRow, &OutputChoicesRow::changed, this, [this] {
-        if (textMark())
+        const auto isText = [](const PresetMark& mark) { return mark.watermark.kind == PresetWatermark::Kind::Text; };
+        if (textMark() || std::any_of(furtherMarks_.begin(), furtherMarks_.end(), isText))
             startPreview(false);
     });
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
@@ -316,41 +317,53 @@ OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices()
 
 Preset WatermarkPage::currentPreset() const {
     Preset preset;
+    PresetMark& first = preset.marks.front();
     const QString file = effectiveWatermarkFile();
-    preset.watermark = {PresetWatermark::Kind::File, 1, QFileInfo(file).absoluteFilePath()};
+    first.watermark = {PresetWatermark::Kind::File, 1, QFileInfo(file).absoluteFilePath()};
     for (int n = 1; n <= kExampleCount; ++n)
         if (QDir::cleanPath(file) == QDir::cleanPath(ExampleWatermarkPath(programDir(), n)))
-            preset.watermark = {PresetWatermark::Kind::Example, n, {}};
+            first.watermark = {PresetWatermark::Kind::Example, n, {}};
     if (const std::optional<textmark::TextMark> text = textMark())
-        preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
-    preset.settings = settingsSnapshot();
+        first.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
+    first.settings = settingsSnapshot();
+    preset.marks.insert(preset.marks.end(), furtherMarks_.begin(), furtherMarks_.end());
     preset.output = outputChoices();
     return preset;
 }
 
+std::vector<MarkChoice> WatermarkPage::markChoices() const {
+    std::vector<MarkChoice> marks = MarkChoicesOf(currentPreset(), programDir());
+    // The first as the controls have it (an own file that is not an absolute path stays as chosen).
+    marks.front().file = textMark() ? QString() : effectiveWatermarkFile();
+    return marks;
+}
+
 void WatermarkPage::applyPreset(const Preset& preset) {
+    furtherMarks_.assign(preset.marks.begin() + 1, preset.marks.end());
+    const PresetMark& first = preset.marks.front();
+    firstMarkSettings_ = first.settings;
     {
         const QSignalBlocker blockList(watermarkList);
         const QSignalBlocker blockSlider(visibilitySlider);
-        if (preset.watermark.kind == PresetWatermark::Kind::Example) {
-            watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
-            watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
-        } else if (preset.watermark.kind == PresetWatermark::Kind::File) {
-            useOwnWatermark(preset.watermark.file);
+        if (first.watermark.kind == PresetWatermark::Kind::Example) {
+            watermarkList->setCurrentIndex(kFirstExampleEntry + first.watermark.example - 1);
+            watermarkFile_ = ExampleWatermarkPath(programDir(), first.watermark.example);
+        } else if (first.watermark.kind == PresetWatermark::Kind::File) {
+            useOwnWatermark(first.watermark.file);
         } else {
             watermarkList->setCurrentIndex(kTextEntry);
-            textMarkPanel->setTextMark(preset.watermark.text);
+            textMarkPanel->setTextMark(first.watermark.text);
         }
-        showTextMarkPanel(preset.watermark.kind == PresetWatermark::Kind::Text);
+        showTextMarkPanel(first.watermark.kind == PresetWatermark::Kind::Text);
         updateListToolTip();
-        positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
-        visibilitySlider->setValue(preset.settings.visibility);
-        shadowCheckBox->setChecked(preset.settings.shadow);
-        fitCheckBox->setChecked(preset.settings.fitToPhoto);
-        marginSpinBox->setValue(preset.settings.marginPerMille / 10.0);
-        sizeSpinBox->setValue(preset.settings.sizePercent);
-        sizeReferenceList->setCurrentIndex(preset.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
-        tileCheckBox->setChecked(preset.settings.tile);
+        positionButtons[size_t(first.settings.anchor)]->setChecked(true);
+        visibilitySlider->setValue(first.settings.visibility);
+        shadowCheckBox->setChecked(first.settings.shadow);
+        fitCheckBox->setChecked(first.settings.fitToPhoto);
+        marginSpinBox->setValue(first.settings.marginPerMille / 10.0);
+        sizeSpinBox->setValue(first.settings.sizePercent);
+        sizeReferenceList->setCurrentIndex(first.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
+        tileCheckBox->setChecked(first.settings.tile);
         outputRow->setChoices(preset.output);
     }
     if (stepper_.count() > 0) startPreview(false);
@@ -360,14 +373,14 @@ void WatermarkPage::applyPreset(const Preset& preset) {
 // preset unreadable.
 Preset WatermarkPage::rememberedPreset() const {
     Preset preset = currentPreset();
-    if (preset.watermark.kind == PresetWatermark::Kind::File) preset.watermark = {};
+    if (preset.marks.front().watermark.kind == PresetWatermark::Kind::File) preset.marks.front().watermark = {};
     return preset;
 }
 
 void WatermarkPage::rememberChanges() {
     if (!remembering_) return;
     const std::unique_ptr<QSettings> settings = OpenSettings();
-    const bool ownInUse = currentPreset().watermark.kind == PresetWatermark::Kind::File;
+    const bool ownInUse = currentPreset().marks.front().watermark.kind == PresetWatermark::Kind::File;
     RememberIfChanged(*settings, QStringLiteral("watermark/ownFile"), rememberedOwn_.file, ownWatermarkFile_);
     RememberIfChanged(*settings, QStringLiteral("watermark/ownInUse"), rememberedOwn_.inUse, ownInUse);
     RememberIfChanged(*settings, QStringLiteral("watermark/ownFolder"), rememberedOwn_.folder, ownWatermarkFolder_);
@@ -376,7 +389,8 @@ void WatermarkPage::rememberChanges() {
     if (now == rememberedPreset_) return;
     // Another window may have written since: only what changed here goes over it.
     Preset stored = rememberedPreset_;
-    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored)) stored = rememberedPreset_;
+    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored, WatermarkFileCheck::ByTheRun))
+        stored = rememberedPreset_;
     WritePreset(LastSessionPath(), MergedChanges(stored, rememberedPreset_, now));  // not kept is no reason to bother the user
     rememberedPreset_ = now;
 }
@@ -384,7 +398,10 @@ void WatermarkPage::rememberChanges() {
 void WatermarkPage::restoreRemembered(const QSettings& settings) {
     ownWatermarkFolder_ = settings.value(QStringLiteral("watermark/ownFolder")).toString();
     Preset preset;
-    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
+    // A further mark's file that is gone since is for the run to name, not a reason to
+    // lose the whole last state (the first mark's own file is kept apart, see rememberedPreset).
+    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset, WatermarkFileCheck::ByTheRun))
+        applyPreset(preset);
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
     const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
     rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
@@ -428,6 +445,9 @@ void WatermarkPage::updateStartButton() {
     QString reason;
     if (const std::optional<textmark::TextMark> text = textMark())
         reason = textmark::BlankTemplateProblem(textmark::ParseTemplate(text->templateText));
+    for (const PresetMark& further : furtherMarks_)
+        if (further.watermark.kind == PresetWatermark::Kind::Text && reason.isEmpty())
+            reason = textmark::BlankTemplateProblem(textmark::ParseTemplate(further.watermark.text.templateText));
     startButton->setEnabled(reason.isEmpty());
     startBlockedLabel->setText(reason);
     startBlockedLabel->setVisible(!reason.isEmpty());
@@ -436,7 +456,8 @@ void WatermarkPage::updateStartButton() {
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
-    WatermarkSettings s;
+    // What the page has no control for (the angle) stays as the preset applied last set it.
+    WatermarkSettings s = firstMarkSettings_;
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
     s.shadow = shadowCheckBox->isChecked();
@@ -626,9 +647,7 @@ void WatermarkPage::startPreview(bool reload) {
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;
-    request.settings = settingsSnapshot();
-    request.watermarkPath = watermarkFile_;
-    request.textMark = textMark();
+    request.marks = markChoices();
     request.rights = outputRow->choices().rights;
     request.photoCount = stepper_.count();
     request.reload = reload;

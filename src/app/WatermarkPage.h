@@ -72,6 +72,9 @@ public:
     QString effectiveWatermarkFile() const;
     // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
     std::optional<textmark::TextMark> textMark() const;
+    // Every mark a run lays on, in order: the one the controls show first, then the
+    // further marks of the preset applied last, unchanged.
+    std::vector<MarkChoice> markChoices() const;
 
     // Asks for the user's own watermark file, starting in `startFolder`; nothing when the
     // dialog was dismissed.
@@ -172,6 +175,11 @@ private:
     PhotoStepper stepper_;
     QString watermarkFile_;
     bool textChosen_ = false;
+    // The marks after the first, as the preset applied last holds them: kept, not shown.
+    std::vector<PresetMark> furtherMarks_;
+    // The first mark's settings as the preset applied last has them, for those the page
+    // shows no control for.
+    WatermarkSettings firstMarkSettings_;
     Preset rememberedPreset() const;
     // What this window last read or wrote, to tell its own changes from another window's.
     bool remembering_ = false;

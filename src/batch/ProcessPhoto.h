@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 namespace bildsiegel {
 
@@ -27,9 +28,20 @@ struct PhotoOutcome {
     PhotoFacts facts;          // the reason as data (German `message` is its wording), sizes, route
 };
 
+// One mark of a run with where and how it is laid.
+struct MarkToLay {
+    PhotoMark mark;
+    WatermarkSettings settings;
+};
+
+// Lays `marks` on the photograph in their order, in one pass: the photograph is read and
+// written once. It fails as drawing nothing only when no mark draws anything.
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
 // chosen); the writer's atomic no-overwrite still has the final word for a name taken
 // meanwhile. `output` is assumed checked (OutputChoicesProblem).
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, std::span<const MarkToLay> marks,
+                          const OutputChoices& output = {});
+// One mark.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                           const WatermarkSettings& settings, const OutputChoices& output = {});
 

@@ -44,12 +44,12 @@ QString MarkFile() {
 
 Preset Studio() {
     Preset preset;
-    preset.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
-    preset.settings = {90, false, WatermarkAnchor::BottomRight, true};
-    preset.settings.marginPerMille = 25;
-    preset.settings.sizePercent = 20;
-    preset.settings.sizeReference = SizeReference::ShorterSide;
-    preset.settings.tile = true;
+    preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+    preset.marks[0].settings = {90, false, WatermarkAnchor::BottomRight, true};
+    preset.marks[0].settings.marginPerMille = 25;
+    preset.marks[0].settings.sizePercent = 20;
+    preset.marks[0].settings.sizeReference = SizeReference::ShorterSide;
+    preset.marks[0].settings.tile = true;
     preset.output.maxLongestSide = 10;
     preset.output.nameSuffix = QStringLiteral("_web");
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -66,6 +66,8 @@ void Choose(QComboBox* list, const QString& text) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(bildsiegel::Preset)
 
 class PresetWindowTest : public QObject {
     Q_OBJECT
@@ -103,15 +105,15 @@ private slots:
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
 
         Preset text = Studio();
-        text.watermark.kind = PresetWatermark::Kind::Text;
-        text.watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
+        text.marks[0].watermark.kind = PresetWatermark::Kind::Text;
+        text.marks[0].watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
         QVERIFY(WritePreset(PresetPath("Text"), text));
         bar.presetList->addItem("Text");
         Choose(bar.presetList, "Text");
         QVERIFY(page.textMark());
         // The panel shows the style as the installed fonts give it; the text is the preset's.
-        QCOMPARE(page.textMark()->templateText, text.watermark.text.templateText);
-        QCOMPARE(page.currentPreset().watermark.kind, PresetWatermark::Kind::Text);
+        QCOMPARE(page.textMark()->templateText, text.marks[0].watermark.text.templateText);
+        QCOMPARE(page.currentPreset().marks[0].watermark.kind, PresetWatermark::Kind::Text);
         Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
         QVERIFY(!page.textMark());
         QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
@@ -131,7 +133,7 @@ private slots:
             Preset saved;
             QVERIFY(ReadPreset(PresetPath("Hochzeit"), saved));
             QVERIFY(saved == page.currentPreset());
-            QCOMPARE(saved.watermark.kind, PresetWatermark::Kind::Example);
+            QCOMPARE(saved.marks[0].watermark.kind, PresetWatermark::Kind::Example);
             QCOMPARE(saved.output.metadata, imaging::MetadataChoice::AuthorAndCopyright);
         }
         {
@@ -161,7 +163,7 @@ private slots:
     // only for JPEG files.
     void qualityFromAPresetReachesTheRun() {
         Preset small;
-        small.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        small.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
         small.output.jpegQuality = 20;
         QVERIFY(WritePreset(PresetPath("Klein"), small));
         QTemporaryDir dir;
@@ -213,9 +215,28 @@ private slots:
         QVERIFY(row.qualityBox->isEnabled());
     }
 
-    // The window's run and the tool, given one preset, write the same bytes.
+    void windowAndToolWriteTheSameBytes_data() {
+        QTest::addColumn<Preset>("preset");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"};
+        // A logo and a credit line, the JPEG keeping its blocks.
+        Preset two;
+        two.marks.resize(2);
+        two.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        two.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
+        two.marks[0].settings.sizePercent = 30;
+        two.marks[1].watermark.kind = PresetWatermark::Kind::Text;
+        two.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr}");
+        two.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
+        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"};
+    }
+
+    // The window's run and the tool, given one preset, write the same bytes. The window
+    // shows the first mark and keeps the others as the preset has them.
     void windowAndToolWriteTheSameBytes() {
-        QVERIFY(WritePreset(PresetPath("Studio"), Studio()));
+        QFETCH(Preset, preset);
+        QFETCH(QStringList, names);
+        QVERIFY(WritePreset(PresetPath("Studio"), preset));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
         const QString fromWindow = QDir(dir.path()).filePath("window");
@@ -232,6 +253,13 @@ private slots:
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
         Choose(form.watermarkPage->presetBar->presetList, "Studio");
+        WatermarkPage& page = *form.watermarkPage;
+        QVERIFY(page.currentPreset() == preset);
+        QCOMPARE(page.markChoices().size(), preset.marks.size());
+        page.positionButtons[0]->click();
+        QCOMPARE(page.currentPreset().marks[0].settings.anchor, WatermarkAnchor::TopLeft);
+        QVERIFY(std::equal(preset.marks.begin() + 1, preset.marks.end(), page.currentPreset().marks.begin() + 1));
+        page.positionButtons[size_t(preset.marks[0].settings.anchor)]->click();
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
         form.watermarkPage->startButton->click();
         QVERIFY(finished.wait(30000));
@@ -242,8 +270,7 @@ private slots:
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
 
-        const QStringList names = QDir(fromWindow).entryList(QDir::Files);
-        QCOMPARE(names, (QStringList{"a_web.png", "b_web.png"}));
+        QCOMPARE(QDir(fromWindow).entryList(QDir::Files), names);
         QCOMPARE(QDir(fromTool).entryList(QDir::Files), names);
         for (const QString& name : names) {
             QFile a(QDir(fromWindow).filePath(name)), b(QDir(fromTool).filePath(name));

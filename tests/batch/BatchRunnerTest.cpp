@@ -228,8 +228,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, photos);
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         request.workers = workers;
         request.continueAfterError = continueAfterError;
 
@@ -289,8 +288,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.jpg", "b.png", "c.jpg"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         QCOMPARE(Run(request).rows, (QStringList{"a.jpg ok", "b.png ok", "c.jpg ok"}));
 
         QMap<QString, QPair<QByteArray, QDateTime>> first;
@@ -317,7 +315,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png", "b.png", "c.png"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         QVERIFY(QDir(output).mkdir(QStringLiteral("a.png")));
         QVERIFY(QFile::link(QDir(output).filePath(QStringLiteral("nowhere")), QDir(output).filePath(QStringLiteral("b.png"))));
         QCOMPARE(Run(request).rows, (QStringList{"a.png skipped", "b.png skipped", "c.png ok"}));
@@ -341,10 +339,10 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png", "b.png"});
         request.outputFolder = badWatermark ? makeFolder(base + QStringLiteral("/out")) : dir_.filePath(base + QStringLiteral("/gone"));
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         if (badWatermark) {
-            request.watermarkFile = dir_.filePath(QStringLiteral("kaputt.png"));
-            QFile file(request.watermarkFile);
+            request.marks[0].file = dir_.filePath(QStringLiteral("kaputt.png"));
+            QFile file(request.marks[0].file);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("no image");
         }
@@ -380,8 +378,7 @@ private slots:
         request.files = QStringList{first} + makePhotos(makeFolder(base + QStringLiteral("/b")), {"x.png", "y.png"}) +
                         makePhotos(makeFolder(base + QStringLiteral("/c")), {"x.png"});
         request.outputFolder = makeFolder(base + QStringLiteral("/out"));
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         request.workers = 4;
         request.continueAfterError = continueAfterError;
         const Recorded recorded = Run(request);
@@ -414,7 +411,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(makeFolder(QStringLiteral("leftover/in")), {"a.png"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         QCOMPARE(Run(request).rows, QStringList{"a.png ok"});
         QCOMPARE(batchtest::Entries(output), (QStringList{".bildsiegel-Writing123.tmp", "a.png"}));
     }
@@ -427,7 +424,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png", "b.png", "c.png:garbage", "d.png", "e.png", "f.png", "g.png"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         request.workers = 3;
         const Recorded recorded = Run(request);
         QCOMPARE(recorded.end, RunEnd::Failed);
@@ -449,7 +446,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png"});
         request.outputFolder = makeFolder(QStringLiteral("start/out"));
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         BatchRunner runner;
         int emitted = 0;
         connect(&runner, &BatchRunner::fileStarted, [&] { ++emitted; });
@@ -469,7 +466,7 @@ private slots:
     void emptyListCompletes() {
         BatchRequest request;
         request.outputFolder = makeFolder(QStringLiteral("empty"));
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         const Recorded recorded = Run(request);
         QCOMPARE(recorded.end, RunEnd::Completed);
         QVERIFY(recorded.events.isEmpty());
