@@ -25,6 +25,7 @@
 //     size-of = image           # image | short-side
 //     margin = 0.0              # 0.0 to 25.0 percent of the shorter side
 //     tile = false              # true | false
+//     angle = 0.0               # -180.0 to 180.0 degrees, counter-clockwise
 //
 //     [watermark 2]             # a further mark, laid over the first; the same keys
 //     source = text             # up to [watermark 8], numbered without gaps

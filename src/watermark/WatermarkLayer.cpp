@@ -4,6 +4,7 @@
 #include "watermark/Placement.h"
 #include "watermark/LanczosResample.h"
 #include "watermark/SoftShadow.h"
+#include "watermark/Turn.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,25 @@ WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted) {
 
 WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow) {
     return shadow ? PrepareShadowedLayer(watermark, fitted) : PrepareFittedLayer(watermark, fitted);
+}
+
+WatermarkLayer PrepareTurnedLayer(const ImageView& watermark, const PlacedTurn& placed, bool shadow) {
+    if (!IsTurned(placed.angleTenths))
+        return PrepareWatermarkLayer(watermark, placed.layer, shadow);
+    if (watermark.empty() || placed.layer.width <= 0 || placed.layer.height <= 0)
+        return {};
+    Image turned;
+    {
+        // The upright pixels go as soon as they are turned: at photo size they are as large
+        // as the shadow's canvas.
+        const WatermarkLayer upright = PrepareFittedLayer(watermark, UprightSize(placed));
+        turned = RequireAllocated(TurnImage(upright.image.view(), placed.layer, placed.angleTenths));
+    }
+    if (!shadow)
+        return Finished(std::move(turned), placed.layer, 0);
+    Image shadowed = RequireAllocated(AddSoftShadow(turned.view()));
+    turned = Image();
+    return Finished(std::move(shadowed), placed.layer, kShadowMargin);
 }
 
 Point PlaceLayer(const WatermarkLayer& layer, Size photo, const WatermarkSettings& settings) {
