@@ -2,10 +2,12 @@
 // marks it, saving and the last used preset, and the same bytes as the command-line tool.
 #include "TestFixtures.h"
 #include "app/MainWindow.h"
+#include "app/MarkListPanel.h"
 #include "app/OutputChoicesRow.h"
 #include "app/PresetBar.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
+#include "app/TextMarkPanel.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
 #include "presets/PresetStore.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -213,8 +217,15 @@ private slots:
         QVERIFY(row.qualityBox->isEnabled());
     }
 
-    // The window's run and the tool, given one preset, write the same bytes.
+    // The window's run and the tool, given one preset, write the same bytes: with one mark,
+    // and with a turned credit line added in the window and saved as a preset there.
+    void windowAndToolWriteTheSameBytes_data() {
+        QTest::addColumn<bool>("twoMarks");
+        QTest::newRow("one mark") << false;
+        QTest::newRow("two marks") << true;
+    }
     void windowAndToolWriteTheSameBytes() {
+        QFETCH(bool, twoMarks);
         QVERIFY(WritePreset(PresetPath("Studio"), Studio()));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
@@ -231,14 +242,28 @@ private slots:
         form.selectionPage->thumbnailGrid->setFolder(in);
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
-        Choose(form.watermarkPage->presetBar->presetList, "Studio");
+        WatermarkPage& page = *form.watermarkPage;
+        Choose(page.presetBar->presetList, "Studio");
+        QString preset = QStringLiteral("Studio");
+        if (twoMarks) {
+            page.markListPanel->addTextButton->click();
+            page.textMarkPanel->templateEdit->setPlainText(QStringLiteral("© 2026 Anna Beispiel"));
+            page.positionButtons[6]->click();
+            page.angleSpinBox->setValue(30.0);
+            preset = QStringLiteral("Zwei");
+            page.presetBar->setDialogs([&](QWidget*, const QString&) { return std::optional<QString>(preset); },
+                                       [](QWidget*, const QString&) { return true; },
+                                       [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); });
+            page.presetBar->savePresetButton->click();
+            QCOMPARE(page.markChoices().size(), size_t(2));
+        }
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
-        form.watermarkPage->startButton->click();
+        page.startButton->click();
         QVERIFY(finished.wait(30000));
 
         QProcess tool;
         tool.start(QStringLiteral(BILDSIEGEL_CLI),
-                   {"--preset", "Studio", "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
+                   {"--preset", preset, "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
 
