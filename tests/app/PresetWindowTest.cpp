@@ -256,6 +256,9 @@ private slots:
                                        [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); });
             page.presetBar->savePresetButton->click();
             QCOMPARE(page.markChoices().size(), size_t(2));
+            Preset saved;
+            QVERIFY(ReadPreset(PresetPath(preset), saved));
+            QVERIFY(saved == page.currentPreset());
         }
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
         page.startButton->click();
