@@ -24,10 +24,28 @@
         <translation>FOLDER</translation>
     </message>
     <message>
-        <source>das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm
-oder unter share/bildsiegel)</source>
-        <translation>the watermark (default: Bildsiegel1.png beside the program
-or under share/bildsiegel)</translation>
+        <source>das Bildsiegel, ein Bild oder eine SVG-Datei (Vorgabe:
+Bildsiegel1.png neben dem Programm oder unter share/bildsiegel);
+jedes weitere --watermark oder --text legt ein weiteres darüber</source>
+        <translation>the watermark, a picture or an SVG file (default:
+Bildsiegel1.png beside the program or under share/bildsiegel);
+every further --watermark or --text lays another one over it</translation>
+    </message>
+    <message>
+        <source>Auf ein Foto gehen höchstens %1 Bildsiegel; angegeben sind %2 (--watermark und --text).</source>
+        <translation>At most %1 watermarks go onto a photo; %2 are given (--watermark and --text).</translation>
+    </message>
+    <message>
+        <source>Mehrere Bildsiegel: Jedes --watermark DATEI und jedes --text VORLAGE beginnt ein weiteres, bis zu %1, gelegt in dieser Reihenfolge. Die Optionen eines Bildsiegels (%2) gelten für das, dem sie folgen; die vor dem ersten für das erste. Mit --preset ersetzen die genannten Bildsiegel die der Voreinstellung, das erste liegt dabei, wo und wie deren erstes lag; ohne ein genanntes Bildsiegel ändern die Optionen das erste der Voreinstellung. --save-preset speichert alle.</source>
+        <translation>Several watermarks: every --watermark FILE and every --text TEMPLATE starts another one, up to %1, laid in this order. The options of a watermark (%2) apply to the one they follow; those before the first to the first. With --preset the watermarks given replace the preset's, the first one laid where and how the preset's first was; without a watermark given, the options change the preset's first one. --save-preset saves them all.</translation>
+    </message>
+    <message>
+        <source>Ein Logo rechts unten und eine Zeile links unten:</source>
+        <translation>A logo bottom right and a line bottom left:</translation>
+    </message>
+    <message>
+        <source>bildsiegel-cli --output ~/Ausgabe --watermark logo.png --position bottom-right --size 15 --text &quot;© {Jahr} Anna Beispiel&quot; --position bottom-left --no-fit ~/Bilder</source>
+        <translation>bildsiegel-cli --output ~/Output --watermark logo.png --position bottom-right --size 15 --text &quot;© {Year} Anna Example&quot; --position bottom-left --no-fit ~/Pictures</translation>
     </message>
     <message>
         <source>DATEI</source>

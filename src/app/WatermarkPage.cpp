@@ -285,7 +285,8 @@ void WatermarkPage::rememberChanges() {
     if (now == rememberedPreset_) return;
     // Another window may have written since: only what changed here goes over it.
     Preset stored = rememberedPreset_;
-    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored)) stored = rememberedPreset_;
+    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored, WatermarkFileCheck::ByTheRun))
+        stored = rememberedPreset_;
     WritePreset(LastSessionPath(), MergedChanges(stored, rememberedPreset_, now));  // not kept is no reason to bother the user
     rememberedPreset_ = now;
 }
@@ -293,16 +294,10 @@ void WatermarkPage::rememberChanges() {
 void WatermarkPage::restoreRemembered(const QSettings& settings) {
     ownWatermarkFolder_ = settings.value(QStringLiteral("watermark/ownFolder")).toString();
     Preset preset;
-    if (QFileInfo::exists(LastSessionPath()) &&
-        ReadPreset(LastSessionPath(), preset, WatermarkFileCheck::ByTheRun)) {
-        // A further mark whose file was deleted since is left out, without a message.
-        const auto gone = [](const PresetMark& mark) {
-            return mark.watermark.kind == PresetWatermark::Kind::File && !QFileInfo(mark.watermark.file).isFile();
-        };
-        if (gone(preset.marks.front())) preset.marks.front().watermark = {};
-        preset.marks.erase(std::remove_if(preset.marks.begin() + 1, preset.marks.end(), gone), preset.marks.end());
+    // A further mark's file that is gone since is for the run to name, not a reason to
+    // lose the whole last state (the first mark's own file is kept apart, see rememberedPreset).
+    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset, WatermarkFileCheck::ByTheRun))
         applyPreset(preset);
-    }
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
     const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
     rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
@@ -356,6 +351,7 @@ void WatermarkPage::updateStartButton() {
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
+    // What the page has no control for (the angle) stays as the preset applied last set it.
     WatermarkSettings s;
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();

@@ -20,6 +20,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace bildsiegel {
 
@@ -177,22 +178,45 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     const imaging::WriteOptions writeOptions =
         WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
 
-    // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
-    // Several marks take the full path, which lays them all in one decode and encode.
-    if (!output.jpegQuality && marks.size() == 1) {
-        const PhotoMark& mark = marks.front().mark;
-        const WatermarkSettings& settings = marks.front().settings;
+    // JPEG to JPEG at the source's quality: only the blocks under the marks are encoded anew,
+    // those that several marks reach once.
+    if (!output.jpegQuality) {
         QString note;
-        const auto placed = [&](Size upright, const ColourConversion* colours) {
-            auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
-            if (!layer)
-                throw NothingDrawn{};  // the writer has written nothing yet
-            return layer;
-        };
         try {
-            imaging::BlockKeepingResult kept =
-                imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
-                                                output.maxLongestSide, writeOptions);
+            imaging::BlockKeepingResult kept;
+            if (marks.size() == 1) {
+                const PhotoMark& mark = marks.front().mark;
+                const WatermarkSettings& settings = marks.front().settings;
+                const auto placed = [&](Size upright, const ColourConversion* colours) {
+                    auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
+                    if (!layer)
+                        throw NothingDrawn{};  // the writer has written nothing yet
+                    return layer;
+                };
+                kept = imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
+                                                       output.maxLongestSide, writeOptions);
+            } else {
+                // The writer asks for the marks' layers in list order before it writes: the
+                // last one learns whether any mark draws something.
+                bool drawn = false;
+                std::vector<imaging::MarkForBlocks> forBlocks;
+                for (size_t i = 0; i < marks.size(); ++i) {
+                    const MarkToLay& laid = marks[i];
+                    const bool last = i + 1 == marks.size();
+                    const auto placed = [&, last](Size upright, const ColourConversion* colours) {
+                        QString markNote;
+                        auto layer = laid.mark.placedFor(photoPath, upright, laid.settings, colours, &markNote);
+                        if (!note.contains(markNote))
+                            note = JoinedNotes(note, markNote);
+                        drawn = drawn || layer;
+                        if (last && !drawn)
+                            throw NothingDrawn{};
+                        return layer;
+                    };
+                    forBlocks.push_back({placed, laid.mark.colourProfile(), laid.settings.visibility});
+                }
+                kept = imaging::WriteJpegKeepingBlocks(photoPath, target, forBlocks, output.maxLongestSide, writeOptions);
+            }
             if (kept.applied) {
                 PhotoOutcome outcome = FromReport(kept.report, std::move(kept.display), target, note);
                 outcome.facts.jpegRoute = JpegRoute::KeptBlocks;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegion>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -34,7 +35,7 @@ struct PreviewRenderer::WorkerState {
     // photograph is what would otherwise dominate a drag of the visibility bar.
     struct Canvas {
         std::vector<QImage> levels;
-        QRect dirty;  // where levels[0] may differ from the photograph
+        QRegion dirty;  // where levels[0] may differ from the photograph: a rectangle per mark
     };
     Canvas canvases[2];
     int nextCanvas = 0;
@@ -317,15 +318,16 @@ void PreviewRenderer::render(const Job& job) {
             canvas->levels = DeepCopy(state.photo);
         }
         QImage& full = canvas->levels.front();
-        const QRect previous = canvas->dirty;
+        const QRegion previous = canvas->dirty;
         // Bands a multiple of 2^(reduced levels) rows high never share a reduced row.
         const int bandAlign = 1 << std::min<int>(int(canvas->levels.size()) - 1, 20);
-        InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
+        for (const QRect& area : previous)
+            InBands(bandHelpers_, area, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
         // The photograph's metadata once for every text mark, as the run reads it.
         std::optional<imaging::PhotoMetadataRead> read;
-        QRect changed;
+        QRegion changed;
         for (size_t i = 0; i < request.marks.size(); ++i) {
             const WorkerState::MarkSlot& slot = state.marks[i];
             PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed) : PhotoMark(*slot.watermark);
@@ -340,13 +342,14 @@ void PreviewRenderer::render(const Job& job) {
             const auto placed = mark.compose(view, state.photoPath, request.marks[i].settings, colours.get()).placed;
             if (placed) {
                 const LayerBounds bounds = PlacedBounds(*placed);
-                changed |= QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+                changed += QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
             }
         }
         canvas->dirty = changed;
         post([this] { emit progressChanged(90); });
 
-        InBands(bandHelpers_, previous | changed, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
+        for (const QRect& area : previous | changed)
+            InBands(bandHelpers_, area, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
         ImagePyramid pyramid{full, canvas->levels};
         post([this, pyramid = std::move(pyramid), id] {
             emit previewReady(pyramid, id);

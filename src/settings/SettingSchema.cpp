@@ -113,7 +113,7 @@ constexpr std::array<Setting, 32> kSettings{{
                      "gelten für den Umriss des gedrehten Bildsiegels (Vorgabe: {default})",
                      "turn the watermark about its centre, in degrees counter-clockwise, {min} to {max} in steps of "
                      "0.1 (point or comma; 45 rises to the right); size, margin and tiles apply to the turned "
-                     "watermark's bounding box (default: {default})"}},
+                     "watermark’s bounding box (default: {default})"}},
     {.id = MaxSize, .key = "max-size", .section = "output", .type = SettingType::Whole, .min = 0, .max = 100000,
      .defaultText = "0", .valueName = {"N", "N"},
      .description = {"die längste Seite jedes Fotos auf höchstens N Pixel verkleinern, bis {max} (Lanczos-3, nie "

@@ -16,26 +16,27 @@ namespace bildsiegel {
 
 namespace {
 
-// A quarter turn moves pixel (x, y) of the picture to a place of its own in the layer.
-bool TurnQuarter(const ImageView& upright, const ImageView& layer, int angleTenths) {
-    const int w = upright.width, h = upright.height;
-    const bool sideways = angleTenths % 1800 != 0;
-    if ((sideways ? Size{h, w} : Size{w, h}) != layer.size())
+bool QuarterFits(const ImageView& upright, Size layer, int angleTenths) {
+    if (angleTenths % 900 != 0)
         return false;
-    for (int y = 0; y < layer.height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(layer.row(y));
-        for (int x = 0; x < layer.width; ++x) {
-            int sx = 0, sy = 0;
-            switch (angleTenths) {
-            case 900: sx = w - 1 - y; sy = x; break;     // the top right corner comes to the top left
-            case -900: sx = y; sy = h - 1 - x; break;    // the bottom left corner comes to the top left
-            case 0: sx = x; sy = y; break;
-            default: sx = w - 1 - x; sy = h - 1 - y; break;  // half a turn
-            }
-            out[x] = reinterpret_cast<const std::uint32_t*>(upright.row(sy))[sx];
+    const bool sideways = angleTenths % 1800 != 0;
+    return (sideways ? Size{upright.height, upright.width} : upright.size()) == layer;
+}
+
+// A quarter turn moves pixel (x, y) of the picture to a place of its own in the layer.
+void TurnQuarterRow(const ImageView& upright, int layerWidth, int angleTenths, int y, std::uint8_t* row) {
+    const int w = upright.width, h = upright.height;
+    auto* out = reinterpret_cast<std::uint32_t*>(row);
+    for (int x = 0; x < layerWidth; ++x) {
+        int sx = 0, sy = 0;
+        switch (angleTenths) {
+        case 900: sx = w - 1 - y; sy = x; break;     // the top right corner comes to the top left
+        case -900: sx = y; sy = h - 1 - x; break;    // the bottom left corner comes to the top left
+        case 0: sx = x; sy = y; break;
+        default: sx = w - 1 - x; sy = h - 1 - y; break;  // half a turn
         }
+        out[x] = reinterpret_cast<const std::uint32_t*>(upright.row(sy))[sx];
     }
-    return true;
 }
 
 // Catmull-Rom weights for the four pixels around a sample `t` (0..1) past the second.
@@ -142,40 +143,37 @@ void SampleInside(const ImageView& upright, int x0, int y0, float tx, float ty, 
 }
 #endif
 
-void TurnSampled(const ImageView& upright, const ImageView& layer, int angleTenths) {
+void TurnSampledRow(const ImageView& upright, Size layer, int angleTenths, int y, std::uint8_t* out) {
     PlacedTurn placed;
-    placed.layer = layer.size();
+    placed.layer = layer;
     placed.mark = {double(upright.width), double(upright.height)};
     placed.angleTenths = angleTenths;
     // The layer's pixels are sampled back on the picture through the inverse map.
     const Affine map = MarkToLayer(placed);
     const double c = map.m11, s = map.m21;  // the map is a pure turn plus a shift
     const int w = upright.width, h = upright.height;
-    for (int y = 0; y < layer.height; ++y) {
-        std::uint8_t* out = layer.row(y);
-        // Picture coordinates of the layer pixel's centre, less half a pixel: in units of
-        // pixel centres.
-        const double py = y + 0.5 - map.dy;
-        for (int x = 0; x < layer.width; ++x, out += 4) {
-            const double px = x + 0.5 - map.dx;
-            const double fx = c * px - s * py - 0.5, fy = s * px + c * py - 0.5;
-            if (fx <= -2.0 || fy <= -2.0 || fx >= w + 1.0 || fy >= h + 1.0) {
-                std::memset(out, 0, 4);
-                continue;
-            }
-            // Both are above -2 here: truncating from above zero is the floor.
-            const int x0 = static_cast<int>(fx + 2.0) - 2, y0 = static_cast<int>(fy + 2.0) - 2;
-#if defined(__SSE2__)
-            if (x0 >= 1 && y0 >= 1 && x0 + 2 < w && y0 + 2 < h) {
-                SampleInside(upright, x0, y0, float(fx - x0), float(fy - y0), out);
-                continue;
-            }
-#endif
-            float wx[4], wy[4];
-            CubicWeights(float(fx - x0), wx);
-            CubicWeights(float(fy - y0), wy);
-            SampleNearEdge(upright, x0, y0, wx, wy, out);
+    // Picture coordinates of the layer pixel's centre, less half a pixel: in units of
+    // pixel centres.
+    const double py = y + 0.5 - map.dy;
+    for (int x = 0; x < layer.width; ++x, out += 4) {
+        const double px = x + 0.5 - map.dx;
+        const double fx = c * px - s * py - 0.5, fy = s * px + c * py - 0.5;
+        if (fx <= -2.0 || fy <= -2.0 || fx >= w + 1.0 || fy >= h + 1.0) {
+            std::memset(out, 0, 4);
+            continue;
         }
+        // Both are above -2 here: truncating from above zero is the floor.
+        const int x0 = static_cast<int>(fx + 2.0) - 2, y0 = static_cast<int>(fy + 2.0) - 2;
+#if defined(__SSE2__)
+        if (x0 >= 1 && y0 >= 1 && x0 + 2 < w && y0 + 2 < h) {
+            SampleInside(upright, x0, y0, float(fx - x0), float(fy - y0), out);
+            continue;
+        }
+#endif
+        float wx[4], wy[4];
+        CubicWeights(float(fx - x0), wx);
+        CubicWeights(float(fy - y0), wy);
+        SampleNearEdge(upright, x0, y0, wx, wy, out);
     }
 }
 
@@ -187,21 +185,26 @@ Size UprightSize(const PlacedTurn& placed) {
     return {std::max(RoundHalfToEven(placed.mark.width), 1), std::max(RoundHalfToEven(placed.mark.height), 1)};
 }
 
+bool TurnedHasAlpha(const ImageView& upright, Size layer, int angleTenths) {
+    return QuarterFits(upright, layer, angleTenths) ? upright.hasAlpha : true;
+}
+
+void TurnRow(const ImageView& upright, Size layer, int angleTenths, int y, std::uint8_t* row) {
+    if (QuarterFits(upright, layer, angleTenths))
+        TurnQuarterRow(upright, layer.width, angleTenths, y, row);
+    else
+        TurnSampledRow(upright, layer, angleTenths, y, row);
+}
+
 Image TurnImage(const ImageView& upright, Size layer, int angleTenths) {
     if (upright.empty() || layer.width <= 0 || layer.height <= 0)
         return {};
-    const bool quarter = angleTenths % 900 == 0;
-    if (quarter) {
-        Image turned = Image::allocate(layer.width, layer.height, upright.hasAlpha);
-        if (turned.empty())
-            return {};
-        if (TurnQuarter(upright, turned.view(), angleTenths))
-            return turned;
-    }
-    Image turned = Image::allocate(layer.width, layer.height, true);
+    Image turned = Image::allocate(layer.width, layer.height, TurnedHasAlpha(upright, layer, angleTenths));
     if (turned.empty())
         return {};
-    TurnSampled(upright, turned.view(), angleTenths);
+    const ImageView view = turned.view();
+    for (int y = 0; y < layer.height; ++y)
+        TurnRow(upright, layer, angleTenths, y, view.row(y));
     return turned;
 }
 

@@ -10,6 +10,8 @@
 #include "Image.h"
 #include "Placement.h"
 
+#include <cstdint>
+
 namespace bildsiegel {
 
 // The size a picture mark is resampled to before turning: its own size on the photograph
@@ -21,5 +23,12 @@ Size UprightSize(const PlacedTurn& placed);
 // layer fits the turned picture exactly keeps an opaque picture opaque. Returns an empty
 // image when either is empty or the memory cannot be had.
 Image TurnImage(const ImageView& upright, Size layer, int angleTenths);
+
+// The same a row at a time: row `y` of that layer into `row` (4 * layer.width bytes), for
+// the shadow, which reads a layer's rows rather than hold it whole beside its canvas.
+void TurnRow(const ImageView& upright, Size layer, int angleTenths, int y, std::uint8_t* row);
+// Whether that layer has alpha: only a quarter turn that fills it keeps an opaque picture
+// opaque.
+bool TurnedHasAlpha(const ImageView& upright, Size layer, int angleTenths);
 
 }  // namespace bildsiegel

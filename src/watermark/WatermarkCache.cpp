@@ -13,7 +13,6 @@ WatermarkCache::WatermarkCache(Image watermark, std::size_t capacity, std::size_
 namespace {
 // Profiles whose converted watermark is kept; a batch meets one or two.
 constexpr std::size_t kConvertedWatermarks = 4;
-
 }  // namespace
 
 PlacedTurn WatermarkCache::Turn(const Key& key) {

@@ -1,10 +1,12 @@
 // The mark list on the watermark page: the settings below it show and edit the chosen
-// mark only, its buttons follow the list's limits, a preset brings and takes the whole
-// list, and a run lays every mark.
+// mark only, its buttons follow the list's limits, a preset and the next start bring back
+// the whole list, and a run lays every mark.
 
 #include "TestFixtures.h"
+#include "app/MainWindow.h"
 #include "app/MarkListPanel.h"
 #include "app/PresetBar.h"
+#include "app/RememberedSettings.h"
 #include "app/TextMarkPanel.h"
 #include "app/WatermarkPage.h"
 #include "presets/PresetStore.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,6 +173,26 @@ private slots:
         QCOMPARE(run[1].settings.angleTenths, 900);
         QCOMPARE(run[2].file, ExampleWatermarkPath(page.programDir(), 3));
         QCOMPARE(run[2].settings.angleTenths, -450);
+    }
+
+    // The next start finds the whole list again, the chosen mark's last change included.
+    void theListIsRememberedForTheNextStart() {
+        QFile::remove(LastSessionPath());
+        {
+            MainWindow form;
+            WatermarkPage& page = *form.watermarkPage;
+            page.markListPanel->addTextButton->click();
+            page.positionButtons[6]->click();
+            page.angleSpinBox->setValue(-30.0);
+            QCOMPARE(page.currentPreset().marks.size(), size_t(2));
+        }
+        MainWindow next;
+        const Preset preset = next.watermarkPage->currentPreset();
+        QCOMPARE(preset.marks.size(), size_t(2));
+        QCOMPARE(preset.marks[1].watermark.kind, PresetWatermark::Kind::Text);
+        QCOMPARE(preset.marks[1].settings.anchor, WatermarkAnchor::BottomLeft);
+        QCOMPARE(preset.marks[1].settings.angleTenths, -300);
+        QCOMPARE(next.watermarkPage->markListPanel->markList->count(), 2);
     }
 };
 

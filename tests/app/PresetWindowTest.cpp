@@ -71,6 +71,8 @@ void Choose(QComboBox* list, const QString& text) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(bildsiegel::Preset)
+
 class PresetWindowTest : public QObject {
     Q_OBJECT
 
@@ -217,16 +219,33 @@ private slots:
         QVERIFY(row.qualityBox->isEnabled());
     }
 
-    // The window's run and the tool, given one preset, write the same bytes: with one mark,
-    // and with a turned credit line added in the window and saved as a preset there.
     void windowAndToolWriteTheSameBytes_data() {
-        QTest::addColumn<bool>("twoMarks");
-        QTest::newRow("one mark") << false;
-        QTest::newRow("two marks") << true;
+        QTest::addColumn<Preset>("preset");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("creditInWindow");
+        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"} << false;
+        // A logo and a credit line, the JPEG keeping its blocks.
+        Preset two;
+        two.marks.resize(2);
+        two.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        two.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
+        two.marks[0].settings.sizePercent = 30;
+        two.marks[1].watermark.kind = PresetWatermark::Kind::Text;
+        two.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr}");
+        two.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
+        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"} << false;
+        QTest::newRow("turned credit line added in the window")
+            << Studio() << QStringList{"a_web.png", "b_web.png"} << true;
     }
+
+    // The window's run and the tool, given one preset, write the same bytes: a preset
+    // written beforehand, or one saved in the window after a turned credit line was added
+    // through the mark list.
     void windowAndToolWriteTheSameBytes() {
-        QFETCH(bool, twoMarks);
-        QVERIFY(WritePreset(PresetPath("Studio"), Studio()));
+        QFETCH(Preset, preset);
+        QFETCH(QStringList, names);
+        QFETCH(bool, creditInWindow);
+        QVERIFY(WritePreset(PresetPath("Studio"), preset));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
         const QString fromWindow = QDir(dir.path()).filePath("window");
@@ -244,20 +263,22 @@ private slots:
         form.goToWatermarkPage();
         WatermarkPage& page = *form.watermarkPage;
         Choose(page.presetBar->presetList, "Studio");
-        QString preset = QStringLiteral("Studio");
-        if (twoMarks) {
+        QVERIFY(page.currentPreset() == preset);
+        QCOMPARE(page.markChoices().size(), preset.marks.size());
+        QString presetName = QStringLiteral("Studio");
+        if (creditInWindow) {
             page.markListPanel->addTextButton->click();
             page.textMarkPanel->templateEdit->setPlainText(QStringLiteral("© 2026 Anna Beispiel"));
             page.positionButtons[6]->click();
             page.angleSpinBox->setValue(30.0);
-            preset = QStringLiteral("Zwei");
-            page.presetBar->setDialogs([&](QWidget*, const QString&) { return std::optional<QString>(preset); },
+            presetName = QStringLiteral("Zwei");
+            page.presetBar->setDialogs([&](QWidget*, const QString&) { return std::optional<QString>(presetName); },
                                        [](QWidget*, const QString&) { return true; },
                                        [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); });
             page.presetBar->savePresetButton->click();
             QCOMPARE(page.markChoices().size(), size_t(2));
             Preset saved;
-            QVERIFY(ReadPreset(PresetPath(preset), saved));
+            QVERIFY(ReadPreset(PresetPath(presetName), saved));
             QVERIFY(saved == page.currentPreset());
         }
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
@@ -266,12 +287,11 @@ private slots:
 
         QProcess tool;
         tool.start(QStringLiteral(BILDSIEGEL_CLI),
-                   {"--preset", preset, "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
+                   {"--preset", presetName, "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
 
-        const QStringList names = QDir(fromWindow).entryList(QDir::Files);
-        QCOMPARE(names, (QStringList{"a_web.png", "b_web.png"}));
+        QCOMPARE(QDir(fromWindow).entryList(QDir::Files), names);
         QCOMPARE(QDir(fromTool).entryList(QDir::Files), names);
         for (const QString& name : names) {
             QFile a(QDir(fromWindow).filePath(name)), b(QDir(fromTool).filePath(name));

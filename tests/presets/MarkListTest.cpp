@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"DownSwapsAndFollows", {1, 2, 3}, 0, Step::Down, true, {2, 1, 3}, 1},
         StepCase{"DownAtTheTop", {1, 2, 3}, 2, Step::Down, false, {1, 2, 3}, 2},
         StepCase{"ChooseBeyondTheList", {1, 2, 3}, 1, Step::Choose5, false, {1, 2, 3}, 1}),
-    [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StepCase>& row) { return row.param.name; });
 
 TEST(MarkListTest, ALoadedListIsTrimmedToTheLimitsWithTheFirstChosen) {
     EXPECT_EQ(MarkList(std::vector<PresetMark>{}).size(), 1);

@@ -43,6 +43,20 @@ QImage BatchCompose(const QString& photoPath, const QString& watermarkPath, cons
 
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// The batch run's output of several marks, in their order.
+QImage BatchComposeMarks(const QString& photoPath, const std::vector<MarkChoice>& marks, const QString& outputFolder) {
+    std::vector<LoadedMark> loaded;
+    std::vector<MarkToLay> laid;
+    for (const MarkChoice& mark : marks)
+        loaded.push_back(LoadMark(mark.text, mark.file));
+    for (size_t i = 0; i < marks.size(); ++i)
+        laid.push_back({loaded[i].photoMark(), marks[i].settings});
+    if (ProcessPhoto(photoPath, outputFolder, laid).status != FileStatus::Written)
+        return {};
+    return imaging::ReadImage(QDir(outputFolder).filePath(QFileInfo(photoPath).fileName()))
+        .image.convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 class PreviewRendererTest : public QObject {
@@ -287,6 +301,41 @@ private slots:
             const QString folder = out + QString::number(i);
             QVERIFY(QDir().mkpath(folder));
             QCOMPARE(Rgb(shown.at(i)), BatchCompose(photo2_, mark_, steps.at(i), folder));
+        }
+    }
+
+    // Two marks moved about, as the user does: each preview is the run's output of both,
+    // with nothing left where a mark lay before.
+    void severalMarksShowTheRunsPixels() {
+        QList<QImage> shown;
+        connect(renderer_.get(), &PreviewRenderer::previewReady, this,
+                [&](const ImagePyramid& p) { shown << p.image.copy(); });
+        PreviewRequest request = Request(true, photo2_, 1);
+        request.marks.resize(2);
+        request.marks[1].file = Save(QDir(dir_.path()), QStringLiteral("zweites.png"), MakeWatermark(30, 30));
+        const std::pair<WatermarkAnchor, WatermarkAnchor> steps[] = {
+            {WatermarkAnchor::TopLeft, WatermarkAnchor::BottomRight},
+            {WatermarkAnchor::BottomLeft, WatermarkAnchor::TopRight},
+            {WatermarkAnchor::Center, WatermarkAnchor::Center},
+        };
+        for (const auto& [first, second] : steps) {
+            request.marks[0].settings.anchor = first;
+            request.marks[0].settings.sizePercent = 40;
+            request.marks[1].settings.anchor = second;
+            request.marks[1].settings.sizePercent = 50;
+            renderer_->requestPreview(request);
+            request.reload = false;
+            WaitIdle();
+        }
+        QCOMPARE(shown.size(), int(std::size(steps)));
+        for (int i = 0; i < int(std::size(steps)); ++i) {
+            const QString folder = dir_.filePath(QStringLiteral("out-marks%1").arg(i));
+            QVERIFY(QDir().mkpath(folder));
+            request.marks[0].settings.anchor = steps[i].first;
+            request.marks[1].settings.anchor = steps[i].second;
+            const QImage expected = BatchComposeMarks(photo2_, request.marks, folder);
+            QVERIFY(!expected.isNull());
+            QCOMPARE(Rgb(shown.at(i)), expected);
         }
     }
 
