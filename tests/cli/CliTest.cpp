@@ -288,6 +288,9 @@ private slots:
         QTest::newRow("the later of one option wins within its mark")
             << QStringList{"--watermark", "a.png", "--tile", "--text", "x", "--visibility", "9", "--visibility", "10"}
             << QStringLiteral("file:a.png tile=true | text:x visibility=10");
+        QTest::newRow("each mark turned on its own")
+            << QStringList{"--angle", "45", "--watermark", "a.png", "--text", "x", "--angle=-90"}
+            << QStringLiteral("file:a.png angle=45.0 | text:x angle=-90.0");
         QTest::newRow("fit on one mark, no-fit on the next")
             << QStringList{"--watermark", "a.png", "--no-fit", "--watermark", "b.png", "--fit", "--size", "30"}
             << QStringLiteral("file:a.png fit=false | file:b.png size=30");

@@ -134,6 +134,7 @@ TEST_F(PresetTest, OneMarkIsWrittenAsBefore) {
         "size-of = image\n"
         "margin = 0.0\n"
         "tile = false\n"
+        "angle = 0.0\n"
         "\n"
         "[output]\n"
         "max-size = 0\n"
