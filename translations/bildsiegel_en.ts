@@ -926,15 +926,15 @@ and one at the end; &quot;-&quot; writes it to standard output
     </message>
     <message>
         <source>+ B&amp;ild …</source>
-        <translation>+ &amp;Image …</translation>
+        <translation>+ I&amp;mage …</translation>
     </message>
     <message>
         <source>Ein Bild als weiteres Bildsiegel hinzufügen</source>
         <translation>Add an image as a further watermark</translation>
     </message>
     <message>
-        <source>+ SV&amp;G …</source>
-        <translation>+ SV&amp;G …</translation>
+        <source>+ SVG …</source>
+        <translation>+ SVG …</translation>
     </message>
     <message>
         <source>Eine SVG-Grafik als weiteres Bildsiegel hinzufügen; sie wird auf jedem Foto scharf gezeichnet</source>

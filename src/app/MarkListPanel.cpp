@@ -78,7 +78,7 @@ MarkListPanel::MarkListPanel(QWidget* parent) : QWidget(parent) {
     };
     addImageButton = button("addImageButton", {kButtonLeft, 4, 84, 25}, tr("+ B&ild …"),
                             tr("Ein Bild als weiteres Bildsiegel hinzufügen"));
-    addSvgButton = button("addSvgButton", {kButtonLeft + 88, 4, 84, 25}, tr("+ SV&G …"),
+    addSvgButton = button("addSvgButton", {kButtonLeft + 88, 4, 84, 25}, tr("+ SVG …"),
                           tr("Eine SVG-Grafik als weiteres Bildsiegel hinzufügen; sie wird auf jedem Foto scharf gezeichnet"));
     addTextButton = button("addTextButton", {kButtonLeft + 176, 4, 84, 25}, tr("+ &Text"),
                            tr("Einen Text als weiteres Bildsiegel hinzufügen"));
