@@ -330,6 +330,13 @@ and one at the end; &quot;-&quot; writes it to standard output
     </message>
 </context>
 <context>
+    <name>HomePage</name>
+    <message>
+        <source>Benutzerhandbuch (README.md)</source>
+        <translation>User guide (README.md)</translation>
+    </message>
+</context>
+<context>
     <name>ImageFormats</name>
     <message>
         <source>Bilddateien (%1);;Alle Dateien (*)</source>
@@ -770,13 +777,6 @@ and one at the end; &quot;-&quot; writes it to standard output
     </message>
 </context>
 <context>
-    <name>HomePage</name>
-    <message>
-        <source>Benutzerhandbuch (README.md)</source>
-        <translation>User guide (README.md)</translation>
-    </message>
-</context>
-<context>
     <name>bildsiegel::MainWindow</name>
     <message>
         <source>Datei</source>
@@ -856,6 +856,145 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Der Bericht „%1“ kann nicht gespeichert werden: %2.</source>
         <translation>The report “%1” cannot be saved: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::MarkListPanel</name>
+    <message>
+        <source>oben links</source>
+        <translation>top left</translation>
+    </message>
+    <message>
+        <source>oben</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <source>oben rechts</source>
+        <translation>top right</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>Mitte</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>rechts</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>unten links</source>
+        <translation>bottom left</translation>
+    </message>
+    <message>
+        <source>unten</source>
+        <translation>bottom</translation>
+    </message>
+    <message>
+        <source>unten rechts</source>
+        <translation>bottom right</translation>
+    </message>
+    <message>
+        <source>Beispiel %1</source>
+        <translation>Example %1</translation>
+    </message>
+    <message>
+        <source>SVG: %1</source>
+        <translation>SVG: %1</translation>
+    </message>
+    <message>
+        <source>Bild: %1</source>
+        <translation>Image: %1</translation>
+    </message>
+    <message>
+        <source>Text: %1</source>
+        <translation>Text: %1</translation>
+    </message>
+    <message>
+        <source>gekachelt</source>
+        <translation>tiled</translation>
+    </message>
+    <message>
+        <source>Bildsiegel dieses Laufs</source>
+        <translation>Watermarks of this run</translation>
+    </message>
+    <message>
+        <source>In dieser Reihenfolge aufgelegt, das letzte über den anderen; die Einstellungen darunter gelten dem gewählten (Entf entfernt, Strg+Pfeil verschiebt)</source>
+        <translation>Laid on in this order, the last over the others; the settings below belong to the chosen one (Del removes, Ctrl+arrow moves)</translation>
+    </message>
+    <message>
+        <source>+ B&amp;ild …</source>
+        <translation>+ I&amp;mage …</translation>
+    </message>
+    <message>
+        <source>Ein Bild als weiteres Bildsiegel hinzufügen</source>
+        <translation>Add an image as a further watermark</translation>
+    </message>
+    <message>
+        <source>+ SVG …</source>
+        <translation>+ SVG …</translation>
+    </message>
+    <message>
+        <source>Eine SVG-Grafik als weiteres Bildsiegel hinzufügen; sie wird auf jedem Foto scharf gezeichnet</source>
+        <translation>Add an SVG graphic as a further watermark; it is drawn sharp on every photo</translation>
+    </message>
+    <message>
+        <source>+ &amp;Text</source>
+        <translation>+ &amp;Text</translation>
+    </message>
+    <message>
+        <source>Einen Text als weiteres Bildsiegel hinzufügen</source>
+        <translation>Add a text as a further watermark</translation>
+    </message>
+    <message>
+        <source>&amp;Duplizieren</source>
+        <translation>&amp;Duplicate</translation>
+    </message>
+    <message>
+        <source>Eine Kopie des gewählten Bildsiegels hinzufügen</source>
+        <translation>Add a copy of the chosen watermark</translation>
+    </message>
+    <message>
+        <source>&amp;Entfernen</source>
+        <translation>R&amp;emove</translation>
+    </message>
+    <message>
+        <source>Das gewählte Bildsiegel entfernen (Entf)</source>
+        <translation>Remove the chosen watermark (Del)</translation>
+    </message>
+    <message>
+        <source>Das gewählte Bildsiegel früher auflegen (Strg+Pfeil hoch)</source>
+        <translation>Lay the chosen watermark on earlier (Ctrl+Up)</translation>
+    </message>
+    <message>
+        <source>Das gewählte Bildsiegel später auflegen, über den anderen (Strg+Pfeil runter)</source>
+        <translation>Lay the chosen watermark on later, over the others (Ctrl+Down)</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Höchstens %1 Bildsiegel je Lauf</source>
+        <translation>At most %1 watermarks per run</translation>
+    </message>
+    <message>
+        <source>Ein Bildsiegel bleibt immer</source>
+        <translation>One watermark always stays</translation>
+    </message>
+    <message>
+        <source>Das gewählte wird schon zuerst aufgelegt</source>
+        <translation>The chosen one is already laid on first</translation>
+    </message>
+    <message>
+        <source>Das gewählte wird schon zuletzt aufgelegt</source>
+        <translation>The chosen one is already laid on last</translation>
     </message>
 </context>
 <context>
@@ -1025,6 +1164,10 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Für die Vorschau reicht der Arbeitsspeicher nicht.</source>
         <translation>There is not enough memory for the preview.</translation>
+    </message>
+    <message>
+        <source>Es ist kein Bildsiegel gewählt.</source>
+        <translation>No watermark is chosen.</translation>
     </message>
 </context>
 <context>
@@ -1576,6 +1719,22 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Fragt nach dem Zielordner und schreibt alle gewählten Fotos mit Bildsiegel (Alt+V)</source>
         <translation>Asks for the output folder and writes every chosen photo with the watermark (Alt+V)</translation>
+    </message>
+    <message>
+        <source>Drehung: </source>
+        <translation>Angle: </translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel um seine Mitte drehen, positiv gegen den Uhrzeigersinn; Größe und Rand gelten dem gedrehten Bildsiegel</source>
+        <translation>Turn the watermark about its centre, positive counter-clockwise; size and margin apply to the turned watermark</translation>
+    </message>
+    <message>
+        <source>Drehung</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>SVG-Grafiken (*.svg);;Alle Dateien (*)</source>
+        <translation>SVG graphics (*.svg);;All files (*)</translation>
     </message>
 </context>
 </TS>

@@ -72,6 +72,7 @@ PresetMark MergedMark(const PresetMark& stored, const PresetMark& before, const 
     BILDSIEGEL_TAKE(settings.sizePercent);
     BILDSIEGEL_TAKE(settings.sizeReference);
     BILDSIEGEL_TAKE(settings.tile);
+    BILDSIEGEL_TAKE(settings.angleTenths);
     return merged;
 }
 

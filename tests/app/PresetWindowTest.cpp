@@ -2,10 +2,12 @@
 // marks it, saving and the last used preset, and the same bytes as the command-line tool.
 #include "TestFixtures.h"
 #include "app/MainWindow.h"
+#include "app/MarkListPanel.h"
 #include "app/OutputChoicesRow.h"
 #include "app/PresetBar.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
+#include "app/TextMarkPanel.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
 #include "presets/PresetStore.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -218,7 +222,8 @@ private slots:
     void windowAndToolWriteTheSameBytes_data() {
         QTest::addColumn<Preset>("preset");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"};
+        QTest::addColumn<bool>("creditInWindow");
+        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"} << false;
         // A logo and a credit line, the JPEG keeping its blocks.
         Preset two;
         two.marks.resize(2);
@@ -228,14 +233,18 @@ private slots:
         two.marks[1].watermark.kind = PresetWatermark::Kind::Text;
         two.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr}");
         two.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
-        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"};
+        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"} << false;
+        QTest::newRow("turned credit line added in the window")
+            << Studio() << QStringList{"a_web.png", "b_web.png"} << true;
     }
 
-    // The window's run and the tool, given one preset, write the same bytes. The window
-    // shows the first mark and keeps the others as the preset has them.
+    // The window's run and the tool, given one preset, write the same bytes: a preset
+    // written beforehand, or one saved in the window after a turned credit line was added
+    // through the mark list.
     void windowAndToolWriteTheSameBytes() {
         QFETCH(Preset, preset);
         QFETCH(QStringList, names);
+        QFETCH(bool, creditInWindow);
         QVERIFY(WritePreset(PresetPath("Studio"), preset));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
@@ -252,21 +261,33 @@ private slots:
         form.selectionPage->thumbnailGrid->setFolder(in);
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
-        Choose(form.watermarkPage->presetBar->presetList, "Studio");
         WatermarkPage& page = *form.watermarkPage;
+        Choose(page.presetBar->presetList, "Studio");
         QVERIFY(page.currentPreset() == preset);
         QCOMPARE(page.markChoices().size(), preset.marks.size());
-        page.positionButtons[0]->click();
-        QCOMPARE(page.currentPreset().marks[0].settings.anchor, WatermarkAnchor::TopLeft);
-        QVERIFY(std::equal(preset.marks.begin() + 1, preset.marks.end(), page.currentPreset().marks.begin() + 1));
-        page.positionButtons[size_t(preset.marks[0].settings.anchor)]->click();
+        QString presetName = QStringLiteral("Studio");
+        if (creditInWindow) {
+            page.markListPanel->addTextButton->click();
+            page.textMarkPanel->templateEdit->setPlainText(QStringLiteral("© 2026 Anna Beispiel"));
+            page.positionButtons[6]->click();
+            page.angleSpinBox->setValue(30.0);
+            presetName = QStringLiteral("Zwei");
+            page.presetBar->setDialogs([&](QWidget*, const QString&) { return std::optional<QString>(presetName); },
+                                       [](QWidget*, const QString&) { return true; },
+                                       [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); });
+            page.presetBar->savePresetButton->click();
+            QCOMPARE(page.markChoices().size(), size_t(2));
+            Preset saved;
+            QVERIFY(ReadPreset(PresetPath(presetName), saved));
+            QVERIFY(saved == page.currentPreset());
+        }
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
-        form.watermarkPage->startButton->click();
+        page.startButton->click();
         QVERIFY(finished.wait(30000));
 
         QProcess tool;
         tool.start(QStringLiteral(BILDSIEGEL_CLI),
-                   {"--preset", "Studio", "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
+                   {"--preset", presetName, "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
 
