@@ -155,7 +155,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
             outcome.facts.problem.detail = outcome.message;
         } else {
             outcome = ProcessPhoto(run->request.files.at(index), folder, run->mark.photoMark(), run->request.settings,
-                                   run->request.output);
+                                   run->request.output, run->request.display);
         }
         {
             std::lock_guard lock(run->mutex);

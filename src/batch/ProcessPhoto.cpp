@@ -152,7 +152,7 @@ imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoi
 }
 
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& ownMark,
-                                   const WatermarkSettings& settings, const OutputChoices& output) {
+                                   const WatermarkSettings& settings, const OutputChoices& output, bool display) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return Skipped(target);
@@ -167,8 +167,8 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         read = imaging::ReadPhotoMetadata(photoPath);
         mark.useMetadata(&*read);
     }
-    const imaging::WriteOptions writeOptions =
-        WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
+    imaging::WriteOptions writeOptions = WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
+    writeOptions.display = display;
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!output.jpegQuality) {
@@ -223,7 +223,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
         image, target, photoPath, writeOptions);
-    PhotoOutcome outcome = FromReport(report, std::move(image), target, note);
+    PhotoOutcome outcome = FromReport(report, display ? std::move(image) : QImage(), target, note);
     if (format == "jpeg")
         outcome.facts.jpegRoute = JpegRoute::Full;
     return outcome;
@@ -232,14 +232,14 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output) {
+                          const WatermarkSettings& settings, const OutputChoices& output, bool display) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     const qint64 cpuBefore = ThreadCpuMilliseconds();
     PhotoOutcome outcome;
     try {
-        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
+        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output, display);
     } catch (const std::bad_alloc&) {
         outcome = Failure(imaging::ProblemCode::OutOfMemory, photoPath);
     } catch (const std::exception& e) {

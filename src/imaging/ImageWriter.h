@@ -54,6 +54,9 @@ struct WriteOptions {
     std::optional<int> jpegQuality;
     // The photographer's rights, filled for this photo; none: the tags are the source's.
     Rights rights;
+    // Whether the caller shows the written photograph: only then does a JPEG that kept its
+    // blocks make its reduced copy for display (some 4 % of its time).
+    bool display = true;
 };
 
 struct WriteReport {
