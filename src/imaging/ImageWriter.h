@@ -107,6 +107,10 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // profile is `image`'s colour space, else the source's profile; a profile that is not
 // an RGB profile (CMYK, grey) is never put on the RGB output.
 //
+// A TIFF keeps a TIFF source's compression (none, LZW, Deflate), predictor and tiles;
+// from any other source, or one compressed otherwise, it is Deflate-compressed with the
+// horizontal predictor, in strips.
+//
 // Safe to call from several threads and processes at once, also for the same target:
 // with NameConflict::Skip exactly one call then reports Written; with NewName every call
 // is Written, each under a name of its own, each name claimed by the no-overwrite move
