@@ -2,6 +2,7 @@
 
 #include "imaging/Exiv2Support.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/PngEncoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -38,6 +39,10 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
         return detail::EncodeJpeg(toEncode, jpegEncoding);
     if (format == "tiff" && EncodeTiffAccepts(toEncode.format()))
         return EncodeTiff(toEncode, tiffLayout);
+    if (format == "png" && EncodePngAccepts(toEncode.format())) {
+        if (std::optional<QByteArray> png = EncodePng(toEncode))
+            return png;  // else (a frame beyond one chunk's 2 GB) Qt's writer, in many chunks
+    }
 
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -1,7 +1,7 @@
 #pragma once
 // Private to the imaging library: a finished picture as the bytes of a file format (JPEG
-// through libjpeg-turbo, TIFF through libtiff, the others through Qt's writers), before
-// any tags go on.
+// through libjpeg-turbo, TIFF through libtiff, PNG through libpng and libdeflate, the
+// others through Qt's writers), before any tags go on.
 
 #include "imaging/JpegEncoder.h"
 #include "imaging/TiffEncoder.h"
