@@ -29,7 +29,8 @@ struct PhotoOutcome {
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
 // chosen); the writer's atomic no-overwrite still has the final word for a name taken
-// meanwhile. `output` is assumed checked (OutputChoicesProblem).
+// meanwhile. `output` is assumed checked (OutputChoicesProblem). Without `display` the
+// outcome carries no picture, and none is made for it.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
                           const WatermarkSettings& settings, const OutputChoices& output = {}, bool display = true);
 
