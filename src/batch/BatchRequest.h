@@ -30,6 +30,7 @@ struct BatchRequest {
     // run goes on; a failure to write still ends it, as every further photograph would
     // fail alike (missing, read-only or full output folder).
     bool continuePastBadPhoto = false;
+    bool display = true;  // false (the command-line tool): rows come without `composed`
 };
 
 enum class FileStatus { Written, Skipped, Failed };

@@ -182,7 +182,8 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
             outcome.facts.problem = {imaging::ProblemCode::Other, folder};
             outcome.facts.problem.detail = outcome.message;
         } else {
-            outcome = ProcessPhoto(run->request.files.at(index), folder, run->laid, run->request.output);
+            outcome = ProcessPhoto(run->request.files.at(index), folder, run->laid, run->request.output,
+                                   run->request.display);
         }
         outcome.facts.wallMilliseconds = clock.elapsed();
         {

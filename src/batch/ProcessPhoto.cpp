@@ -153,7 +153,7 @@ imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoi
 }
 
 PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder,
-                                   std::span<const MarkToLay> ownMarks, const OutputChoices& output) {
+                                   std::span<const MarkToLay> ownMarks, const OutputChoices& output, bool display) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return Skipped(target);
@@ -175,8 +175,8 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         for (MarkToLay& laid : marks)
             laid.mark.useMetadata(&*read);
     }
-    const imaging::WriteOptions writeOptions =
-        WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
+    imaging::WriteOptions writeOptions = WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
+    writeOptions.display = display;
 
     // JPEG to JPEG at the source's quality: only the blocks under the marks are encoded anew,
     // those that several marks reach once.
@@ -263,7 +263,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
         image, target, photoPath, writeOptions);
-    PhotoOutcome outcome = FromReport(report, std::move(image), target, note);
+    PhotoOutcome outcome = FromReport(report, display ? std::move(image) : QImage(), target, note);
     if (format == "jpeg")
         outcome.facts.jpegRoute = JpegRoute::Full;
     return outcome;
@@ -272,20 +272,20 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output) {
+                          const WatermarkSettings& settings, const OutputChoices& output, bool display) {
     const MarkToLay laid[] = {{mark, settings}};
-    return ProcessPhoto(photoPath, outputFolder, laid, output);
+    return ProcessPhoto(photoPath, outputFolder, laid, output, display);
 }
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, std::span<const MarkToLay> marks,
-                          const OutputChoices& output) {
+                          const OutputChoices& output, bool display) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     const qint64 cpuBefore = ThreadCpuMilliseconds();
     PhotoOutcome outcome;
     try {
-        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, marks, output);
+        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, marks, output, display);
     } catch (const std::bad_alloc&) {
         outcome = Failure(imaging::ProblemCode::OutOfMemory, photoPath);
     } catch (const std::exception& e) {

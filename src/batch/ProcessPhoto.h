@@ -20,8 +20,8 @@ struct PhotoOutcome {
     // metadata could not all be carried over or not be read for a text mark (empty when
     // all went well).
     QString message;
-    // The written image (Written only); reduced in size when a JPEG kept its blocks and
-    // was never decoded whole. For display.
+    // The written image (Written only, and only when asked for display); reduced in size
+    // when a JPEG kept its blocks and was never decoded whole.
     QImage composed;
     bool writeFailed = false;  // Failed while writing: the output side, not the photograph
     QString writtenPath;       // Written: where the file went (a numbered name when its own was taken)
@@ -38,11 +38,12 @@ struct MarkToLay {
 // written once. It fails as drawing nothing only when no mark draws anything.
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
 // chosen); the writer's atomic no-overwrite still has the final word for a name taken
-// meanwhile. `output` is assumed checked (OutputChoicesProblem).
+// meanwhile. `output` is assumed checked (OutputChoicesProblem). Without `display` the
+// outcome carries no picture, and none is made for it.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, std::span<const MarkToLay> marks,
-                          const OutputChoices& output = {});
+                          const OutputChoices& output = {}, bool display = true);
 // One mark.
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output = {});
+                          const WatermarkSettings& settings, const OutputChoices& output = {}, bool display = true);
 
 }  // namespace bildsiegel

@@ -250,6 +250,7 @@ int main(int argc, char* argv[]) {
         }
     }
     request.continueAfterError = true;
+    request.display = false;  // nothing is shown, so the JPEG path makes no reduced copy
 
     QStringList inputs = options.inputs;
     for (const QString& list : options.fileLists) {

@@ -308,6 +308,28 @@ private slots:
         }
     }
 
+    // The command-line tool shows nothing: its rows come without a picture, its files are
+    // the same bytes as the window's (kept JPEG blocks and the full path alike).
+    void withoutDisplayTheFilesAreTheSame() {
+        const QString input = makeFolder(QStringLiteral("nodisplay/in"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.jpg", "b.png"});
+        request.watermarkFile = watermarkFile_;
+        request.settings = settings_;
+        QList<QByteArray> digests[2];
+        for (const bool display : {true, false}) {
+            request.outputFolder = makeFolder(display ? QStringLiteral("nodisplay/shown") : QStringLiteral("nodisplay/not"));
+            request.display = display;
+            const Recorded recorded = Run(request);
+            QCOMPARE(recorded.rows, (QStringList{"a.jpg ok", "b.png ok"}));
+            for (int i = 0; i < 2; ++i) {
+                QCOMPARE(recorded.composed[i].isNull(), !display);
+                digests[display] << Digest(QDir(request.outputFolder).filePath(recorded.rows[i].section(' ', 0, 0)));
+            }
+        }
+        QCOMPARE(digests[0], digests[1]);
+    }
+
     // A name taken by a folder or a dangling link is not overwritten either.
     void takenNamesAreSkipped() {
         const QString input = makeFolder(QStringLiteral("taken/in"));
