@@ -23,8 +23,8 @@ struct PhotoOutcome {
     // was never decoded whole. For display.
     QImage composed;
     bool writeFailed = false;  // Failed while writing: the output side, not the photograph
-    QString writtenPath;       // Written: where the file went (a numbered name when its own was taken)
-    PhotoFacts facts;          // the reason as data (German `message` is its wording), sizes, route
+    QString writtenPath = {};  // Written: where the file went (a numbered name when its own was taken)
+    PhotoFacts facts = {};     // the reason as data (German `message` is its wording), sizes, route
 };
 
 // A name that is taken is skipped before anything is decoded (unless a new name is to be
