@@ -7,6 +7,7 @@
 #include "imaging/JpegKeepingBlocks.h"
 #include "imaging/MarkColours.h"
 #include "imaging/PhotoMetadata.h"
+#include "language/ProblemText.h"
 #include "textmark/RightsTemplate.h"
 #include "watermark/LanczosResample.h"
 
@@ -92,11 +93,13 @@ PhotoOutcome Skipped(const QString& target) {
 }
 
 PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
-                        const QString& note = {}) {
+                        const imaging::Problem& note = {}) {
     switch (report.outcome) {
     case imaging::WriteOutcome::Written: {
-        PhotoOutcome written{FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+        const QString noteText = note.isNone() ? QString() : ProblemText(note, Wording::German);
+        PhotoOutcome written{FileStatus::Written, JoinedNotes(noteText, report.metadataWarning), std::move(composed)};
         written.writtenPath = report.writtenPath;
+        written.facts.note = note;
         return written;
     }
     case imaging::WriteOutcome::AlreadyExists:
@@ -172,7 +175,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
     if (!output.jpegQuality) {
-        QString note;
+        imaging::Problem note;
         const auto placed = [&](Size upright, const ColourConversion* colours) {
             auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
             if (!layer)
@@ -207,7 +210,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!image.colorSpace().isValid() && !loaded.iccProfile.isEmpty() && format != "jpeg" && format != "tiff" &&
         format != "heif" && format != "avif" && imaging::ConvertIntoSrgb(image, loaded.iccProfile))
         loaded.iccProfile.clear();
-    QString note;
+    imaging::Problem note;
     {
         // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
         const auto colours = imaging::MarkConversionFor(loaded.iccProfile, mark.colourProfile());

@@ -4,6 +4,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/MarkColours.h"
+#include "language/ProblemText.h"
 #include "preview/ProcessButtonCaption.h"
 #include "watermark/ComposeWatermark.h"
 
@@ -224,7 +225,7 @@ void PreviewRenderer::render(const Job& job) {
                     if (opened)
                         emit captionReady(caption, id);
                 });
-                fail(loaded.result.message);
+                fail(ReasonText(loaded.result.problem, loaded.result.message));
                 return;
             }
             const QImage flat = FlattenedPhoto(loaded.image);
@@ -274,7 +275,7 @@ void PreviewRenderer::render(const Job& job) {
                 state.watermark.reset();
                 LoadedMark loaded = LoadMark(std::nullopt, request.watermarkPath);
                 if (!loaded.loaded()) {
-                    fail(loaded.error);
+                    fail(ReasonText(loaded.problem, loaded.error));
                     return;
                 }
                 state.watermark = std::move(loaded.image);
