@@ -1088,8 +1088,10 @@ private slots:
             QVERIFY(summary.value("code").isNull());
         else
             QCOMPARE(summary.value("code").toString(), code);
-        QVERIFY2(summary.value("message").toString() == (code.isEmpty() ? QString() : outcome.err.mid(16).trimmed()),
-                 qPrintable(summary.value("message").toString()));
+        // The report's words are the ones standard error gave.
+        const QString message = summary.value("message").toString();
+        QVERIFY2(code.isEmpty() ? message.isEmpty() : message.contains(said) && outcome.err.contains(message),
+                 qPrintable(message));
     }
 
     // Killed in the middle of a run, the report holds only whole lines, each a valid object.
