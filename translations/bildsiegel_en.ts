@@ -668,6 +668,46 @@ and one at the end; &quot;-&quot; writes it to standard output
         <source>In den Zielordner „%1“ kann nicht geschrieben werden: %2.</source>
         <translation>The output folder “%1” cannot be written to: %2.</translation>
     </message>
+    <message>
+        <source>Das Bildsiegel „%1“ gibt es nicht.</source>
+        <translation>The watermark “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ kann nicht gelesen werden: %2.</source>
+        <translation>The watermark “%1” cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist ein Ordner, keine Bilddatei.</source>
+        <translation>The watermark “%1” is a folder, not an image file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist eine benannte Pipe (FIFO), keine Bilddatei.</source>
+        <translation>The watermark “%1” is a named pipe (FIFO), not an image file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist ein Gerät, keine Bilddatei.</source>
+        <translation>The watermark “%1” is a device, not an image file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist keine gewöhnliche Datei.</source>
+        <translation>The watermark “%1” is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ kann nicht gelesen werden: %2</source>
+        <translation>The watermark “%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Das Bild kann nicht gelesen werden.</source>
+        <translation>The image cannot be read.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.</source>
+        <translation>The watermark “%1” is too large for the memory.</translation>
+    </message>
+    <message>
+        <source>Die Metadaten von „%1“ können nicht gelesen werden; die Felder bleiben leer.</source>
+        <translation>The metadata of “%1” cannot be read; the fields stay empty.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessButtonCaption</name>

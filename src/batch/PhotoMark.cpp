@@ -13,14 +13,14 @@ bool PhotoMark::needsMetadata() const {
            (parsed_->needsMetadata() || (rights_ && textmark::RightsNeedMetadata(*rights_)));
 }
 
-QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
+QStringList PhotoMark::linesFor(const QString& photoPath, imaging::Problem* note) const {
     if (!text_ || !parsed_ || !parsed_->ok())
         return {};
     imaging::PhotoMetadata metadata;
     if (needsMetadata()) {
         const imaging::PhotoMetadataRead read = read_ ? *read_ : imaging::ReadPhotoMetadata(photoPath);
         if (!read.result && note)
-            *note = read.result.message;
+            *note = read.result.problem;
         metadata = read.metadata;
     } else {
         metadata.fileName = QFileInfo(photoPath).fileName();
@@ -37,7 +37,8 @@ const std::string& PhotoMark::colourProfile() const {
 
 std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& photoPath, Size photo,
                                                               const WatermarkSettings& settings,
-                                                              const ColourConversion* colours, QString* note) const {
+                                                              const ColourConversion* colours,
+                                                              imaging::Problem* note) const {
     if (image_)
         return image_->watermark().empty() ? nullptr : image_->prepared(photo, settings, colours);
     if (!text_)
@@ -76,8 +77,11 @@ LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QSt
     }
     Image pixels;
     std::string profile;
-    if (!imaging::LoadWatermark(watermarkFile, pixels, mark.error, &profile))
+    if (const imaging::Result loaded = imaging::LoadWatermark(watermarkFile, pixels, &profile); !loaded) {
+        mark.error = loaded.message;
+        mark.problem = loaded.problem;
         return mark;
+    }
     mark.image = std::make_shared<WatermarkCache>(std::move(pixels));
     mark.image->setColourProfile(std::move(profile));
     return mark;

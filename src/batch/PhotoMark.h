@@ -24,9 +24,9 @@ public:
 
     struct Composed {
         std::shared_ptr<const PreparedWatermark> placed;  // null when nothing was blended
-        // German, naming the photograph: its metadata could not be read and the fields
-        // stayed empty. Not a failure.
-        QString note;
+        // MetadataUnreadable, naming the photograph: its metadata could not be read and the
+        // fields stayed empty. Not a failure; code None when all went well.
+        imaging::Problem note;
     };
 
     // The recipe for one photograph: flattens it and lays the mark on. Throws
@@ -41,7 +41,7 @@ public:
     std::shared_ptr<const PreparedWatermark> placedFor(const QString& photoPath, Size photo,
                                                        const WatermarkSettings& settings,
                                                        const ColourConversion* colours = nullptr,
-                                                       QString* note = nullptr) const;
+                                                       imaging::Problem* note = nullptr) const;
     // The run's rights (templates, outliving the mark): a text mark's {Fotograf} and
     // {Copyright} take them where the photograph says nothing.
     void fallBackOnRights(const imaging::Rights* rights) { rights_ = rights; }
@@ -56,7 +56,7 @@ public:
 
     // The lines a text mark draws on this photograph (empty for an image mark), with the
     // note when its metadata could not be read.
-    QStringList linesFor(const QString& photoPath, QString* note = nullptr) const;
+    QStringList linesFor(const QString& photoPath, imaging::Problem* note = nullptr) const;
 
 private:
     WatermarkCache* image_ = nullptr;
@@ -74,6 +74,7 @@ struct LoadedMark {
     std::shared_ptr<textmark::TextMarkCache> text;  // instead of `image` for a text mark
     textmark::ParsedTemplate parsed;
     QString error;  // German: why there is no mark; empty when one was loaded
+    imaging::Problem problem;  // the same as data, when it has a code (the watermark file's)
 
     bool loaded() const { return image || text; }
     PhotoMark photoMark() const { return text ? PhotoMark(*text, parsed) : PhotoMark(*image); }

@@ -7,6 +7,7 @@
 #include "imaging/JpegKeepingBlocks.h"
 #include "imaging/MarkColours.h"
 #include "imaging/PhotoMetadata.h"
+#include "language/ProblemText.h"
 #include "textmark/RightsTemplate.h"
 #include "watermark/LanczosResample.h"
 
@@ -93,11 +94,13 @@ PhotoOutcome Skipped(const QString& target) {
 }
 
 PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
-                        const QString& note = {}) {
+                        const imaging::Problem& note = {}) {
     switch (report.outcome) {
     case imaging::WriteOutcome::Written: {
-        PhotoOutcome written{FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+        const QString noteText = note.isNone() ? QString() : ProblemText(note, Wording::German);
+        PhotoOutcome written{FileStatus::Written, JoinedNotes(noteText, report.metadataWarning), std::move(composed)};
         written.writtenPath = report.writtenPath;
+        written.facts.note = note;
         return written;
     }
     case imaging::WriteOutcome::AlreadyExists:
@@ -181,7 +184,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     // JPEG to JPEG at the source's quality: only the blocks under the marks are encoded anew,
     // those that several marks reach once.
     if (!output.jpegQuality) {
-        QString note;
+        imaging::Problem note;
         try {
             imaging::BlockKeepingResult kept;
             if (marks.size() == 1) {
@@ -204,10 +207,11 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
                     const MarkToLay& laid = marks[i];
                     const bool last = i + 1 == marks.size();
                     const auto placed = [&, last](Size upright, const ColourConversion* colours) {
-                        QString markNote;
+                        // The tags are read once: every text mark would bring the same note.
+                        imaging::Problem markNote;
                         auto layer = laid.mark.placedFor(photoPath, upright, laid.settings, colours, &markNote);
-                        if (!note.contains(markNote))
-                            note = JoinedNotes(note, markNote);
+                        if (note.isNone())
+                            note = markNote;
                         drawn = drawn || layer;
                         if (last && !drawn)
                             throw NothingDrawn{};
@@ -241,7 +245,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!image.colorSpace().isValid() && !loaded.iccProfile.isEmpty() && format != "jpeg" && format != "tiff" &&
         format != "heif" && format != "avif" && imaging::ConvertIntoSrgb(image, loaded.iccProfile))
         loaded.iccProfile.clear();
-    QString note;
+    imaging::Problem note;
     {
         ImageView view = imaging::ViewOf(image);
         bool drawn = false;
@@ -250,9 +254,9 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             const auto colours = imaging::MarkConversionFor(loaded.iccProfile, laid.mark.colourProfile());
             const PhotoMark::Composed composed = laid.mark.compose(view, photoPath, laid.settings, colours.get());
             drawn = drawn || composed.placed;
-            // The metadata is read once: every text mark would repeat the same note.
-            if (!note.contains(composed.note))
-                note = JoinedNotes(note, composed.note);
+            // The tags are read once: every text mark would bring the same note.
+            if (note.isNone())
+                note = composed.note;
         }
         if (!drawn)
             return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);

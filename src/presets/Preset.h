@@ -69,8 +69,8 @@ struct PresetWatermark {
     enum class Kind { Example, File, Text };
     Kind kind = Kind::Example;
     int example = 1;  // 1..10, "Beispiel N"
-    QString file;     // absolute
-    textmark::TextMark text;  // with Kind::Text
+    QString file = {};  // absolute
+    textmark::TextMark text = {};  // with Kind::Text
 
     friend bool operator==(const PresetWatermark&, const PresetWatermark&) = default;
 };

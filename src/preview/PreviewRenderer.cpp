@@ -4,6 +4,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/MarkColours.h"
+#include "language/ProblemText.h"
 #include "preview/ProcessButtonCaption.h"
 #include "watermark/ComposeWatermark.h"
 
@@ -229,7 +230,7 @@ void PreviewRenderer::render(const Job& job) {
                     if (opened)
                         emit captionReady(caption, id);
                 });
-                fail(loaded.result.message);
+                fail(ReasonText(loaded.result.problem, loaded.result.message));
                 return;
             }
             const QImage flat = FlattenedPhoto(loaded.image);
@@ -267,7 +268,7 @@ void PreviewRenderer::render(const Job& job) {
                 slot.watermark.reset();
                 LoadedMark loaded = LoadMark(choice.text, {}, slot.text);
                 if (!loaded.loaded()) {
-                    fail(loaded.error);
+                    fail(ReasonText(loaded.problem, loaded.error));
                     return;
                 }
                 slot.text = std::move(loaded.text);

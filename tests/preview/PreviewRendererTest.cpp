@@ -29,8 +29,7 @@ namespace {
 QImage BatchCompose(const QString& photoPath, const QString& watermarkPath, const WatermarkSettings& settings,
                     const QString& outputFolder) {
     Image mark;
-    QString error;
-    if (!imaging::LoadWatermark(watermarkPath, mark, error))
+    if (!imaging::LoadWatermark(watermarkPath, mark))
         return {};
     WatermarkCache cache(std::move(mark));
     const PhotoOutcome outcome = ProcessPhoto(photoPath, outputFolder, cache, settings);
