@@ -8,13 +8,13 @@
 #include "app/RememberedSettings.h"
 #include "app/ViewMessage.h"
 #include "app/TextMarkPanel.h"
-#include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"
 #include "preview/ZoomImageView.h"
 #include "settings/SettingSchema.h"
 #include "settings/SettingText.h"
+#include "svgmark/SvgMark.h"
 #include "textmark/TextMarkSettings.h"
 #include "textmark/TextTemplate.h"
 
@@ -62,7 +62,7 @@ settings::Value Default(settings::SettingId id) { return settings::DefaultValue(
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
     const QString path =
-        QFileDialog::getOpenFileName(parent, QString(), startFolder, imaging::OpenImageDialogFilter());
+        QFileDialog::getOpenFileName(parent, QString(), startFolder, svgmark::OpenMarkDialogFilter());
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

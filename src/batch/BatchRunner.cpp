@@ -254,8 +254,11 @@ void BatchRunner::pump() {
             if (!run->mark.loaded()) {
                 run->stopStarting = true;
                 run->failure = run->mark.error;
-                run->failureProblem = {imaging::ProblemCode::Other, run->request.watermarkFile};
-                run->failureProblem.detail = run->mark.error;
+                run->failureProblem = run->mark.problem;
+                if (run->failureProblem.isNone()) {
+                    run->failureProblem = {imaging::ProblemCode::Other, run->request.watermarkFile};
+                    run->failureProblem.detail = run->mark.error;
+                }
                 break;
             }
             ++run->nextToStart;

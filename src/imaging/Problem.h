@@ -39,8 +39,16 @@ enum class ProblemCode {
     OutputFolderNotAFolder,// file
     OutputFolderFull,      // file, errorNumber (ENOSPC or EDQUOT)
     OutputFolderUnusable,  // file, errorNumber
+    // An SVG mark refused before it is drawn.
+    SvgUnreadable,         // file, number: the line of the XML error (0: well-formed, but no SVG)
+    SvgTooLarge,           // file, number: SvgLimit, the limit it is over
+    SvgExternalReference,  // file, detail: the reference as written
+    SvgEntities,           // file: a document type that declares entities
 };
-inline constexpr ProblemCode kLastProblemCode = ProblemCode::OutputFolderUnusable;
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::SvgEntities;
+
+// Which of an SVG mark's limits it exceeds (Problem::number of SvgTooLarge).
+enum class SvgLimit { FileBytes = 1, Elements = 2, Extent = 3, Nesting = 4 };
 
 struct Problem {
     ProblemCode code = ProblemCode::None;
@@ -88,6 +96,10 @@ inline const char* CodeName(ProblemCode code) {
     case ProblemCode::OutputFolderNotAFolder: return "output_folder_not_a_folder";
     case ProblemCode::OutputFolderFull: return "output_folder_full";
     case ProblemCode::OutputFolderUnusable: return "output_folder_unusable";
+    case ProblemCode::SvgUnreadable: return "svg_unreadable";
+    case ProblemCode::SvgTooLarge: return "svg_too_large";
+    case ProblemCode::SvgExternalReference: return "svg_external_reference";
+    case ProblemCode::SvgEntities: return "svg_entities";
     }
     return "other";
 }

@@ -4,6 +4,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/MarkColours.h"
+#include "language/ProblemText.h"
 #include "preview/ProcessButtonCaption.h"
 #include "watermark/ComposeWatermark.h"
 
@@ -45,6 +46,7 @@ struct PreviewRenderer::WorkerState {
     QDateTime watermarkModified;
     qint64 watermarkBytes = -1;
     std::shared_ptr<WatermarkCache> watermark;
+    std::shared_ptr<svgmark::SvgMarkCache> svg;  // instead of `watermark` for an SVG file
 
     // The text mark's layers, kept while its style is unchanged; the photograph its fields
     // are filled from.
@@ -254,7 +256,7 @@ void PreviewRenderer::render(const Job& job) {
         if (request.textMark) {
             LoadedMark loaded = LoadMark(request.textMark, {}, state.text);
             if (!loaded.loaded()) {
-                fail(loaded.error);
+                fail(ReasonText(loaded.problem, loaded.error));
                 return;
             }
             state.text = std::move(loaded.text);
@@ -263,21 +265,24 @@ void PreviewRenderer::render(const Job& job) {
             const QFileInfo watermarkFile(request.watermarkPath);
             if (!watermarkFile.isFile()) {
                 state.watermark.reset();
+                state.svg.reset();
                 fail(tr("Das Bildsiegel „%1“ ist nicht vorhanden.")
                          .arg(QDir::toNativeSeparators(request.watermarkPath)));
                 return;
             }
             const QDateTime modified = watermarkFile.lastModified();
             const qint64 bytes = watermarkFile.size();
-            if (!state.watermark || state.watermarkPath != request.watermarkPath ||
+            if ((!state.watermark && !state.svg) || state.watermarkPath != request.watermarkPath ||
                 state.watermarkModified != modified || state.watermarkBytes != bytes) {
                 state.watermark.reset();
+                state.svg.reset();
                 LoadedMark loaded = LoadMark(std::nullopt, request.watermarkPath);
                 if (!loaded.loaded()) {
-                    fail(loaded.error);
+                    fail(ReasonText(loaded.problem, loaded.error));
                     return;
                 }
                 state.watermark = std::move(loaded.image);
+                state.svg = std::move(loaded.svg);
                 state.watermarkPath = request.watermarkPath;
                 state.watermarkModified = modified;
                 state.watermarkBytes = bytes;
@@ -310,7 +315,9 @@ void PreviewRenderer::render(const Job& job) {
         InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
+        PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate)
+                         : state.svg      ? PhotoMark(*state.svg)
+                                          : PhotoMark(*state.watermark);
         if (request.rights.any())
             mark.fallBackOnRights(&request.rights);
         const auto colours = imaging::MarkConversionFor(state.photoIcc, mark.colourProfile());
