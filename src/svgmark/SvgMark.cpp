@@ -49,10 +49,11 @@ bool BeginsLikeSvg(const QByteArray& head) {
         const QByteArray rest = text.mid(at, 9);
         if (!rest.startsWith("<?") && !rest.startsWith("<!--") && !rest.startsWith("<!DOCTYPE"))
             return false;
-        const qsizetype end = text.indexOf(rest.startsWith("<!--") ? "-->" : ">", at);
+        const bool comment = rest.startsWith("<!--");
+        const qsizetype end = text.indexOf(comment ? "-->" : ">", at);
         if (end < 0 || end > svg)
             return false;
-        at = end + 1;
+        at = end + (comment ? 3 : 1);
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
             ++at;
     }
