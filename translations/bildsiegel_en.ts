@@ -670,8 +670,8 @@ and one at the end; &quot;-&quot; writes it to standard output
         <translation>The SVG drawing “%1” refers to “%2” outside itself. For safety nothing is loaded from elsewhere and such drawings are not used; please embed what it refers to in the drawing.</translation>
     </message>
     <message>
-        <source>Die SVG-Grafik „%1“ deklariert XML-Entitäten (&lt;!ENTITY&gt;). Aus Sicherheitsgründen werden solche Grafiken nicht verwendet.</source>
-        <translation>The SVG drawing “%1” declares XML entities (&lt;!ENTITY&gt;). For safety such drawings are not used.</translation>
+        <source>Die SVG-Grafik „%1“ deklariert XML-Entitäten (&lt;!ENTITY&gt;), wie ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht verwendet; bitte als einfaches SVG neu speichern.</source>
+        <translation>The SVG drawing “%1” declares XML entities (&lt;!ENTITY&gt;), as older Illustrator exports do. For safety such drawings are not used; please save it again as a plain SVG.</translation>
     </message>
 </context>
 <context>

@@ -244,8 +244,9 @@ QString ProblemText(const imaging::Problem& problem, Wording wording) {
                                "verwendet; bitte das Verwiesene in die Grafik einbetten."))
             .arg(file, problem.detail);
     case ProblemCode::SvgEntities:
-        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ deklariert XML-Entitäten (<!ENTITY>). Aus "
-                                   "Sicherheitsgründen werden solche Grafiken nicht verwendet."))
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ deklariert XML-Entitäten (<!ENTITY>), wie "
+                                   "ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht "
+                                   "verwendet; bitte als einfaches SVG neu speichern."))
             .arg(file);
     }
     return problem.detail;

@@ -206,6 +206,10 @@ Problem CheckSvgDocument(const QByteArray& document, const QString& path) {
                 const QStringView name = attribute.name();
                 const QStringView value = attribute.value();
                 if (name == QLatin1String("href")) {
+                    // A link's target is only followed by a click in a browser; Qt draws an
+                    // <a> as a plain group and never reads it.
+                    if (xml.name() == QLatin1String("a"))
+                        continue;
                     if (!IsInsideReference(value))
                         return Refusal(ProblemCode::SvgExternalReference, path, 0, Quoted(value));
                     if (xml.name() == QLatin1String("use") && value.trimmed().startsWith(u'#'))

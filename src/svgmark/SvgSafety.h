@@ -3,7 +3,8 @@
 // that an <image> or an xml-stylesheet names, and decodes a data: URI by its content
 // (so an SVG inside one is drawn with the same liberties); the renderer has no switch for
 // that. So the document is read once here, without expanding anything, and refused when
-// it points outside itself, declares entities, or is too large to draw in reasonable time.
+// it points outside itself (a link's target excepted: nothing reads it), declares
+// entities, or is too large to draw in reasonable time.
 
 #include "imaging/Problem.h"
 

@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 // What stays inside the document is drawn: fragments, an embedded raster picture, a
-// document type that only names the DTD (which nobody fetches), a link's title.
+// document type that only names the DTD (which nobody fetches), a link (only followed by a
+// click in a browser).
 TEST(SvgMarkTest, ReferencesInsideTheDocumentAreDrawn) {
     QImage dot(4, 4, QImage::Format_ARGB32);
     dot.fill(qRgb(0, 0, 255));
@@ -232,7 +233,8 @@ TEST(SvgMarkTest, ReferencesInsideTheDocumentAreDrawn) {
     const QByteArray svg = Svg(
         "<defs><linearGradient id='r'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient></defs>"
         "<style>rect { fill: url(#r) }</style><rect width='5' height='5' style='stroke:url(#r)'/>"
-        "<image x='5' y='5' width='5' height='5' xlink:href='data:image/png;base64,\n" + png.toBase64() + "'/>",
+        "<a xlink:href='https://annabeispiel.de/'><image x='5' y='5' width='5' height='5' "
+        "xlink:href='data:image/png;base64,\n" + png.toBase64() + "'/></a>",
         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n");
     QTemporaryDir dir;
     const LoadedMark mark = LoadSvg(dir, "inside.svg", svg);
