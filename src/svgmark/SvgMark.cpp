@@ -100,6 +100,7 @@ Problem SvgDrawing::load(const QString& path, std::shared_ptr<const SvgDrawing>&
 Problem SvgDrawing::fromBytes(QByteArray document, const QString& path, std::shared_ptr<const SvgDrawing>& drawing) {
     if (Problem refused = CheckSvgDocument(document, path); !refused.isNone())
         return refused;
+    document = WithoutUnknownContainers(document);
     QSvgRenderer renderer(document);
     if (!renderer.isValid())
         return Refusal(ProblemCode::SvgUnreadable, path);

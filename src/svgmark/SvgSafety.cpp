@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +144,43 @@ struct UseGraph {
     }
 };
 
+bool IsUnknownContainer(QStringView name) {
+    return name == QLatin1String("clipPath") || name == QLatin1String("mask") || name == QLatin1String("marker") ||
+           name == QLatin1String("pattern");
+}
+
 }  // namespace
+
+QByteArray WithoutUnknownContainers(const QByteArray& document) {
+    bool any = false;
+    {
+        QXmlStreamReader xml(document);
+        while (!xml.atEnd() && !any)
+            any = xml.readNext() == QXmlStreamReader::StartElement && IsUnknownContainer(xml.name());
+    }
+    if (!any)
+        return document;
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    QXmlStreamReader xml(document);
+    int skipping = 0;  // depth inside a dropped element
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::StartElement && (skipping > 0 || IsUnknownContainer(xml.name()))) {
+            ++skipping;
+            continue;
+        }
+        if (skipping > 0) {
+            if (token == QXmlStreamReader::EndElement)
+                --skipping;
+            continue;
+        }
+        writer.writeCurrentToken(xml);
+    }
+    return out;
+}
 
 bool IsInsideReference(QStringView reference) {
     reference = reference.trimmed();

@@ -22,6 +22,13 @@ inline constexpr int kMaxSvgNesting = 256;
 // document itself, not yet whether Qt can draw it.
 imaging::Problem CheckSvgDocument(const QByteArray& document, const QString& path);
 
+// The document as Qt 6.4 should see it: without the clip paths, masks, markers and
+// patterns it does not know, whose shapes it would otherwise draw in place, in black.
+// Their effect is lost (the clipped or masked shapes are drawn whole), which for the usual
+// exported logo, clipped to its own artboard, changes nothing. A document without them
+// comes back unchanged. `document` must have passed CheckSvgDocument.
+QByteArray WithoutUnknownContainers(const QByteArray& document);
+
 // Whether a reference (an href or the inside of a CSS url()) stays within the document:
 // "#id", or a data: URI of a raster picture.
 bool IsInsideReference(QStringView reference);

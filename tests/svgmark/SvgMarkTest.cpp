@@ -248,6 +248,32 @@ TEST(SvgMarkTest, ReferencesInsideTheDocumentAreDrawn) {
     EXPECT_EQ(embedded[3], 255);
 }
 
+// Qt 6.4 knows no clip paths, masks, markers or patterns and would draw their shapes in
+// place, in black: an exported logo clipped to its artboard came out on a black plate.
+TEST(SvgMarkTest, ShapesOfClipPathsAndMasksAreNotDrawn) {
+    const QByteArray plain = "<circle cx='50' cy='25' r='20' fill='#c03030'/>";
+    const QByteArray unknown =
+        "<clipPath id='c'><rect width='100' height='50'/></clipPath>"
+        "<mask id='m'><rect width='100' height='50' fill='white'/></mask>"
+        "<pattern id='p' width='4' height='4'><rect width='2' height='2'/></pattern>"
+        "<marker id='k'><path d='M0 0 L10 5 L0 10 Z'/></marker>";
+    const auto root = [](const QByteArray& inside) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><g clip-path='url(#c)'>" + inside +
+               "</g></svg>";
+    };
+    QTemporaryDir dir;
+    const LoadedMark expected = LoadSvg(dir, "plain.svg", root(plain));
+    const LoadedMark clipped = LoadSvg(dir, "clipped.svg", root(unknown + plain));
+    ASSERT_TRUE(expected.svg && clipped.svg) << clipped.error.toStdString();
+    WatermarkSettings settings;
+    settings.fitToPhoto = false;
+    const Image& want = expected.svg->markFor({400, 300}, settings)->watermark();
+    const Image& got = clipped.svg->markFor({400, 300}, settings)->watermark();
+    ASSERT_EQ(got.size(), want.size());
+    for (int y = 0; y < want.height(); ++y)
+        ASSERT_EQ(std::memcmp(got.view().row(y), want.view().row(y), std::size_t(want.width()) * 4), 0) << y;
+}
+
 // The shadow falls around the drawing as around a picture: on the layer's transparent
 // border a shadowed mark darkens the photograph, an unshadowed one leaves it.
 TEST(SvgMarkTest, ShadowApplies) {
