@@ -187,8 +187,8 @@ bool IsInsideReference(QStringView reference) {
     if (reference.size() >= 2 && (reference.front() == u'"' || reference.front() == u'\'') &&
         reference.back() == reference.front())
         reference = reference.mid(1, reference.size() - 2).trimmed();
-    if (reference.startsWith(u'#'))
-        return true;
+    if (reference.isEmpty() || reference.startsWith(u'#'))
+        return true;  // nothing, or a part of this document
     if (!reference.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
         return false;
     // Qt decodes whatever follows the last "base64,", whatever the declared type; without
@@ -211,6 +211,7 @@ Problem CheckSvgDocument(const QByteArray& document, const QString& path) {
     UseGraph graph;
     std::vector<qint64> open;  // the elements not yet closed
     bool inStyle = false;
+    QString styleText;  // a <style> element's text, in however many pieces it came
     QString outside;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -238,6 +239,7 @@ Problem CheckSvgDocument(const QByteArray& document, const QString& path) {
             graph.subtreeEnd.push_back(index + 1);
             open.push_back(index);
             inStyle = xml.name() == QLatin1String("style");
+            styleText.clear();
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const QXmlStreamAttribute& attribute : attributes) {
                 const QStringView name = attribute.name();
@@ -268,12 +270,14 @@ Problem CheckSvgDocument(const QByteArray& document, const QString& path) {
                 graph.subtreeEnd[std::size_t(open.back())] = qint64(graph.subtreeEnd.size());
                 open.pop_back();
             }
+            // Qt reads the text of <style> elements as CSS, CDATA or not.
+            if (inStyle && !UrlsStayInside(styleText, outside))
+                return Refusal(ProblemCode::SvgExternalReference, path, 0, outside);
             inStyle = false;
             break;
         case QXmlStreamReader::Characters:
-            // Qt reads the text of <style> elements as CSS, CDATA or not.
-            if (inStyle && !UrlsStayInside(xml.text(), outside))
-                return Refusal(ProblemCode::SvgExternalReference, path, 0, outside);
+            if (inStyle)
+                styleText += xml.text();
             break;
         default:
             break;

@@ -191,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ProblemCode::SvgExternalReference, "http://example.org/p.svg#g"},
         Refused{"css_import", Svg("<style><![CDATA[@import \"theme.css\";]]></style>"),
                 ProblemCode::SvgExternalReference, "@import"},
+        Refused{"css_import_in_pieces", Svg("<style>@imp<!-- -->ort url(theme.css);</style>"),
+                ProblemCode::SvgExternalReference, "theme.css"},
         Refused{"stylesheet", Svg("", "<?xml-stylesheet type='text/css' href='theme.css'?>"),
                 ProblemCode::SvgExternalReference, "theme.css"},
         Refused{"nested_svg", NestedSvg(), ProblemCode::SvgExternalReference, "data:image/png"},
