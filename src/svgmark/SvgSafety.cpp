@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -152,34 +152,59 @@ bool IsUnknownContainer(QStringView name) {
 }  // namespace
 
 QByteArray WithoutUnknownContainers(const QByteArray& document) {
+    QString encoding, version;
     bool any = false;
     {
         QXmlStreamReader xml(document);
-        while (!xml.atEnd() && !any)
-            any = xml.readNext() == QXmlStreamReader::StartElement && IsUnknownContainer(xml.name());
+        while (!xml.atEnd() && !any) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartDocument) {
+                encoding = xml.documentEncoding().toString();
+                version = xml.documentVersion().toString();
+            }
+            any = token == QXmlStreamReader::StartElement && IsUnknownContainer(xml.name());
+        }
     }
     if (!any)
         return document;
-    QByteArray out;
-    QXmlStreamWriter writer(&out);
-    QXmlStreamReader xml(document);
-    int skipping = 0;  // depth inside a dropped element
+    // Cut out of the text itself rather than written anew, which would rename namespace
+    // prefixes that Qt looks attributes up by ("xlink:href").
+    const QByteArray encodingName = encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1();
+    QStringDecoder decode(encodingName.constData());
+    if (!decode.isValid())
+        return document;
+    QString text = decode(document);
+    if (decode.hasError())
+        return document;
+    QXmlStreamReader xml(text);
+    std::vector<std::pair<qint64, qint64>> cuts;  // [begin, end) in characters
+    qint64 cutBegin = 0;
+    int depth = 0;  // inside a dropped element
     while (!xml.atEnd()) {
+        const qint64 before = xml.characterOffset();
         const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid)
-            break;
-        if (token == QXmlStreamReader::StartElement && (skipping > 0 || IsUnknownContainer(xml.name()))) {
-            ++skipping;
-            continue;
+        if (token == QXmlStreamReader::StartElement) {
+            // After a text token the reader has taken the '<' already.
+            if (depth == 0 && IsUnknownContainer(xml.name()))
+                cutBegin = text.lastIndexOf(u'<', before);
+            if (depth > 0 || IsUnknownContainer(xml.name()))
+                ++depth;
+        } else if (token == QXmlStreamReader::EndElement && depth > 0 && --depth == 0) {
+            cuts.emplace_back(cutBegin, xml.characterOffset());
         }
-        if (skipping > 0) {
-            if (token == QXmlStreamReader::EndElement)
-                --skipping;
-            continue;
-        }
-        writer.writeCurrentToken(xml);
     }
-    return out;
+    if (xml.hasError())
+        return document;
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut)
+        text.remove(cut->first, cut->second - cut->first);
+    // Now UTF-8 whatever the declaration said.
+    if (text.startsWith(QLatin1String("<?xml"))) {
+        const qsizetype end = text.indexOf(QLatin1String("?>"));
+        text.replace(0, end + 2,
+                     QStringLiteral("<?xml version=\"%1\" encoding=\"UTF-8\"?>")
+                         .arg(version.isEmpty() ? QStringLiteral("1.0") : version));
+    }
+    return text.toUtf8();
 }
 
 bool IsInsideReference(QStringView reference) {

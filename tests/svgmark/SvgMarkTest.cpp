@@ -276,6 +276,19 @@ TEST(SvgMarkTest, ShapesOfClipPathsAndMasksAreNotDrawn) {
         ASSERT_EQ(std::memcmp(got.view().row(y), want.view().row(y), std::size_t(want.width()) * 4), 0) << y;
 }
 
+// What is left out is cut from the text; the rest stays as written, namespace prefixes
+// and all, and a document in another encoding becomes UTF-8.
+TEST(SvgMarkTest, UnknownContainersAreCutFromTheText) {
+    const QByteArray head = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>";
+    const QByteArray clip = "\n  <clipPath id='c'>\n    <rect width='9' height='9'/><mask/></clipPath><marker/>";
+    const QByteArray rest = "<g id='a'><rect width='1' height='1'/></g><use xlink:href='#a'/><text>\xc3\x84</text></svg>";
+    EXPECT_EQ(svgmark::WithoutUnknownContainers(head + clip + rest), head + "\n  " + rest);
+    EXPECT_EQ(svgmark::WithoutUnknownContainers(head + rest), head + rest);
+    const QByteArray latin = "<?xml version='1.0' encoding='ISO-8859-1'?>\n" + head + clip + "<text>\xc4</text></svg>";
+    EXPECT_EQ(svgmark::WithoutUnknownContainers(latin),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + head + "\n  <text>\xc3\x84</text></svg>");
+}
+
 // The shadow falls around the drawing as around a picture: on the layer's transparent
 // border a shadowed mark darkens the photograph, an unshadowed one leaves it.
 TEST(SvgMarkTest, ShadowApplies) {
