@@ -68,6 +68,7 @@ Value ValueIn(const Preset& preset, SettingId id) {
     case SettingId::SizeOf: return Number(int(placement.sizeReference));
     case SettingId::Margin: return Number(placement.marginPerMille);
     case SettingId::Tile: return Switch(placement.tile);
+    case SettingId::Angle: return Number(placement.angleTenths);
     case SettingId::MaxSize: return Number(output.maxLongestSide);
     case SettingId::Suffix: return Text(output.nameSuffix);
     case SettingId::OnConflict: return Number(int(output.onConflict));
@@ -118,6 +119,7 @@ void SetIn(Preset& preset, SettingId id, const Value& value) {
     case SettingId::SizeOf: placement.sizeReference = SizeReference(value.number); break;
     case SettingId::Margin: placement.marginPerMille = value.number; break;
     case SettingId::Tile: placement.tile = value.on; break;
+    case SettingId::Angle: placement.angleTenths = value.number; break;
     case SettingId::MaxSize: output.maxLongestSide = value.number; break;
     case SettingId::Suffix: output.nameSuffix = value.text; break;
     case SettingId::OnConflict: output.onConflict = imaging::NameConflict(value.number); break;

@@ -30,7 +30,7 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     const QString mark = Write(QStringLiteral("Logo #2 = ä, \"final\".png"), "png");
     Preset preset;
     preset.watermark = {PresetWatermark::Kind::File, 1, mark};
-    preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true};
+    preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true, -125};
     preset.output.maxLongestSide = 2048;
     preset.output.nameSuffix = QStringLiteral(" web ©");  // spaces at its start and end
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -124,6 +124,7 @@ TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
         {"[watermark]\nmargin = 25.1\n", "„margin“"},
         {"[watermark]\nmargin = 1.25\n", "„margin“"},
         {"[watermark]\ntile = 2\n", "„tile“"},
+        {"[watermark]\nangle = -200\n", "„angle“"},
         {"[watermark]\nfont-size = 1\n", "„font-size“"},
     };
     for (const auto& c : cases) {
