@@ -119,6 +119,11 @@ Problem SvgDrawing::fromBytes(QByteArray document, const QString& path, std::sha
 }
 
 Image SvgDrawing::render(Size size) const {
+    return render(PlacedTurn{size, {double(size.width), double(size.height)}, 0});
+}
+
+Image SvgDrawing::render(const PlacedTurn& placed) const {
+    const Size size = placed.layer;
     if (size.width <= 0 || size.height <= 0)
         return {};
     QImage canvas(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
@@ -132,7 +137,13 @@ Image SvgDrawing::render(Size size) const {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        renderer.render(&painter, QRectF(0, 0, size.width, size.height));
+        if (IsTurned(placed.angleTenths)) {
+            const Affine map = MarkToLayer(placed);
+            painter.setTransform(QTransform(map.m11, map.m12, map.m21, map.m22, map.dx, map.dy));
+            renderer.render(&painter, QRectF(0, 0, placed.mark.width, placed.mark.height));
+        } else {
+            renderer.render(&painter, QRectF(0, 0, size.width, size.height));
+        }
     }
     const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
     Image layer = Image::allocate(size.width, size.height, true);
@@ -148,12 +159,14 @@ SvgMarkCache::SvgMarkCache(std::shared_ptr<const SvgDrawing> drawing, std::size_
     : drawing_(std::move(drawing)), capacity_(std::max<std::size_t>(capacity, 1)), byteBudget_(byteBudget) {}
 
 std::shared_ptr<WatermarkCache> SvgMarkCache::markFor(Size photo, const WatermarkSettings& settings) {
-    const Size size = PlacedSize(PlacementOn(photo, settings), drawing_->extent());
+    const PlacedTurn placed = PlacedTurned(PlacementOn(photo, settings), drawing_->extent());
+    const Size size = placed.layer;
     if (size.width <= 0 || size.height <= 0)
         return nullptr;
+    const auto same = [&](const Layer& l) { return l.size == size && l.angleTenths == placed.angleTenths; };
     {
         std::lock_guard lock(mutex_);
-        const auto found = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.size == size; });
+        const auto found = std::find_if(layers_.begin(), layers_.end(), same);
         if (found != layers_.end()) {
             layers_.splice(layers_.begin(), layers_, found);
             return found->mark;
@@ -161,17 +174,19 @@ std::shared_ptr<WatermarkCache> SvgMarkCache::markFor(Size photo, const Watermar
     }
     // Drawn outside the lock, as a text mark's layer is: a worker whose size is cached is
     // never held up; two meeting the same new size may both draw it, and the second is dropped.
-    Image rendered = drawing_->render(size);
+    Image rendered = drawing_->render(placed);
     if (rendered.empty())
         throw std::bad_alloc();
     const std::size_t bytes = LayerBytes(size) * 3;  // the drawing, its placed copy, its shadow
     auto mark = std::make_shared<WatermarkCache>(std::move(rendered), 2);
+    // Drawn turned already; the engine only places it.
+    mark->setDrawnTurned(true);
     std::lock_guard lock(mutex_);
     ++renders_;
-    const auto found = std::find_if(layers_.begin(), layers_.end(), [&](const Layer& l) { return l.size == size; });
+    const auto found = std::find_if(layers_.begin(), layers_.end(), same);
     if (found != layers_.end())
         return found->mark;
-    layers_.push_front({size, mark, bytes});
+    layers_.push_front({size, placed.angleTenths, mark, bytes});
     std::size_t held = 0;
     for (const Layer& l : layers_)
         held += l.bytes;

@@ -6,6 +6,7 @@
 
 #include "imaging/Problem.h"
 #include "watermark/ComposeWatermark.h"
+#include "watermark/Placement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,13 +38,16 @@ public:
     // The drawing filling a layer of exactly `size` (straight BGRA with alpha). Empty for a
     // size that cannot be allocated. Safe from several threads.
     Image render(Size size) const;
+    // The drawing turned into its layer (PlacedTurned): drawn turned by Qt, as sharp as an
+    // upright one. Unturned, the same pixels as render(placed.layer).
+    Image render(const PlacedTurn& placed) const;
 
 private:
     QByteArray document_;
     Extent extent_;
 };
 
-// Thread-safe. Layers are keyed by their size; the newest `capacity` are kept, and beyond
+// Thread-safe. Layers are keyed by their size and angle; the newest `capacity` are kept, and beyond
 // the newest at most `byteBudget` bytes.
 class SvgMarkCache {
 public:
@@ -53,7 +57,7 @@ public:
     const SvgDrawing& drawing() const { return *drawing_; }
 
     // The drawing for a photograph of size `photo`, as a watermark already at its placed
-    // size (the engine's placement leaves it as it is). Null when it would be empty.
+    // size and angle (the engine's placement leaves it as it is). Null when it would be empty.
     // Throws std::bad_alloc when the layer cannot be had.
     std::shared_ptr<WatermarkCache> markFor(Size photo, const WatermarkSettings& settings);
 
@@ -63,6 +67,7 @@ public:
 private:
     struct Layer {
         Size size;
+        int angleTenths = 0;
         std::shared_ptr<WatermarkCache> mark;
         std::size_t bytes = 0;
     };

@@ -109,6 +109,55 @@ TEST(SvgMarkTest, DrawnAtEachPhotosSizeNotResampled) {
     EXPECT_EQ(mark.svg->markFor({640, 427}, settings)->watermark().size(), (Size{120, 60}));
 }
 
+// Turned, the drawing is drawn turned by Qt into the turned box, and the engine places that
+// layer as drawn, never turning it a second time; each angle is a layer of its own.
+class TurnedSvgTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TurnedSvgTest, DrawnTurnedAndPlacedAsDrawn) {
+    QTemporaryDir dir;
+    const LoadedMark mark = LoadSvg(dir, "logo.svg", kLogo);
+    ASSERT_TRUE(mark.svg);
+    WatermarkSettings settings;
+    settings.sizePercent = 50;
+    settings.marginPerMille = 40;
+    settings.anchor = WatermarkAnchor::TopLeft;
+    settings.visibility = 255;
+    settings.angleTenths = GetParam();
+    const Size photoSize{900, 700};
+    const PlacedTurn turn = PlacedTurned(PlacementOn(photoSize, settings), mark.svg->drawing().extent());
+
+    QImage expected(turn.layer.width, turn.layer.height, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(kLogo);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Affine map = MarkToLayer(turn);
+        painter.setTransform(QTransform(map.m11, map.m12, map.m21, map.m22, map.dx, map.dy));
+        renderer.render(&painter, QRectF(0, 0, turn.mark.width, turn.mark.height));
+    }
+    const std::shared_ptr<WatermarkCache> layer = mark.svg->markFor(photoSize, settings);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->watermark().size(), turn.layer);
+    EXPECT_LE(LargestDifference(layer->watermark(), expected.convertToFormat(QImage::Format_ARGB32)), 1);
+
+    Image photo = Image::allocate(photoSize.width, photoSize.height, false);
+    std::memset(photo.view().data, 40, std::size_t(photo.view().stride) * photoSize.height);
+    ImageView view = photo.view();
+    const auto placed = mark.photoMark().compose(view, {}, settings).placed;
+    ASSERT_TRUE(placed);
+    ASSERT_EQ(placed->layer.size(), turn.layer);
+    for (int y = 0; y < turn.layer.height; ++y)
+        ASSERT_EQ(std::memcmp(placed->layer.view().row(y), layer->watermark().view().row(y),
+                              std::size_t(turn.layer.width) * 4), 0) << y;
+    const int renders = mark.svg->renderCount();
+    settings.angleTenths = -settings.angleTenths;
+    mark.svg->markFor(photoSize, settings);
+    EXPECT_EQ(mark.svg->renderCount(), renders + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedSvgTest, ::testing::Values(300, -900, 1800));
+
 // Recognised by its content too, whatever the name; a viewBox without width and height
 // gives the size.
 TEST(SvgMarkTest, RecognisedByContent) {
