@@ -1,7 +1,7 @@
 #pragma once
 // What is laid onto each photograph: a watermark image, an SVG drawing, or a text mark
-// filled from the photograph's own metadata. A light handle for the batch run and the preview; the caches
-// it points to outlive it.
+// filled from the photograph's own metadata. A light handle for the batch run and the
+// preview; the caches it points to outlive it.
 
 #include "imaging/PhotoMetadata.h"
 #include "imaging/Problem.h"
