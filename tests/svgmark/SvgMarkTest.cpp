@@ -409,6 +409,7 @@ TEST(SvgMarkTest, TaggedPhotoGetsConvertedColours) {
 }
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // also when ctest only lists the tests
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);  // fonts, should a drawing hold text
     return RUN_ALL_TESTS();
