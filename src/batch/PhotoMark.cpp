@@ -1,6 +1,7 @@
 #include "batch/PhotoMark.h"
 
 #include "imaging/WatermarkFile.h"
+#include "language/ProblemText.h"
 
 #include "textmark/RightsTemplate.h"
 
@@ -41,6 +42,10 @@ std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& pho
                                                               imaging::Problem* note) const {
     if (image_)
         return image_->watermark().empty() ? nullptr : image_->prepared(photo, settings, colours);
+    if (svg_) {
+        const std::shared_ptr<WatermarkCache> mark = svg_->markFor(photo, settings);
+        return mark ? mark->prepared(photo, settings, colours) : nullptr;
+    }
     if (!text_)
         return nullptr;
     const std::shared_ptr<WatermarkCache> mark = text_->markFor(linesFor(photoPath, note), photo, settings);
@@ -52,6 +57,10 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
     Composed composed;
     if (image_) {
         composed.placed = ComposeWatermark(photo, *image_, settings, kDefaultBackground, colours);
+        return composed;
+    }
+    if (svg_) {
+        composed.placed = svgmark::ComposeSvgMark(photo, *svg_, settings, kDefaultBackground, colours);
         return composed;
     }
     if (!text_)
@@ -73,6 +82,17 @@ LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QSt
         mark.text = keepText && keepText->style() == textMark->style
                         ? std::move(keepText)
                         : std::make_shared<textmark::TextMarkCache>(textMark->style);
+        return mark;
+    }
+    // The file's own problems (missing, a folder, a pipe) are worded as for a picture.
+    if (imaging::WatermarkFileProblem(watermarkFile).isEmpty() && svgmark::IsSvgFile(watermarkFile)) {
+        std::shared_ptr<const svgmark::SvgDrawing> drawing;
+        mark.problem = svgmark::SvgDrawing::load(watermarkFile, drawing);
+        if (!mark.problem.isNone()) {
+            mark.error = ProblemText(mark.problem, Wording::German);
+            return mark;
+        }
+        mark.svg = std::make_shared<svgmark::SvgMarkCache>(std::move(drawing));
         return mark;
     }
     Image pixels;

@@ -1,10 +1,12 @@
 #pragma once
-// What is laid onto each photograph: a watermark image, or a text mark filled from the
-// photograph's own metadata. A light handle for the batch run and the preview; the caches
-// it points to outlive it.
+// What is laid onto each photograph: a watermark image, an SVG drawing, or a text mark
+// filled from the photograph's own metadata. A light handle for the batch run and the
+// preview; the caches it points to outlive it.
 
 #include "imaging/PhotoMetadata.h"
+#include "imaging/Problem.h"
 #include "imaging/Rights.h"
+#include "svgmark/SvgMark.h"
 #include "textmark/TextMark.h"
 #include "textmark/TextMarkCache.h"
 #include "textmark/TextTemplate.h"
@@ -21,6 +23,7 @@ class PhotoMark {
 public:
     PhotoMark(WatermarkCache& image) : image_(&image) {}  // NOLINT: an image mark is the usual case
     PhotoMark(textmark::TextMarkCache& text, const textmark::ParsedTemplate& parsed) : text_(&text), parsed_(&parsed) {}
+    explicit PhotoMark(svgmark::SvgMarkCache& svg) : svg_(&svg) {}
 
     struct Composed {
         std::shared_ptr<const PreparedWatermark> placed;  // null when nothing was blended
@@ -32,7 +35,7 @@ public:
     // The recipe for one photograph: flattens it and lays the mark on. Throws
     // std::bad_alloc when the mark's layer cannot be had.
     // `colours` (may be null) brings the mark (an image mark from its own profile, a text
-    // mark from sRGB) into a tagged photograph's colour space.
+    // or SVG mark from sRGB) into a tagged photograph's colour space.
     Composed compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
                      const ColourConversion* colours = nullptr) const;
     // The mark's layer for a photograph of size `photo`, placed at its anchor but not laid
@@ -51,7 +54,7 @@ public:
     // (outliving the mark's use); without it, linesFor reads it itself.
     void useMetadata(const imaging::PhotoMetadataRead* read) { read_ = read; }
 
-    // The image mark's own ICC profile (empty: none, or a text mark).
+    // The image mark's own ICC profile (empty: none, or a text or SVG mark).
     const std::string& colourProfile() const;
 
     // The lines a text mark draws on this photograph (empty for an image mark), with the
@@ -60,6 +63,7 @@ public:
 
 private:
     WatermarkCache* image_ = nullptr;
+    svgmark::SvgMarkCache* svg_ = nullptr;
     textmark::TextMarkCache* text_ = nullptr;
     const textmark::ParsedTemplate* parsed_ = nullptr;
     const imaging::Rights* rights_ = nullptr;
@@ -68,19 +72,22 @@ private:
 
 // The mark of a batch run or of the preview, loaded once: a text mark's template parsed,
 // with the cache its layers are kept in, or the watermark file read with its colour
-// profile. Holds what a PhotoMark points to.
+// profile, or an SVG file checked and its layers' cache. Holds what a PhotoMark points to.
 struct LoadedMark {
     std::shared_ptr<WatermarkCache> image;
     std::shared_ptr<textmark::TextMarkCache> text;  // instead of `image` for a text mark
+    std::shared_ptr<svgmark::SvgMarkCache> svg;     // instead of `image` for an SVG file
     textmark::ParsedTemplate parsed;
     QString error;  // German: why there is no mark; empty when one was loaded
-    imaging::Problem problem;  // the same as data, when it has a code (the watermark file's)
+    imaging::Problem problem;  // the same as data, where it has a code (None: only `error`)
 
-    bool loaded() const { return image || text; }
-    PhotoMark photoMark() const { return text ? PhotoMark(*text, parsed) : PhotoMark(*image); }
+    bool loaded() const { return image || text || svg; }
+    PhotoMark photoMark() const {
+        return text ? PhotoMark(*text, parsed) : svg ? PhotoMark(*svg) : PhotoMark(*image);
+    }
 };
 
-// `textMark` when set, else the picture in `watermarkFile`. `keepText` is used again when
+// `textMark` when set, else the SVG drawing or picture in `watermarkFile`. `keepText` is used again when
 // its style is the text mark's (the preview keeps its layers between requests).
 LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QString& watermarkFile,
                     std::shared_ptr<textmark::TextMarkCache> keepText = nullptr);

@@ -50,8 +50,16 @@ enum class ProblemCode {
     WatermarkUnreadable,      // file, cause (none: it reads, but not as an image the engine takes)
     WatermarkTooLarge,        // file: its pixels do not fit in memory
     MetadataUnreadable,       // file: a note, not a failure; a text mark's fields stay empty
+    // An SVG mark refused before it is drawn.
+    SvgUnreadable,         // file, number: the line of the XML error (0: well-formed, but no SVG)
+    SvgTooLarge,           // file, number: SvgLimit, the limit it is over
+    SvgExternalReference,  // file, detail: the reference as written
+    SvgEntities,           // file: a document type that declares entities
 };
-inline constexpr ProblemCode kLastProblemCode = ProblemCode::MetadataUnreadable;
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::SvgEntities;
+
+// Which of an SVG mark's limits it exceeds (Problem::number of SvgTooLarge).
+enum class SvgLimit { FileBytes = 1, Elements = 2, Extent = 3, Nesting = 4 };
 
 struct Problem {
     ProblemCode code = ProblemCode::None;
@@ -110,6 +118,10 @@ inline const char* CodeName(ProblemCode code) {
     case ProblemCode::WatermarkUnreadable: return "watermark_unreadable";
     case ProblemCode::WatermarkTooLarge: return "watermark_too_large";
     case ProblemCode::MetadataUnreadable: return "metadata_unreadable";
+    case ProblemCode::SvgUnreadable: return "svg_unreadable";
+    case ProblemCode::SvgTooLarge: return "svg_too_large";
+    case ProblemCode::SvgExternalReference: return "svg_external_reference";
+    case ProblemCode::SvgEntities: return "svg_entities";
     }
     return "other";
 }

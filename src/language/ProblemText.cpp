@@ -243,6 +243,42 @@ QString ProblemText(const imaging::Problem& problem, Wording wording) {
     case ProblemCode::MetadataUnreadable:
         return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die Metadaten von „%1“ können nicht gelesen werden; die Felder bleiben leer."))
             .arg(file);
+    case ProblemCode::SvgUnreadable:
+        if (problem.number > 0)
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist fehlerhaft (Zeile %2) und kann nicht "
+                                   "gezeichnet werden."))
+                .arg(file)
+                .arg(problem.number);
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die Datei „%1“ ist keine SVG-Grafik, die gezeichnet werden kann."))
+            .arg(file);
+    case ProblemCode::SvgTooLarge:
+        switch (imaging::SvgLimit(problem.number)) {
+        case imaging::SvgLimit::FileBytes:
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist zu groß: höchstens 16 MB werden gelesen."))
+                .arg(file);
+        case imaging::SvgLimit::Elements:
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist zu aufwendig: sie zeichnet mehr als "
+                                   "100 000 Elemente."))
+                .arg(file);
+        case imaging::SvgLimit::Nesting:
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist zu tief verschachtelt."))
+                .arg(file);
+        case imaging::SvgLimit::Extent:
+            break;
+        }
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ hat keine brauchbare Größe (Breite, Höhe "
+                               "oder viewBox fehlen, sind null oder übergroß)."))
+            .arg(file);
+    case ProblemCode::SvgExternalReference:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ verweist auf „%2“ außerhalb ihrer selbst. "
+                               "Aus Sicherheitsgründen wird nichts nachgeladen und solche Grafiken werden nicht "
+                               "verwendet; bitte das Verwiesene in die Grafik einbetten."))
+            .arg(file, problem.detail);
+    case ProblemCode::SvgEntities:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ deklariert XML-Entitäten (<!ENTITY>), wie "
+                                   "ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht "
+                                   "verwendet; bitte als einfaches SVG neu speichern."))
+            .arg(file);
     }
     return problem.detail;
 }

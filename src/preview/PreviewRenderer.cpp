@@ -42,13 +42,14 @@ struct PreviewRenderer::WorkerState {
     int nextCanvas = 0;
 
     // Per mark of the list, by its place: the watermark read last, with the layers
-    // prepared from it, kept while the file (path, modification time and size) is
+    // prepared from it (or the SVG drawing), kept while the file (path, modification time and size) is
     // unchanged; or the text mark's layers, kept while its style is unchanged.
     struct MarkSlot {
         QString watermarkPath;
         QDateTime watermarkModified;
         qint64 watermarkBytes = -1;
         std::shared_ptr<WatermarkCache> watermark;
+        std::shared_ptr<svgmark::SvgMarkCache> svg;  // instead of `watermark` for an SVG file
         std::shared_ptr<textmark::TextMarkCache> text;
         textmark::ParsedTemplate parsed;
     };
@@ -266,6 +267,7 @@ void PreviewRenderer::render(const Job& job) {
             WorkerState::MarkSlot& slot = state.marks[i];
             if (choice.text) {
                 slot.watermark.reset();
+                slot.svg.reset();
                 LoadedMark loaded = LoadMark(choice.text, {}, slot.text);
                 if (!loaded.loaded()) {
                     fail(ReasonText(loaded.problem, loaded.error));
@@ -279,20 +281,23 @@ void PreviewRenderer::render(const Job& job) {
             const QFileInfo watermarkFile(choice.file);
             if (!watermarkFile.isFile()) {
                 slot.watermark.reset();
+                slot.svg.reset();
                 fail(tr("Das Bildsiegel „%1“ ist nicht vorhanden.").arg(QDir::toNativeSeparators(choice.file)));
                 return;
             }
             const QDateTime modified = watermarkFile.lastModified();
             const qint64 bytes = watermarkFile.size();
-            if (!slot.watermark || slot.watermarkPath != choice.file || slot.watermarkModified != modified ||
+            if ((!slot.watermark && !slot.svg) || slot.watermarkPath != choice.file || slot.watermarkModified != modified ||
                 slot.watermarkBytes != bytes) {
                 slot.watermark.reset();
+                slot.svg.reset();
                 LoadedMark loaded = LoadMark(std::nullopt, choice.file);
                 if (!loaded.loaded()) {
-                    fail(loaded.error);
+                    fail(ReasonText(loaded.problem, loaded.error));
                     return;
                 }
                 slot.watermark = std::move(loaded.image);
+                slot.svg = std::move(loaded.svg);
                 slot.watermarkPath = choice.file;
                 slot.watermarkModified = modified;
                 slot.watermarkBytes = bytes;
@@ -331,7 +336,9 @@ void PreviewRenderer::render(const Job& job) {
         QRegion changed;
         for (size_t i = 0; i < request.marks.size(); ++i) {
             const WorkerState::MarkSlot& slot = state.marks[i];
-            PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed) : PhotoMark(*slot.watermark);
+            PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed)
+                             : slot.svg ? PhotoMark(*slot.svg)
+                                        : PhotoMark(*slot.watermark);
             if (request.rights.any())
                 mark.fallBackOnRights(&request.rights);
             if (mark.needsMetadata()) {

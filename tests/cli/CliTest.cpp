@@ -1029,6 +1029,49 @@ private slots:
         QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
     }
 
+    // An SVG logo is a mark like a picture; one that reaches outside itself ends the run with
+    // its own code, worded in the desktop's language.
+    void svgMarkFromTheTool() {
+        const QString work = dir_.filePath(QStringLiteral("svgmark"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
+        const auto write = [&](const char* name, const QByteArray& inside) {
+            QFile file(work + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                       "width='40' height='20'>" + inside + "</svg>");
+        };
+        write("logo.svg", "<rect width='40' height='20' fill='#d02020'/>");
+        write("outside.svg", "<image width='40' height='20' xlink:href='../geheim.png'/>");
+
+        const Outcome drawn = RunCli({"--watermark", "logo.svg", "--output", "out", "a.jpg"}, work);
+        QCOMPARE(drawn.exitCode, 0);
+        QCOMPARE(drawn.out, QStringLiteral("a.jpg\tok\n"));
+        const QImage marked(work + QStringLiteral("/out/a.jpg"));
+        const QRgb before = QImage(work + QStringLiteral("/a.jpg")).pixel(150, 100), after = marked.pixel(150, 100);
+        QVERIFY(std::abs(qRed(after) - qRed(before)) + std::abs(qGreen(after) - qGreen(before)) +
+                    std::abs(qBlue(after) - qBlue(before)) > 30);
+        QVERIFY(QFile::remove(work + QStringLiteral("/out/a.jpg")));
+
+        const Outcome refused = RunCli({"--watermark", "outside.svg", "--output", "out", "--report", "-", "a.jpg"}, work);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("verweist auf „../geheim.png“")), qPrintable(refused.err));
+        const QJsonObject summary = QJsonDocument::fromJson(refused.out.trimmed().split('\n').last().toUtf8()).object();
+        QCOMPARE(summary.value("code").toString(), QStringLiteral("svg_external_reference"));
+        QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(QStringLiteral(BILDSIEGEL_CLI), {"--watermark", "outside.svg", "--output", "out", "a.jpg"});
+        QVERIFY(process.waitForFinished(60000));
+        const QString english = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(english.contains(QStringLiteral("refers to “../geheim.png” outside itself")), qPrintable(english));
+    }
+
     // --report: one JSON object per photo with its code, then the summary; with "-" the
     // report is standard output alone and the rows move to standard error.
     void reportTellsEachPhotoAsData_data() {
