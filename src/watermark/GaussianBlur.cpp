@@ -1,5 +1,7 @@
 #include "watermark/GaussianBlur.h"
 
+#include "watermark/VectorKernels.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -88,12 +90,21 @@ RecursiveGaussian MakeRecursiveGaussian(double sigma) {
     return g;
 }
 
-// Four lines at once, interleaved (element 4 * i + lane): the recursion along a line is
-// one long chain of dependent multiply-adds, and four independent chains side by side
-// keep the processor busy instead of waiting on each.
-constexpr int kLanes = 4;
+// The loops below are written once and compiled twice where the AVX2 forms exist: inlined
+// into a plain function and into one built for AVX2, where the same loops run eight floats
+// at a time. Elsewhere they stay ordinary functions.
+#if BILDSIEGEL_AVX2_KERNELS
+#define BILDSIEGEL_KERNEL_BODY [[gnu::always_inline]] inline
+#else
+#define BILDSIEGEL_KERNEL_BODY
+#endif
 
-void FilterLines(float* lines, float* scratch, int n, const RecursiveGaussian& g) {
+// Several lines at once, interleaved (element kLanes * i + lane): the recursion along a
+// line is one long chain of dependent multiply-adds, and independent chains side by side
+// keep the processor busy instead of waiting on each. Four fill an SSE register, eight an
+// AVX2 one; each line's values do not depend on how many run beside it.
+template <int kLanes>
+BILDSIEGEL_KERNEL_BODY void FilterLines(float* lines, float* scratch, int n, const RecursiveGaussian& g) {
     const auto& b = g.causal;
     const auto& m = g.anticausal;
     const auto& d = g.feedback;
@@ -143,7 +154,8 @@ namespace {
 // anti-causal half runs back up over it. Every inner loop runs along a row. The results
 // overwrite the plane, so the anti-causal half keeps the inputs it still needs (the four
 // rows below) in a ring of saved rows.
-void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowStride, const RecursiveGaussian& g) {
+BILDSIEGEL_KERNEL_BODY void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowStride,
+                                                 const RecursiveGaussian& g) {
     constexpr int kStrip = 256;
     constexpr int kSaved = 5;  // row y and the four below it
     const auto& b = g.causal;
@@ -200,13 +212,9 @@ void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowS
     }
 }
 
-}  // namespace
-
-void GaussianBlurPlane(float* plane, int width, int height, std::int64_t rowStride, double sigma) {
-    if (plane == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
-        return;
-    const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
-
+template <int kLanes>
+BILDSIEGEL_KERNEL_BODY void FilterRows(float* plane, int width, int height, std::int64_t rowStride,
+                                       const RecursiveGaussian& g) {
     // The values stay lifted between the passes; the column pass lowers them again.
     std::vector<float> lines(static_cast<std::size_t>(width) * kLanes), scratch(lines.size());
     for (int y0 = 0; y0 < height; y0 += kLanes) {
@@ -216,14 +224,39 @@ void GaussianBlurPlane(float* plane, int width, int height, std::int64_t rowStri
             for (int x = 0; x < width; ++x)
                 lines[static_cast<std::size_t>(kLanes) * x + l] = in[x] + kLift;
         }
-        FilterLines(lines.data(), scratch.data(), width, g);
+        FilterLines<kLanes>(lines.data(), scratch.data(), width, g);
         for (int l = 0; l < kLanes && y0 + l < height; ++l) {
             float* line = plane + (y0 + l) * rowStride;
             for (int x = 0; x < width; ++x)
                 line[x] = lines[static_cast<std::size_t>(kLanes) * x + l];
         }
     }
+}
+
+void BlurPlain(float* plane, int width, int height, std::int64_t rowStride, const RecursiveGaussian& g) {
+    FilterRows<4>(plane, width, height, rowStride, g);
     FilterColumnsInPlace(plane, width, height, rowStride, g);
+}
+
+#if BILDSIEGEL_AVX2_KERNELS
+BILDSIEGEL_TARGET_AVX2 void BlurAvx2(float* plane, int width, int height, std::int64_t rowStride,
+                                     const RecursiveGaussian& g) {
+    FilterRows<8>(plane, width, height, rowStride, g);
+    FilterColumnsInPlace(plane, width, height, rowStride, g);
+}
+#endif
+
+}  // namespace
+
+void GaussianBlurPlane(float* plane, int width, int height, std::int64_t rowStride, double sigma) {
+    if (plane == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
+        return;
+    const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
+#if BILDSIEGEL_AVX2_KERNELS
+    if (UseAvx2Kernels())
+        return BlurAvx2(plane, width, height, rowStride, g);
+#endif
+    BlurPlain(plane, width, height, rowStride, g);
 }
 
 void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,

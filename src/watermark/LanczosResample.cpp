@@ -1,5 +1,7 @@
 #include "watermark/LanczosResample.h"
 
+#include "watermark/VectorKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if BILDSIEGEL_AVX2_KERNELS
+#include <immintrin.h>
 #endif
 
 namespace bildsiegel {
@@ -141,6 +146,55 @@ void UnpremultiplyRow(const float* sums, int width, bool hasAlpha, std::uint8_t*
     }
 }
 
+// Columns: one output row from the `count` rows it reads, `values` floats each, as the sum
+// of input times weight taken in the order of the rows, starting from zero.
+void AccumulateRows(const float* const* inputs, const float* weights, int count, std::size_t values, float* sums) {
+    // Whole rows are accumulated at once, which keeps the inner loop contiguous.
+    std::fill(sums, sums + values, 0.0f);
+    for (int k = 0; k < count; ++k) {
+        const float w = weights[k];
+        const float* in = inputs[k];
+        for (std::size_t i = 0; i < values; ++i)
+            sums[i] += in[i] * w;
+    }
+}
+
+#if BILDSIEGEL_AVX2_KERNELS
+// The same sums, 32 values held in registers across all rows instead of sums read and
+// written once per row.
+BILDSIEGEL_TARGET_AVX2 void AccumulateRowsAvx2(const float* const* inputs, const float* weights, int count,
+                                               std::size_t values, float* sums) {
+    std::size_t i = 0;
+    for (; i + 32 <= values; i += 32) {
+        __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps(), s2 = _mm256_setzero_ps(), s3 = _mm256_setzero_ps();
+        for (int k = 0; k < count; ++k) {
+            const __m256 w = _mm256_set1_ps(weights[k]);
+            const float* in = inputs[k] + i;
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(in), w));
+            s1 = _mm256_add_ps(s1, _mm256_mul_ps(_mm256_loadu_ps(in + 8), w));
+            s2 = _mm256_add_ps(s2, _mm256_mul_ps(_mm256_loadu_ps(in + 16), w));
+            s3 = _mm256_add_ps(s3, _mm256_mul_ps(_mm256_loadu_ps(in + 24), w));
+        }
+        _mm256_storeu_ps(sums + i, s0);
+        _mm256_storeu_ps(sums + i + 8, s1);
+        _mm256_storeu_ps(sums + i + 16, s2);
+        _mm256_storeu_ps(sums + i + 24, s3);
+    }
+    for (; i + 8 <= values; i += 8) {
+        __m256 s0 = _mm256_setzero_ps();
+        for (int k = 0; k < count; ++k)
+            s0 = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_loadu_ps(inputs[k] + i), _mm256_set1_ps(weights[k])));
+        _mm256_storeu_ps(sums + i, s0);
+    }
+    for (; i < values; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < count; ++k)
+            sum += inputs[k][i] * weights[k];
+        sums[i] = sum;
+    }
+}
+#endif
+
 }  // namespace
 
 struct LanczosRows::State {
@@ -199,16 +253,13 @@ bool LanczosRows::next(std::uint8_t* out) {
     // they never evict each other.
     for (int k = 0; k < s.vertical.count[y]; ++k)
         s.inputs[static_cast<std::size_t>(k)] = s.filteredRow(s.vertical.first[y] + k);
-    // Columns: whole rows are accumulated at once, which keeps the inner loop contiguous.
-    std::fill(s.sums.begin(), s.sums.end(), 0.0f);
     const float* weights = &s.vertical.weights[static_cast<std::size_t>(y) * s.vertical.taps];
-    for (int k = 0; k < s.vertical.count[y]; ++k) {
-        const float w = weights[k];
-        const float* in = s.inputs[static_cast<std::size_t>(k)];
-        float* acc = s.sums.data();
-        for (std::size_t i = 0; i < s.rowValues; ++i)
-            acc[i] += in[i] * w;
-    }
+#if BILDSIEGEL_AVX2_KERNELS
+    if (UseAvx2Kernels())
+        AccumulateRowsAvx2(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
+    else
+#endif
+        AccumulateRows(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
     UnpremultiplyRow(s.sums.data(), s.target.width, s.source.hasAlpha, out);
     return true;
 }
