@@ -160,6 +160,47 @@ void AccumulateRows(const float* const* inputs, const float* weights, int count,
 }
 
 #if BILDSIEGEL_AVX2_KERNELS
+// ResampleRow with a pixel's four channels in one register. The clamp keeps the sign of a
+// zero as std::clamp does: max(0, v) returns v when both are zero.
+BILDSIEGEL_TARGET_AVX2 void ResampleRowAvx2(const float* source, const FilterTable& table, int targetWidth, float* out) {
+    const __m128 zero = _mm_setzero_ps(), full = _mm_set1_ps(kFullScale);
+    for (int x = 0; x < targetWidth; ++x) {
+        const float* weights = &table.weights[static_cast<std::size_t>(x) * table.taps];
+        const float* in = source + 4 * static_cast<std::ptrdiff_t>(table.first[x]);
+        __m128 sum = _mm_setzero_ps();
+        const int count = table.count[x];
+        for (int k = 0; k < count; ++k)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(in + 4 * k), _mm_set1_ps(weights[k])));
+        _mm_storeu_ps(out + 4 * x, _mm_min_ps(_mm_max_ps(zero, sum), full));
+    }
+}
+
+// UnpremultiplyRow's SSE form two pixels to a register, the division a vector one.
+BILDSIEGEL_TARGET_AVX2 void UnpremultiplyRowAvx2(const float* sums, int width, bool hasAlpha, std::uint8_t* out) {
+    const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps(kFullScale), half = _mm256_set1_ps(0.5f);
+    const __m256 colourScale = _mm256_set1_ps(255.0f), alphaFactor = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256i opaque = _mm256_set1_epi32(hasAlpha ? 0 : static_cast<int>(0xFF000000u));
+    // packs and packus work within each 128-bit half: this puts the pixels back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i values[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m256 sum = _mm256_loadu_ps(sums + 4 * (x + 2 * k));  // B, G, R, A of two pixels
+            const __m256 alpha = _mm256_min_ps(_mm256_max_ps(_mm256_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3)), zero), full);
+            const __m256 toColour = _mm256_and_ps(_mm256_div_ps(colourScale, alpha), _mm256_cmp_ps(alpha, half, _CMP_GT_OQ));
+            const __m256 factor = _mm256_blend_ps(toColour, alphaFactor, 0x88);
+            const __m256 limited = _mm256_min_ps(_mm256_max_ps(sum, zero), alpha);
+            values[k] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(limited, factor), half));
+        }
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(values[0], values[1]), _mm256_packs_epi32(values[2], values[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+                            _mm256_or_si256(_mm256_permutevar8x32_epi32(packed, order), opaque));
+    }
+    if (x < width)
+        UnpremultiplyRow(sums + 4 * x, width - x, hasAlpha, out + 4 * x);
+}
+
 // The same sums, 32 values held in registers across all rows instead of sums read and
 // written once per row.
 BILDSIEGEL_TARGET_AVX2 void AccumulateRowsAvx2(const float* const* inputs, const float* weights, int count,
@@ -231,7 +272,12 @@ struct LanczosRows::State {
                 PremultiplyRow(source.row(y), source.width, source.hasAlpha, out);
             } else {
                 PremultiplyRow(source.row(y), source.width, source.hasAlpha, premultiplied.data());
-                ResampleRow(premultiplied.data(), horizontal, target.width, out);
+#if BILDSIEGEL_AVX2_KERNELS
+                if (UseAvx2Kernels())
+                    ResampleRowAvx2(premultiplied.data(), horizontal, target.width, out);
+                else
+#endif
+                    ResampleRow(premultiplied.data(), horizontal, target.width, out);
             }
             ringHolds[slot] = y;
         }
@@ -255,11 +301,13 @@ bool LanczosRows::next(std::uint8_t* out) {
         s.inputs[static_cast<std::size_t>(k)] = s.filteredRow(s.vertical.first[y] + k);
     const float* weights = &s.vertical.weights[static_cast<std::size_t>(y) * s.vertical.taps];
 #if BILDSIEGEL_AVX2_KERNELS
-    if (UseAvx2Kernels())
+    if (UseAvx2Kernels()) {
         AccumulateRowsAvx2(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
-    else
+        UnpremultiplyRowAvx2(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+        return true;
+    }
 #endif
-        AccumulateRows(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
+    AccumulateRows(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
     UnpremultiplyRow(s.sums.data(), s.target.width, s.source.hasAlpha, out);
     return true;
 }
