@@ -184,13 +184,23 @@ BILDSIEGEL_TARGET_AVX2 void UnpremultiplyRowAvx2(const float* sums, int width, b
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
+        __m256 sum[4], alpha[4];
+        for (int k = 0; k < 4; ++k) {
+            sum[k] = _mm256_loadu_ps(sums + 4 * (x + 2 * k));  // B, G, R, A of pixels 2k and 2k + 1
+            alpha[k] = _mm256_min_ps(_mm256_max_ps(_mm256_shuffle_ps(sum[k], sum[k], _MM_SHUFFLE(3, 3, 3, 3)), zero), full);
+        }
+        // One division for the eight pixels: the low half holds the even ones, the high half
+        // the odd ones, pixel 2k + half in element k of its half.
+        const __m256 alphas = _mm256_shuffle_ps(_mm256_shuffle_ps(alpha[0], alpha[1], _MM_SHUFFLE(0, 0, 0, 0)),
+                                                _mm256_shuffle_ps(alpha[2], alpha[3], _MM_SHUFFLE(0, 0, 0, 0)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 toColours = _mm256_and_ps(_mm256_div_ps(colourScale, alphas), _mm256_cmp_ps(alphas, half, _CMP_GT_OQ));
+        const __m256 toColour[4] = {_mm256_permute_ps(toColours, 0x00), _mm256_permute_ps(toColours, 0x55),
+                                    _mm256_permute_ps(toColours, 0xAA), _mm256_permute_ps(toColours, 0xFF)};
         __m256i values[4];
         for (int k = 0; k < 4; ++k) {
-            const __m256 sum = _mm256_loadu_ps(sums + 4 * (x + 2 * k));  // B, G, R, A of two pixels
-            const __m256 alpha = _mm256_min_ps(_mm256_max_ps(_mm256_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3)), zero), full);
-            const __m256 toColour = _mm256_and_ps(_mm256_div_ps(colourScale, alpha), _mm256_cmp_ps(alpha, half, _CMP_GT_OQ));
-            const __m256 factor = _mm256_blend_ps(toColour, alphaFactor, 0x88);
-            const __m256 limited = _mm256_min_ps(_mm256_max_ps(sum, zero), alpha);
+            const __m256 factor = _mm256_blend_ps(toColour[k], alphaFactor, 0x88);
+            const __m256 limited = _mm256_min_ps(_mm256_max_ps(sum[k], zero), alpha[k]);
             values[k] = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(limited, factor), half));
         }
         const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(values[0], values[1]), _mm256_packs_epi32(values[2], values[3]));
