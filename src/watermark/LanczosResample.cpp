@@ -3,6 +3,7 @@
 #include "watermark/VectorKernels.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -23,6 +24,10 @@ namespace {
 // a straight colour comes back exactly from a flat area.
 constexpr float kFullScale = 255.0f * 255.0f;
 constexpr double kLobes = 3.0;
+// Where single precision is computed wider (the x87 unit of an i386 build), the A lane
+// alone could be rounded differently from the four together; there every channel is
+// computed even when only the A bytes are asked for.
+constexpr bool kAlphaAlone = FLT_EVAL_METHOD == 0;
 
 double Sinc(double x) {
     if (x == 0.0)
@@ -109,6 +114,25 @@ void ResampleRow(const float* source, const FilterTable& table, int targetWidth,
         out[4 * x + 1] = std::clamp(g, 0.0f, kFullScale);
         out[4 * x + 2] = std::clamp(r, 0.0f, kFullScale);
         out[4 * x + 3] = std::clamp(a, 0.0f, kFullScale);
+    }
+}
+
+// The A lane of PremultiplyRow alone.
+void PremultiplyAlpha(const std::uint8_t* source, int width, bool hasAlpha, float* out) {
+    for (int x = 0; x < width; ++x)
+        out[x] = static_cast<float>(255 * (hasAlpha ? source[4 * x + 3] : 255));
+}
+
+// The A lane of ResampleRow alone, from one float per pixel.
+void ResampleAlpha(const float* source, const FilterTable& table, int targetWidth, float* out) {
+    for (int x = 0; x < targetWidth; ++x) {
+        const float* weights = &table.weights[static_cast<std::size_t>(x) * table.taps];
+        const float* in = source + table.first[x];
+        float a = 0;
+        const int count = table.count[x];
+        for (int k = 0; k < count; ++k)
+            a += in[k] * weights[k];
+        out[x] = std::clamp(a, 0.0f, kFullScale);
     }
 }
 
@@ -246,11 +270,28 @@ BILDSIEGEL_TARGET_AVX2 void AccumulateRowsAvx2(const float* const* inputs, const
 }
 #endif
 
+// The A bytes UnpremultiplyRow writes, from one float per pixel, computed in the same
+// form pixel for pixel (its SSE form and its plain one round alike, but each is kept).
+void UnpremultiplyAlpha(const float* sums, int width, bool hasAlpha, std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int grouped = width / 4 * 4; x < grouped; ++x) {
+        const float alpha = std::min(std::max(sums[x], 0.0f), kFullScale);
+        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(static_cast<int>(alpha * (1.0f / 255.0f) + 0.5f)) : 255;
+    }
+#endif
+    for (; x < width; ++x) {
+        const float alpha = std::clamp(sums[x], 0.0f, kFullScale);
+        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(alpha / 255.0f + 0.5f) : 255;
+    }
+}
+
 }  // namespace
 
 struct LanczosRows::State {
     ImageView source;
     Size target;
+    bool alphaOnly;
     bool sameWidth;
     FilterTable horizontal;
     FilterTable vertical;
@@ -266,19 +307,27 @@ struct LanczosRows::State {
     std::vector<const float*> inputs;
     int nextRow = 0;
 
-    State(const ImageView& s, Size t)
-        : source(s), target(t), sameWidth(s.width == t.width),
+    // With alphaOnly, the ring, the premultiplied row and the sums hold one float per
+    // pixel, the A lane of the four.
+    State(const ImageView& s, Size t, bool alpha)
+        : source(s), target(t), alphaOnly(alpha && kAlphaAlone), sameWidth(s.width == t.width),
           horizontal(sameWidth ? FilterTable{} : BuildFilterTable(s.width, t.width)),
-          vertical(BuildFilterTable(s.height, t.height)), rowValues(static_cast<std::size_t>(t.width) * 4),
-          ringRows(vertical.taps), ring(rowValues * static_cast<std::size_t>(ringRows)),
-          ringHolds(static_cast<std::size_t>(ringRows), -1), premultiplied(static_cast<std::size_t>(s.width) * 4),
-          sums(rowValues), inputs(static_cast<std::size_t>(ringRows)) {}
+          vertical(BuildFilterTable(s.height, t.height)),
+          rowValues(static_cast<std::size_t>(t.width) * (alphaOnly ? 1 : 4)), ringRows(vertical.taps),
+          ring(rowValues * static_cast<std::size_t>(ringRows)), ringHolds(static_cast<std::size_t>(ringRows), -1),
+          premultiplied(static_cast<std::size_t>(s.width) * (alphaOnly ? 1 : 4)), sums(rowValues),
+          inputs(static_cast<std::size_t>(ringRows)) {}
 
     const float* filteredRow(int y) {
         const auto slot = static_cast<std::size_t>(y % ringRows);
         float* out = &ring[rowValues * slot];
         if (ringHolds[slot] != y) {
-            if (sameWidth) {
+            if (alphaOnly && sameWidth) {
+                PremultiplyAlpha(source.row(y), source.width, source.hasAlpha, out);
+            } else if (alphaOnly) {
+                PremultiplyAlpha(source.row(y), source.width, source.hasAlpha, premultiplied.data());
+                ResampleAlpha(premultiplied.data(), horizontal, target.width, out);
+            } else if (sameWidth) {
                 PremultiplyRow(source.row(y), source.width, source.hasAlpha, out);
             } else {
                 PremultiplyRow(source.row(y), source.width, source.hasAlpha, premultiplied.data());
@@ -295,7 +344,8 @@ struct LanczosRows::State {
     }
 };
 
-LanczosRows::LanczosRows(const ImageView& source, Size target) : state_(std::make_unique<State>(source, target)) {}
+LanczosRows::LanczosRows(const ImageView& source, Size target, bool alphaOnly)
+    : state_(std::make_unique<State>(source, target, alphaOnly)) {}
 
 LanczosRows::~LanczosRows() = default;
 
@@ -313,12 +363,18 @@ bool LanczosRows::next(std::uint8_t* out) {
 #if BILDSIEGEL_AVX2_KERNELS
     if (UseAvx2Kernels()) {
         AccumulateRowsAvx2(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
-        UnpremultiplyRowAvx2(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+        if (s.alphaOnly)
+            UnpremultiplyAlpha(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+        else
+            UnpremultiplyRowAvx2(s.sums.data(), s.target.width, s.source.hasAlpha, out);
         return true;
     }
 #endif
     AccumulateRows(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
-    UnpremultiplyRow(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+    if (s.alphaOnly)
+        UnpremultiplyAlpha(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+    else
+        UnpremultiplyRow(s.sums.data(), s.target.width, s.source.hasAlpha, out);
     return true;
 }
 

@@ -67,7 +67,7 @@ Image AddSoftShadow(Size size, bool hasAlpha, LayerRows& rows) {
         }
         std::fill(row, row + kShadowMargin, 0.0f);
         std::fill(row + kShadowMargin + size.width, row + out.width, 0.0f);
-        const std::uint8_t* source = rows.next();
+        const std::uint8_t* source = rows.nextAlpha();
         float* inner = row + kShadowMargin;
         for (int x = 0; x < size.width; ++x)
             inner[x] = hasAlpha ? source[4 * x + 3] : 255.0f;

@@ -1,5 +1,6 @@
 // The AVX2 forms of the preparation's loops give exactly the plain loops' bytes, on
-// shapes that reach their wide, narrow and single-value parts.
+// shapes that reach their wide, narrow and single-value parts; so do the resampling's
+// rows that compute alpha alone.
 #include "Fixtures.h"
 #include "watermark/GaussianBlur.h"
 #include "watermark/LanczosResample.h"
@@ -63,6 +64,25 @@ TEST_P(Avx2MatchesPlain, ResampledAndShadowedLayers) {
     const Image mark = Mark(c.from.width, c.from.height, c.hasAlpha);
     ExpectSameWithAndWithoutAvx2([&] { return Bytes(ResampleLanczos3(mark.view(), c.to).view()); });
     ExpectSameWithAndWithoutAvx2([&] { return Bytes(PrepareShadowedLayer(mark.view(), c.to).image.view()); });
+}
+
+// The rows that compute only alpha (the shadow's first pass) give the A bytes of the full
+// resampling, with either form of the loops.
+TEST_P(Avx2MatchesPlain, AlphaOnlyRowsGiveTheFullRowsAlpha) {
+    const ResizeCase& c = GetParam();
+    const Image mark = Mark(c.from.width, c.from.height, c.hasAlpha);
+    for (const bool avx2 : {false, true}) {
+        AllowAvx2Kernels(avx2);
+        const Image full = ResampleLanczos3(mark.view(), c.to);
+        LanczosRows rows(mark.view(), c.to, true);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(c.to.width) * 4);
+        for (int y = 0; y < c.to.height; ++y) {
+            ASSERT_TRUE(rows.next(row.data()));
+            for (int x = 0; x < c.to.width; ++x)
+                ASSERT_EQ(row[4 * static_cast<std::size_t>(x) + 3], PixelAt(full.view(), x, y).a) << avx2 << " " << x << "," << y;
+        }
+        EXPECT_FALSE(rows.next(row.data()));
+    }
 }
 
 // Widths in values (4 per pixel) below 8, between 8 and 32, and long rows with tails.
