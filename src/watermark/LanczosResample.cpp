@@ -170,6 +170,22 @@ void UnpremultiplyRow(const float* sums, int width, bool hasAlpha, std::uint8_t*
     }
 }
 
+// The A bytes UnpremultiplyRow writes, from one float per pixel, computed in the same
+// form pixel for pixel (its SSE form and its plain one round alike, but each is kept).
+void UnpremultiplyAlpha(const float* sums, int width, bool hasAlpha, std::uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int grouped = width / 4 * 4; x < grouped; ++x) {
+        const float alpha = std::min(std::max(sums[x], 0.0f), kFullScale);
+        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(static_cast<int>(alpha * (1.0f / 255.0f) + 0.5f)) : 255;
+    }
+#endif
+    for (; x < width; ++x) {
+        const float alpha = std::clamp(sums[x], 0.0f, kFullScale);
+        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(alpha / 255.0f + 0.5f) : 255;
+    }
+}
+
 // Columns: one output row from the `count` rows it reads, `values` floats each, as the sum
 // of input times weight taken in the order of the rows, starting from zero.
 void AccumulateRows(const float* const* inputs, const float* weights, int count, std::size_t values, float* sums) {
@@ -235,6 +251,25 @@ BILDSIEGEL_TARGET_AVX2 void UnpremultiplyRowAvx2(const float* sums, int width, b
         UnpremultiplyRow(sums + 4 * x, width - x, hasAlpha, out + 4 * x);
 }
 
+// UnpremultiplyAlpha eight pixels at a time in UnpremultiplyRow's SSE form; the colour
+// bytes it writes are zero.
+BILDSIEGEL_TARGET_AVX2 void UnpremultiplyAlphaAvx2(const float* sums, int width, bool hasAlpha, std::uint8_t* out) {
+    const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps(kFullScale), half = _mm256_set1_ps(0.5f);
+    const __m256 alphaFactor = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i pixels = opaque;
+        if (hasAlpha) {
+            const __m256 alpha = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(sums + x), zero), full);
+            pixels = _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(alpha, alphaFactor), half)), 24);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), pixels);
+    }
+    if (x < width)
+        UnpremultiplyAlpha(sums + x, width - x, hasAlpha, out + 4 * x);
+}
+
 // The same sums, 32 values held in registers across all rows instead of sums read and
 // written once per row.
 BILDSIEGEL_TARGET_AVX2 void AccumulateRowsAvx2(const float* const* inputs, const float* weights, int count,
@@ -269,22 +304,6 @@ BILDSIEGEL_TARGET_AVX2 void AccumulateRowsAvx2(const float* const* inputs, const
     }
 }
 #endif
-
-// The A bytes UnpremultiplyRow writes, from one float per pixel, computed in the same
-// form pixel for pixel (its SSE form and its plain one round alike, but each is kept).
-void UnpremultiplyAlpha(const float* sums, int width, bool hasAlpha, std::uint8_t* out) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int grouped = width / 4 * 4; x < grouped; ++x) {
-        const float alpha = std::min(std::max(sums[x], 0.0f), kFullScale);
-        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(static_cast<int>(alpha * (1.0f / 255.0f) + 0.5f)) : 255;
-    }
-#endif
-    for (; x < width; ++x) {
-        const float alpha = std::clamp(sums[x], 0.0f, kFullScale);
-        out[4 * x + 3] = hasAlpha ? static_cast<std::uint8_t>(alpha / 255.0f + 0.5f) : 255;
-    }
-}
 
 }  // namespace
 
@@ -364,7 +383,7 @@ bool LanczosRows::next(std::uint8_t* out) {
     if (UseAvx2Kernels()) {
         AccumulateRowsAvx2(s.inputs.data(), weights, s.vertical.count[y], s.rowValues, s.sums.data());
         if (s.alphaOnly)
-            UnpremultiplyAlpha(s.sums.data(), s.target.width, s.source.hasAlpha, out);
+            UnpremultiplyAlphaAvx2(s.sums.data(), s.target.width, s.source.hasAlpha, out);
         else
             UnpremultiplyRowAvx2(s.sums.data(), s.target.width, s.source.hasAlpha, out);
         return true;
