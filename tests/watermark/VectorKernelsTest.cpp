@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace bildsiegel;
@@ -89,7 +90,13 @@ TEST_P(Avx2MatchesPlain, AlphaOnlyRowsGiveTheFullRowsAlpha) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Avx2MatchesPlain,
                          ::testing::Values(ResizeCase{{5, 4}, {1, 3}, true}, ResizeCase{{9, 7}, {7, 5}, true},
                                            ResizeCase{{40, 15}, {333, 121}, true}, ResizeCase{{40, 15}, {333, 121}, false},
-                                           ResizeCase{{500, 90}, {61, 17}, true}, ResizeCase{{64, 64}, {64, 203}, true}));
+                                           ResizeCase{{500, 90}, {61, 17}, true}, ResizeCase{{64, 64}, {64, 203}, true}),
+                         [](const auto& test) {
+                             const ResizeCase& c = test.param;
+                             return std::to_string(c.from.width) + "x" + std::to_string(c.from.height) + "_to_" +
+                                    std::to_string(c.to.width) + "x" + std::to_string(c.to.height) +
+                                    (c.hasAlpha ? "_alpha" : "_opaque");
+                         });
 
 TEST(Avx2BlurMatchesPlain, PlaneWithEveryStripShape) {
     if (!Avx2Available())
