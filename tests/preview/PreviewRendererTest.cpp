@@ -279,10 +279,10 @@ private slots:
             return path;
         };
         PreviewRequest request = Request(true, photo1_, 1, 200);
-        request.watermarkPath = write(QStringLiteral("logo.svg"), "<ellipse cx='15' cy='6' rx='14.5' ry='5' fill='#3070c0'/>");
-        request.settings.shadow = true;
-        request.settings.anchor = WatermarkAnchor::BottomRight;
-        request.settings.sizePercent = 60;
+        request.marks[0].file = write(QStringLiteral("logo.svg"), "<ellipse cx='15' cy='6' rx='14.5' ry='5' fill='#3070c0'/>");
+        request.marks[0].settings.shadow = true;
+        request.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
+        request.marks[0].settings.sizePercent = 60;
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
         QSignalSpy failures(renderer_.get(), &PreviewRenderer::renderFailed);
         renderer_->requestPreview(request);
@@ -291,13 +291,13 @@ private slots:
 
         const QString out = dir_.filePath(QStringLiteral("out-svg"));
         QVERIFY(QDir().mkpath(out));
-        const LoadedMark mark = LoadMark(std::nullopt, request.watermarkPath);
+        const LoadedMark mark = LoadMark(std::nullopt, request.marks[0].file);
         QVERIFY(mark.svg);
-        QCOMPARE(ProcessPhoto(photo1_, out, mark.photoMark(), request.settings).status, FileStatus::Written);
+        QCOMPARE(ProcessPhoto(photo1_, out, mark.photoMark(), request.marks[0].settings).status, FileStatus::Written);
         const QImage expected = Rgb(imaging::ReadImage(QDir(out).filePath(QStringLiteral("eins.png"))).image);
         QCOMPARE(Rgb(previews.last().at(0).value<ImagePyramid>().image), expected);
 
-        request.watermarkPath = write(QStringLiteral("outside.svg"), "<image width='30' height='12' href='eins.png'/>");
+        request.marks[0].file = write(QStringLiteral("outside.svg"), "<image width='30' height='12' href='eins.png'/>");
         renderer_->requestPreview(request);
         WaitIdle();
         QCOMPARE(failures.size(), 1);

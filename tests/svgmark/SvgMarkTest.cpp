@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ProblemCode::SvgTooLarge, "Größe"},
         Refused{"flat_view_box", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 0'/>",
                 ProblemCode::SvgTooLarge, "Größe"}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Refused>& refused) { return std::string(refused.param.name); });
 
 // What stays inside the document is drawn: fragments, an embedded raster picture, a
 // document type that only names the DTD (which nobody fetches), a link (only followed by a
