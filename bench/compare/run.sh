@@ -93,7 +93,7 @@ for load in "${LOADS[@]}"; do
     measure "text line alone" "$load" "${mark[@]}" "${line[@]}" --
     measure "logo + text line" "$load" "${mark[@]}" "${logo[@]}" "${line[@]}" --
     measure "fit, --jobs 2" "$load" "$CLI" --output "$OUT/w" --jobs 2 --watermark "$LOGO" --fit --
-    measure "fit, workers chosen by the run" "$load" "$CLI" --output "$OUT/w" --watermark "$LOGO" --fit --
+    measure "fit, default workers" "$load" "$CLI" --output "$OUT/w" --watermark "$LOGO" --fit --
     measure "fit, full re-encode (--quality 90)" "$load" "${mark[@]}" --watermark "$LOGO" --fit --quality 90 --
     measure "fit, PNG out" "$load" "${mark[@]}" --watermark "$LOGO" --fit --format png --
     measure "fit, TIFF out" "$load" "${mark[@]}" --watermark "$LOGO" --fit --format tif --

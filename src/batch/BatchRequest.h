@@ -20,8 +20,8 @@ struct BatchRequest {
     QStringList outputSubfolders;
     std::vector<MarkChoice> marks;  // 1..kMaxMarks, laid on each photograph in this order
     OutputChoices output;    // size, name, format and metadata of the written files
-    // Photographs composed at once; 0: the run chooses, one and up to one per core while
-    // each has a core to itself (WorkerPace).
+    // Photographs composed at once; 0: one per core, which measured faster than one worker
+    // idle and beside other work alike, at the same processor time per photograph.
     int workers = 0;
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.
