@@ -8,14 +8,13 @@ namespace bildsiegel {
 
 namespace {
 
-// One copy of the layer with its top-left at `at` (photo coordinates), over the strip.
-void AddCopy(LinearSums& sums, const ImageView& rows, int top, const ImageView& layer,
-             const std::vector<CoveredSpan>& covered, Point at) {
-    const std::int64_t firstRow = std::max<std::int64_t>({0, static_cast<std::int64_t>(top) - at.y});
-    const std::int64_t endRow =
-        std::min<std::int64_t>(layer.height, static_cast<std::int64_t>(top) + rows.height - at.y);
-    const std::int64_t left = std::max<std::int64_t>(0, -static_cast<std::int64_t>(at.x));
-    const std::int64_t right = std::min<std::int64_t>(layer.width, static_cast<std::int64_t>(rows.width) - at.x);
+// One copy of the layer with its top-left at `at`, relative to the part's top-left.
+void AddCopy(LinearSums& sums, const ImageView& part, const ImageView& layer, const std::vector<CoveredSpan>& covered,
+             std::int64_t atX, std::int64_t atY) {
+    const std::int64_t firstRow = std::max<std::int64_t>(0, -atY);
+    const std::int64_t endRow = std::min<std::int64_t>(layer.height, part.height - atY);
+    const std::int64_t left = std::max<std::int64_t>(0, -atX);
+    const std::int64_t right = std::min<std::int64_t>(layer.width, part.width - atX);
     if (firstRow >= endRow || left >= right)
         return;
     const bool haveSpans = covered.size() == static_cast<std::size_t>(layer.height);
@@ -29,10 +28,10 @@ void AddCopy(LinearSums& sums, const ImageView& rows, int top, const ImageView& 
             end = std::min(end, covered[static_cast<std::size_t>(y)].end);
         }
         const std::uint8_t* mark = layer.row(y);
-        const std::uint8_t* photo = rows.row(y + at.y - top);
+        const std::uint8_t* photo = part.row(static_cast<int>(y + atY));
         for (int x = begin; x < end; ++x) {
             const std::uint32_t alpha = layer.hasAlpha ? mark[4 * x + 3] : 255;
-            const std::uint8_t* p = photo + 4 * (static_cast<std::ptrdiff_t>(x) + at.x);
+            const std::uint8_t* p = photo + 4 * (x + atX);
             blue += alpha * linear[p[0]];
             green += alpha * linear[p[1]];
             red += alpha * linear[p[2]];
@@ -47,21 +46,22 @@ void AddCopy(LinearSums& sums, const ImageView& rows, int top, const ImageView& 
 
 }  // namespace
 
-void AddFootprint(LinearSums& sums, const ImageView& rows, int top, const PreparedWatermark& placed) {
+void AddFootprint(LinearSums& sums, const ImageView& part, Point origin, const PreparedWatermark& placed) {
     const ImageView layer = placed.layer.view();
-    if (rows.empty() || layer.empty())
+    if (part.empty() || layer.empty())
         return;
     const std::vector<CoveredSpan>& covered = placed.layer.covered();
     const TileRange& tiles = placed.tiles;
     for (int j = tiles.firstRow; j <= tiles.lastRow; ++j)
         for (int i = tiles.firstColumn; i <= tiles.lastColumn; ++i)
-            AddCopy(sums, rows, top, layer, covered,
-                    {placed.position.x + i * tiles.step.width, placed.position.y + j * tiles.step.height});
+            AddCopy(sums, part, layer, covered,
+                    static_cast<std::int64_t>(placed.position.x) + i * tiles.step.width - origin.x,
+                    static_cast<std::int64_t>(placed.position.y) + j * tiles.step.height - origin.y);
 }
 
 LinearSums MeasureFootprint(const ImageView& photo, const PreparedWatermark& placed) {
     LinearSums sums;
-    AddFootprint(sums, photo, 0, placed);
+    AddFootprint(sums, photo, {0, 0}, placed);
     return sums;
 }
 

@@ -16,13 +16,13 @@ enum class MarkVariant {
     Dark,   // its counterpart for bright photographs
 };
 
-// Adds what lies under the placed layer within the photograph rows [top, top + rows.height)
-// that `rows` holds (the whole photograph, or a strip of it as a decoder hands it out):
-// each pixel's colour in linear light, weighted by the alpha of every copy of the layer
-// that covers it. Only those pixels are read. The photograph is taken as opaque (flattened
-// already); its alpha byte is not read. Strips added in any order sum to the same as the
-// whole photograph at once.
-void AddFootprint(LinearSums& sums, const ImageView& rows, int top, const PreparedWatermark& placed);
+// Adds what lies under the placed layer within `part`, the photograph's pixels from
+// `origin` on (the whole photograph, a strip of rows as a decoder hands them out, or the
+// rectangle under the mark): each pixel's colour in linear light, weighted by the alpha
+// of every copy of the layer that covers it. Only those pixels are read. The photograph
+// is taken as opaque (flattened already); its alpha byte is not read. Parts that do not
+// overlap, added in any order, sum to the same as the whole photograph at once.
+void AddFootprint(LinearSums& sums, const ImageView& part, Point origin, const PreparedWatermark& placed);
 
 // The same for a whole photograph.
 LinearSums MeasureFootprint(const ImageView& photo, const PreparedWatermark& placed);

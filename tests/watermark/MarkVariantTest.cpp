@@ -104,7 +104,7 @@ TEST(MeasureFootprint, CountsEveryTiledCopyOnlyWhereItLiesOnThePhoto) {
     EXPECT_EQ(ChooseVariant(none, 1.0, 0.0), MarkVariant::Light);
 }
 
-TEST(AddFootprint, StripsInAnyOrderSumToTheWholePhoto) {
+TEST(AddFootprint, PartsInAnyOrderSumToTheWholePhoto) {
     const Image photo = Gradient(37, 29);
     TileRange tiles;
     tiles.step = {9, 7};
@@ -113,16 +113,24 @@ TEST(AddFootprint, StripsInAnyOrderSumToTheWholePhoto) {
     const PreparedWatermark placed = Fitted(Logo(7, 5), {3, -2}, tiles);
     const LinearSums whole = MeasureFootprint(photo.view(), placed);
     ASSERT_FALSE(whole.empty());
-    // Strips of uneven heights, as the decoder's row groups end at the photo's foot.
-    LinearSums strips;
+    // Strips of uneven heights, as the decoder's row groups end at the photo's foot, and
+    // tiles of rows cut into columns, as a decoder cropped to the mark hands them out.
+    LinearSums strips, pieces;
     for (int top : {24, 16, 8, 0}) {
         const int height = std::min(8, photo.height() - top);
         ImageView strip = photo.view();
         strip.data = photo.view().row(top);
         strip.height = height;
-        AddFootprint(strips, strip, top, placed);
+        AddFootprint(strips, strip, {0, top}, placed);
+        for (int left : {30, 0, 13}) {
+            ImageView tile = strip;
+            tile.data += 4 * left;
+            tile.width = left == 0 ? 13 : left == 13 ? 17 : 7;
+            AddFootprint(pieces, tile, {left, top}, placed);
+        }
     }
     EXPECT_EQ(strips, whole);
+    EXPECT_EQ(pieces, whole);
 }
 
 struct ChoiceCase {
