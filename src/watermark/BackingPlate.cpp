@@ -48,6 +48,17 @@ std::vector<int> CornerCoverage(int radius) {
 
 }  // namespace
 
+std::optional<PlateStyle> PlateStyleOf(const WatermarkSettings& settings) {
+    if (!settings.plate)
+        return std::nullopt;
+    PlateStyle style;
+    style.colour = {static_cast<std::uint8_t>(settings.plateColour), static_cast<std::uint8_t>(settings.plateColour >> 8),
+                    static_cast<std::uint8_t>(settings.plateColour >> 16)};
+    style.opacity = static_cast<int>(settings.plateColour >> 24);
+    style.paddingPercent = settings.platePaddingPercent;
+    return style;
+}
+
 Bgr PlateColour(const PlateStyle& style, MarkVariant variant) {
     return variant == MarkVariant::Dark ? InvertLightness(style.colour) : style.colour;
 }
@@ -86,7 +97,8 @@ Image DrawPlate(Size size, int radius, Bgr colour, int opacity) {
     return plate;
 }
 
-PreparedWatermark PreparePlate(const PreparedWatermark& mark, const PlateStyle& style, MarkVariant variant) {
+PreparedWatermark PreparePlate(const PreparedWatermark& mark, const PlateStyle& style, MarkVariant variant,
+                               const ColourConversion* colours) {
     const WatermarkLayer* layer = mark.layer.get();
     if (!layer || layer->image.empty() || style.opacity <= 0)
         return {};
@@ -96,7 +108,10 @@ PreparedWatermark PreparePlate(const PreparedWatermark& mark, const PlateStyle& 
     const auto radius = static_cast<int>(
         DivideRoundingHalfToEven(static_cast<std::int64_t>(inner.height) * std::max(style.radiusPercent, 0), 100));
     const Size size{inner.width + 2 * padding, inner.height + 2 * padding};
-    PreparedWatermark plate{SharedLayer(DrawPlate(size, radius, PlateColour(style, variant), style.opacity)),
+    Image drawn = DrawPlate(size, radius, PlateColour(style, variant), style.opacity);
+    if (colours)
+        colours->convert(drawn.view());
+    PreparedWatermark plate{SharedLayer(std::move(drawn)),
                             {mark.position.x + layer->margin - padding, mark.position.y + layer->margin - padding},
                             mark.tiles};
     TileRange& tiles = plate.tiles;

@@ -4,8 +4,12 @@
 // own, blended before the mark and at full visibility (its opacity is in its alpha).
 
 #include "Blend.h"
+#include "ColourConversion.h"
 #include "MarkVariant.h"
 #include "PreparedWatermark.h"
+#include "WatermarkSettings.h"
+
+#include <optional>
 
 namespace bildsiegel {
 
@@ -20,6 +24,9 @@ struct PlateStyle {
     friend bool operator==(const PlateStyle&, const PlateStyle&) = default;
 };
 
+// The plate `settings` ask for; nothing when they ask for none.
+std::optional<PlateStyle> PlateStyleOf(const WatermarkSettings& settings);
+
 // The plate's colour behind `variant`: as given behind the light one, with its lightness
 // turned over behind the dark one, so the plate swaps with the mark.
 Bgr PlateColour(const PlateStyle& style, MarkVariant variant);
@@ -30,7 +37,10 @@ Image DrawPlate(Size size, int radius, Bgr colour, int opacity);
 
 // The plate behind every copy of a placed mark: around the mark itself (a shadow's margin
 // not counted), padded on every side by paddingPercent of the mark's height, rounded half
-// to even. Empty for an empty mark or a transparent plate. Throws std::bad_alloc.
-PreparedWatermark PreparePlate(const PreparedWatermark& mark, const PlateStyle& style, MarkVariant variant);
+// to even. Empty for an empty mark or a transparent plate. `colours` (may be null) brings
+// the plate's colour into a tagged photograph's space, as it does the mark's. Throws
+// std::bad_alloc.
+PreparedWatermark PreparePlate(const PreparedWatermark& mark, const PlateStyle& style, MarkVariant variant,
+                               const ColourConversion* colours = nullptr);
 
 }  // namespace bildsiegel
