@@ -23,10 +23,10 @@
 
 namespace bildsiegel {
 
-QString StatusText(FileStatus status, const QString& message) {
+QString StatusText(FileStatus status, const QString& message, const QString& variants) {
     switch (status) {
     case FileStatus::Written:
-        return QStringLiteral("ok");
+        return variants.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok (%1)").arg(variants);
     case FileStatus::Skipped:
         return QStringLiteral("übersprungen, Datei vorhanden");
     case FileStatus::Failed:
@@ -39,6 +39,17 @@ QString StatusText(FileStatus status, const QString& message) {
 }
 
 QString CancelledMessage() { return QStringLiteral("Verarbeitung abgebrochen"); }
+
+QString VariantWords(const std::vector<MarkVariant>& variants, bool english) {
+    QStringList words;
+    for (const MarkVariant variant : variants) {
+        if (english)
+            words << (variant == MarkVariant::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        else
+            words << (variant == MarkVariant::Dark ? QStringLiteral("dunkel") : QStringLiteral("hell"));
+    }
+    return words.join(QStringLiteral(", "));
+}
 
 namespace {
 
