@@ -19,7 +19,7 @@ packages=(
 # screenshots under a virtual X server.
 for extra in "$@"; do
   case "$extra" in
-    bench) packages+=(imagemagick libjpeg-turbo-progs mate-backgrounds lomiri-wallpapers-16.04 time libheif-examples) ;;
+    bench) packages+=(imagemagick libjpeg-turbo-progs mate-backgrounds lomiri-wallpapers-16.04 time libheif-examples libvips-tools) ;;
     gui)   packages+=(xvfb xauth xdotool x11-apps imagemagick) ;;
     *) echo "unknown extra set: $extra" >&2; exit 2 ;;
   esac

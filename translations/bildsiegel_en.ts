@@ -54,8 +54,10 @@ oder DATEI wie bei --preset) und nichts weiter tun</source>
 --preset) and do nothing else</translation>
     </message>
     <message>
-        <source>so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)</source>
-        <translation>this many photos at once (default: one per processor core)</translation>
+        <source>so viele Fotos gleichzeitig (Vorgabe: eines, und bis zu
+eines je Prozessorkern, solange jedes einen für sich hat)</source>
+        <translation>this many photos at once (default: one, and up to one per
+processor core while each has a core to itself)</translation>
     </message>
     <message>
         <source>aus einem Ordner auch die Unterordner nehmen; ihr Baum

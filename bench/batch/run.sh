@@ -15,9 +15,7 @@
 # share of 8 x 8 blocks that changed at all and the largest difference outside the MCUs
 # the mark reaches (0: bit-identical there).
 #
-# The corpus (bench/corpus/, git-ignored) is built once and reused: real photographs from
-# the Debian packages mate-backgrounds and lomiri-wallpapers-16.04, enlarged to size with a
-# little seeded noise so they compress like camera files, JPEG quality 90.
+# The corpus is bench/batch/corpus.sh's, shared with bench/compare/run.sh.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,7 +24,6 @@ case $BUILD_DIR in /*) ;; *) BUILD_DIR=$ROOT/$BUILD_DIR ;; esac
 PHOTOS=${PHOTOS:-8}
 MAGICK_PHOTOS=${MAGICK_PHOTOS:-0}   # ImageMagick takes 1-6 s a photo; a few give its rate
 COMPARED=${COMPARED:-2}             # photos per case checked outside the mark
-CORPUS=$ROOT/bench/corpus
 OUT=$ROOT/bench/out/batch
 CLI=$BUILD_DIR/bin/bildsiegel-cli
 OUTSIDE=$BUILD_DIR/bin/bench_jpeg_outside
@@ -40,48 +37,10 @@ if [[ ! -x $CLI || ! -x $OUTSIDE ]]; then
     cmake --build "$BUILD_DIR" --target bildsiegel-cli bench_jpeg_outside -j2
 fi
 
-# Debian's ImageMagick policy caps the pixel cache at 256 MiB, too little for 24 MP.
-mkdir -p "$CORPUS/magick" "$OUT"
-cat > "$CORPUS/magick/policy.xml" <<'POLICY'
-<policymap>
-  <policy domain="resource" name="memory" value="4GiB"/>
-  <policy domain="resource" name="map" value="8GiB"/>
-  <policy domain="resource" name="width" value="64KP"/>
-  <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="resource" name="area" value="4GP"/>
-  <policy domain="resource" name="disk" value="16GiB"/>
-</policymap>
-POLICY
-export MAGICK_CONFIGURE_PATH=$CORPUS/magick
-
-# --- corpus -----------------------------------------------------------------------
-mapfile -t SOURCES < <(dpkg -L mate-backgrounds lomiri-wallpapers-16.04 2>/dev/null |
-    grep -iE '\.jpe?g$' | sort | while read -r f; do [[ -f $f ]] && echo "$f"; done)
-(( ${#SOURCES[@]} > 0 )) || { echo "no source photographs (apt-get install mate-backgrounds lomiri-wallpapers-16.04)" >&2; exit 1; }
-
-for size in "${SIZES[@]}"; do
-    mkdir -p "$CORPUS/$size"
-    for ((i = 1; i <= PHOTOS; i++)); do
-        target=$CORPUS/$size/photo$(printf %02d "$i").jpg
-        [[ -s $target ]] && continue
-        source=${SOURCES[$(( (i - 1) % ${#SOURCES[@]} ))]}
-        echo "corpus: $target" >&2
-        convert "$source" -resize "$size^" -gravity center -extent "$size" \
-            -seed "$i" -attenuate 0.4 +noise Gaussian -quality 90 "$target.tmp.jpg"
-        mv "$target.tmp.jpg" "$target"
-    done
-done
-
-# An 800 x 300 RGBA watermark: translucent plate, opaque frame, soft-edged disc.
-WATERMARK=$CORPUS/watermark-800x300.png
-if [[ ! -s $WATERMARK ]]; then
-    convert -size 800x300 xc:none \
-        -fill 'rgba(255,255,255,0.55)' -draw 'roundrectangle 10,10 790,290 40,40' \
-        -fill none -stroke 'rgba(20,20,20,1.0)' -strokewidth 12 -draw 'roundrectangle 30,30 770,270 30,30' \
-        -stroke none -fill 'rgba(200,30,30,0.9)' -draw 'circle 150,150 150,60' \
-        -fill 'rgba(20,20,20,1.0)' -draw 'rectangle 280,120 720,180' \
-        "PNG32:$WATERMARK"
-fi
+# shellcheck source=corpus.sh
+source "$ROOT/bench/batch/corpus.sh"
+mkdir -p "$OUT"
+for size in "${SIZES[@]}"; do make_corpus "$size" "$PHOTOS"; done
 
 # --- measurements -------------------------------------------------------------------
 # measure NAME SIZE LOAD COMMAND...: runs COMMAND with the photos appended, once with the

@@ -1,6 +1,7 @@
 // ComposeWatermark on a 24 MP photograph with an 800 x 300 partly transparent watermark:
 // the first call prepares the layer (fit, shadow), a repeated call only blends; and the
-// same photograph tiled with a small copy of that watermark.
+// same photograph tiled with a small copy of that watermark; and the layer's first
+// preparation at an angle.
 #include "BenchWatermark.h"
 #include "watermark/AdaptiveMark.h"
 #include "watermark/ComposeWatermark.h"
@@ -190,6 +191,23 @@ void ComposeAdaptedRepeatedCall(benchmark::State& state) {
 
 }  // namespace
 
+// The first preparation of a fitted, shadowed layer at an angle (tenths of a degree): the
+// resampling, the turn and the shadow, without the blend. 0 is the unturned layer's cost.
+void PrepareTurned(benchmark::State& state) {
+    const Image watermark = MakeWatermark();
+    WatermarkSettings settings;
+    settings.fitToPhoto = true;
+    settings.shadow = true;
+    settings.angleTenths = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        WatermarkCache cache(Image::copyOf(watermark.view()));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cache.prepared({kPhotoWidth, kPhotoHeight}, settings));
+    }
+}
+
+BENCHMARK(PrepareTurned)->ArgName("angle")->Arg(0)->Arg(300)->Arg(450)->Arg(900)->Arg(1800)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(MeasureUnderMark)->ArgNames({"tile"})->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeAdaptedRepeatedCall)->ArgNames({"bright"})->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeTiled)->ArgNames({"shadow", "first"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();

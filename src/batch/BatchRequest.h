@@ -24,7 +24,9 @@ struct BatchRequest {
     std::optional<textmark::TextMark> textMark;
     WatermarkSettings settings;
     OutputChoices output;    // size, name, format and metadata of the written files
-    int workers = 0;         // photographs composed at once; 0 = one per core
+    // Photographs composed at once; 0: the run chooses, one and up to one per core while
+    // each has a core to itself (WorkerPace).
+    int workers = 0;
     // false (the window): the first photograph that cannot be read or written ends the run.
     // true (the command-line tool): every failure gets its row and the run goes on.
     bool continueAfterError = false;

@@ -2,9 +2,11 @@
 
 #include "batch/OutputPlan.h"
 #include "batch/ProcessPhoto.h"
+#include "batch/WorkerPace.h"
 #include "imaging/ImageWriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QFileInfo>
 #include <QThread>
@@ -25,6 +27,7 @@ struct BatchRunner::Run {
     const BatchRequest request;
     const std::vector<PlannedOutput> plan;
     int workers = 1;
+    std::optional<WorkerPace> pace;  // when the request leaves the number of workers to the run
     std::atomic<bool> pumpScheduled{false};
 
     // Shared with the workers.
@@ -93,8 +96,13 @@ bool BatchRunner::start(const BatchRequest& request) {
         return false;
     cancelRequested_ = false;
     auto run = std::make_shared<Run>(request);
-    run->workers = WorkerCount(request.workers);
-    pool_.setMaxThreadCount(run->workers);
+    const int threads = WorkerCount(request.workers);
+    pool_.setMaxThreadCount(threads);
+    run->workers = threads;
+    if (request.workers <= 0 && threads > 1) {
+        run->pace.emplace(threads);
+        run->workers = run->pace->workers();
+    }
     run_ = run;
     if (request.files.isEmpty()) {
         run->prepared = true;
@@ -146,6 +154,8 @@ void BatchRunner::schedulePump(const std::shared_ptr<Run>& run) {
 
 void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
     pool_.start([this, run, index] {
+        QElapsedTimer clock;
+        clock.start();
         const QString& folder = run->plan[static_cast<size_t>(index)].folder;
         PhotoOutcome outcome;
         if (!QDir().mkpath(folder)) {
@@ -157,6 +167,7 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
             outcome = ProcessPhoto(run->request.files.at(index), folder, run->mark.photoMark(), run->request.settings,
                                    run->request.output);
         }
+        outcome.facts.wallMilliseconds = clock.elapsed();
         {
             std::lock_guard lock(run->mutex);
             if (EndsRun(run->request, outcome))
@@ -208,6 +219,10 @@ void BatchRunner::pump() {
                 slot.reset();  // the photograph leaves the run with its row
             }
             const int index = run->nextToReport;
+            if (run->pace) {
+                run->pace->finished(outcome.facts.cpuMilliseconds, outcome.facts.wallMilliseconds);
+                run->workers = run->pace->workers();
+            }
             if (EndsRun(run->request, outcome)) {
                 run->stopStarting = true;
                 if (run->failure.isEmpty()) {

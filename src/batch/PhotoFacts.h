@@ -23,6 +23,7 @@ struct PhotoFacts {
     qint64 bytesOut = -1;      // the written file's size; -1 when nothing was written
     JpegRoute jpegRoute = JpegRoute::None;
     qint64 cpuMilliseconds = 0;  // the worker thread's processor time for this photograph
+    qint64 wallMilliseconds = 0;  // the time it took on its worker
     // The variant each mark that adapts was laid in, in the marks' order; empty when none adapts.
     std::vector<MarkVariant> variants;
 };

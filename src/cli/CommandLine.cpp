@@ -110,7 +110,7 @@ QList<QCommandLineOption> Options() {
          CommandLine::tr("die geltenden Einstellungen als Voreinstellung speichern (NAME\n"
                          "oder DATEI wie bei --preset) und nichts weiter tun"),
          CommandLine::tr("NAME|DATEI")},
-        {QStringLiteral("jobs"), CommandLine::tr("so viele Fotos gleichzeitig (Vorgabe: eines je Prozessorkern)"),
+        {QStringLiteral("jobs"), CommandLine::tr("so viele Fotos gleichzeitig (Vorgabe: eines, und bis zu\neines je Prozessorkern, solange jedes einen für sich hat)"),
          QStringLiteral("N")},
         {QStringLiteral("recursive"),
          CommandLine::tr("aus einem Ordner auch die Unterordner nehmen; ihr Baum\n"

@@ -94,8 +94,8 @@ const char* HoldWhole(Session& s, const Layout& layout, MarkedRows& marked, QIma
 }  // namespace
 
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          const PlacedMarkFor& placedMark, const std::string& markIcc, int visibility,
-                                          int maxLongestSide, const WriteOptions& options) {
+                                          std::span<const MarkForBlocks> marks, int maxLongestSide,
+                                          const WriteOptions& options) {
     if (FormatForFileName(targetPath) != "jpeg")
         return NotApplied(sourcePath, "output is no JPEG");
     auto owner = std::make_unique<Session>();
@@ -123,28 +123,40 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     const bool cmyk = s.coefficients.num_components == 4;
     // Adobe's applications store CMYK inverted and mark it so; libjpeg hands it out as stored.
     const bool inverted = cmyk && s.coefficients.saw_Adobe_marker;
-    MarkLayers layers;
-    if (cmyk) {
-        const auto colour = MarkCmykConversionFor(icc, markIcc, inverted, CmykPart::Cmy);
-        const auto black = MarkCmykConversionFor(icc, markIcc, inverted, CmykPart::Black);
-        layers.colour = placedMark(orientation.upright(), colour.get());
-        layers.black = layers.colour ? placedMark(orientation.upright(), black.get()) : nullptr;
-        if (!layers.black)
-            layers.colour = nullptr;
-    } else {
-        layers.colour = placedMark(orientation.upright(), MarkConversionFor(icc, markIcc).get());
+    // Each mark in the photograph's numbers from its own profile; the MCUs touched are those
+    // any mark reaches, taken once.
+    std::vector<MarkLayers> laid;
+    std::vector<std::vector<TouchedColumns>> touchedByMark;
+    bool colourMark = false;
+    for (const MarkForBlocks& mark : marks) {
+        MarkLayers layers;
+        if (cmyk) {
+            const auto colour = MarkCmykConversionFor(icc, mark.icc, inverted, CmykPart::Cmy);
+            const auto black = MarkCmykConversionFor(icc, mark.icc, inverted, CmykPart::Black);
+            layers.colour = mark.placed(orientation.upright(), colour.get());
+            layers.black = layers.colour ? mark.placed(orientation.upright(), black.get()) : nullptr;
+            if (!layers.black)
+                layers.colour = nullptr;
+        } else {
+            layers.colour = mark.placed(orientation.upright(), MarkConversionFor(icc, mark.icc).get());
+        }
+        layers.visibility = std::clamp(mark.visibility, 0, 255);
+        if (!layers.colour || layers.visibility == 0)
+            continue;
+        std::vector<TouchedColumns> touched = FindTouchedMcus(*layers.colour, orientation, mcuWidth, mcuHeight);
+        if (std::none_of(touched.begin(), touched.end(), [](TouchedColumns t) { return t.begin != t.end; }))
+            continue;
+        // A grey photograph stays grey under grey marks; a coloured one makes it YCbCr.
+        colourMark = colourMark || !Neutral(*layers.colour);
+        laid.push_back(std::move(layers));
+        touchedByMark.push_back(std::move(touched));
     }
-    visibility = std::clamp(visibility, 0, 255);
-    std::vector<TouchedColumns> touched;
-    if (layers.colour && visibility > 0)
-        touched = FindTouchedMcus(*layers.colour, orientation, mcuWidth, mcuHeight);
-    // A grey photograph stays grey under a grey mark; a coloured one makes it YCbCr.
-    const bool marked = std::any_of(touched.begin(), touched.end(), [](TouchedColumns t) { return t.begin != t.end; });
-    s.toColour = s.coefficients.num_components == 1 && marked && !Neutral(*layers.colour);
+    s.toColour = s.coefficients.num_components == 1 && colourMark;
     if (s.toColour)
         s.colourIcc = RgbProfileForGrey(icc);
     const Layout layout = LayoutOf(s.coefficients, s.toColour);
-    MarkedRows rows(s.coefficients, layout, layers, visibility, orientation, std::move(touched));
+    const int mcuRows = (orientation.height + mcuHeight - 1) / mcuHeight;
+    MarkedRows rows(s.coefficients, layout, std::move(laid), orientation, UniteTouched(touchedByMark, mcuRows));
 
     BlockKeepingResult result;
     result.display = QImage(int((s.coefficients.image_width + 7) / 8), int((s.coefficients.image_height + 7) / 8),
@@ -185,6 +197,13 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     };
     return WriteJpegKeepingBlocks(sourcePath, targetPath, placed, watermark.colourProfile(), settings.visibility,
                                   maxLongestSide, options);
+}
+
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          const PlacedMarkFor& placedMark, const std::string& markIcc, int visibility,
+                                          int maxLongestSide, const WriteOptions& options) {
+    const MarkForBlocks mark{placedMark, markIcc, visibility};
+    return WriteJpegKeepingBlocks(sourcePath, targetPath, std::span(&mark, 1), maxLongestSide, options);
 }
 
 }  // namespace bildsiegel::imaging

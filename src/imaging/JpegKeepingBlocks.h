@@ -1,8 +1,8 @@
 #pragma once
 // Watermarking a JPEG photograph without re-encoding it: the DCT coefficients of every
-// MCU that neither the watermark nor its shadow touches are copied unchanged, so those
-// parts stay bit for bit what the camera wrote. Only the touched MCUs are decoded,
-// composed by the engine's rules and encoded again with the photograph's own tables.
+// MCU that no mark nor its shadow touches are copied unchanged, so those parts stay bit
+// for bit what the camera wrote. Only the touched MCUs are decoded, composed by the
+// engine's rules (every mark, in order) and encoded again with the photograph's own tables.
 // A photograph in one sequential scan (what cameras write) goes through an MCU row at a
 // time, so a worker never holds its coefficients whole.
 
@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace bildsiegel::imaging {
@@ -36,21 +37,36 @@ struct BlockKeepingResult {
 // CMYK photograph twice (its C,M,Y and its K; see CmykPart).
 using PlacedMarkFor = std::function<std::shared_ptr<const PreparedWatermark>(Size upright, const ColourConversion* colours)>;
 
+// One of the marks laid on a photograph.
+struct MarkForBlocks {
+    PlacedMarkFor placed;  // the layer for an upright size and a colour conversion
+    std::string icc;       // the mark's own ICC profile (empty: sRGB)
+    int visibility = 150;
+};
+
 // Applies when `sourcePath` is a JPEG, `targetPath` names a JPEG and the photograph keeps
-// its size (its longer side is within `maxLongestSide`, or that is 0). The mark comes
-// from its profile `markIcc` (empty: sRGB) into the photograph's (see MarkColours.h). A
-// CMYK or YCCK photograph stays so; a grey one becomes YCbCr when the mark has colour,
-// with neutral chroma outside it, its grey blocks kept. The Exif
-// orientation stays as in the source; the mark (every tiled copy) is placed in the stored
-// frame so that a viewer honouring the tag shows it at the chosen anchor. Metadata as
-// WriteEncodedJpegNoOverwrite carries it (`options.jpegQuality` is not looked at: a fixed
-// quality is the full path's). Which path a file took goes to the debug log (category
-// "bildsiegel.jpeg"). Throws std::bad_alloc like the engine.
+// its size (its longer side is within `maxLongestSide`, or that is 0). The marks are laid
+// in their order, the later on top, each brought from its own profile into the
+// photograph's (see MarkColours.h). The MCUs any of them touches are decoded and encoded
+// once, however many marks reach them; a mark whose layer is null is left out (with none,
+// the photograph is written with every block kept). A CMYK or YCCK photograph stays so; a
+// grey one becomes YCbCr when a mark has colour, with neutral chroma outside the marks,
+// its grey blocks kept. The Exif orientation stays as in the source; the marks (every
+// tiled copy) are placed in the stored frame so that a viewer honouring the tag shows them
+// at their anchors. Metadata as WriteEncodedJpegNoOverwrite carries it
+// (`options.jpegQuality` is not looked at: a fixed quality is the full path's). Which path
+// a file took goes to the debug log (category "bildsiegel.jpeg"). Throws std::bad_alloc
+// like the engine, and whatever a mark's `placed` throws, before anything is written.
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          std::span<const MarkForBlocks> marks, int maxLongestSide = 0,
+                                          const WriteOptions& options = {});
+
+// The same for one mark.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
                                           const PlacedMarkFor& placedMark, const std::string& markIcc,
                                           int visibility, int maxLongestSide = 0, const WriteOptions& options = {});
 
-// The same for a watermark image, brought into a tagged photograph's colour space as the
+// The same for one watermark image, brought into a tagged photograph's colour space as the
 // full path does it.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
                                           WatermarkCache& watermark, const WatermarkSettings& settings,

@@ -10,15 +10,20 @@ namespace bildsiegel::imaging::blocks {
 
 namespace {
 
-// Lays the watermark onto a strip of stored pixels. Upright photographs blend in place;
-// others are turned upright into `band` first and back afterwards.
-void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visibility, const Orientation& orientation,
+// Lays the marks' layers (each mark's colour, or each one's black) onto a strip of stored
+// pixels, in order. Upright photographs blend in place; others are turned upright into
+// `band` first, once for all the marks, and back afterwards.
+void ComposeStrip(const Strip& strip, const std::vector<MarkLayers>& marks,
+                  std::shared_ptr<const PreparedWatermark> MarkLayers::*layer, const Orientation& orientation,
                   std::vector<std::uint32_t>& band) {
     const std::int64_t stride = std::int64_t(strip.width) * 4;
     if (orientation.identity()) {
         const ImageView view{strip.bits, strip.width, strip.height, stride, false};
-        BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}, placed.tiles},
-                       visibility);
+        for (const MarkLayers& mark : marks) {
+            const PreparedWatermark& placed = *(mark.*layer);
+            BlendWatermark(view, {placed.layer, {placed.position.x - strip.x, placed.position.y - strip.y}, placed.tiles},
+                           mark.visibility);
+        }
         return;
     }
     const Point a = orientation.toUpright(strip.x, strip.y);
@@ -33,7 +38,11 @@ void ComposeStrip(const Strip& strip, const PreparedWatermark& placed, int visib
             band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
         }
     const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
-    BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles}, visibility);
+    for (const MarkLayers& mark : marks) {
+        const PreparedWatermark& placed = *(mark.*layer);
+        BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles},
+                       mark.visibility);
+    }
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
             const Point u = orientation.toUpright(strip.x + x, strip.y + y);
@@ -54,24 +63,19 @@ bool Neutral(const PreparedWatermark& placed) {
     return true;
 }
 
-MarkedRows::MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, const MarkLayers& layers,
-                       int visibility, const Orientation& orientation, std::vector<TouchedColumns> touched)
-    : layout_(layout), layers_(layers), visibility_(visibility), orientation_(orientation),
-      touched_(std::move(touched)), mcuWidth_(info.max_h_samp_factor * DCTSIZE),
-      mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
-    int firstColumn = 0, endColumn = 0;
+MarkedRows::MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, std::vector<MarkLayers> marks,
+                       const Orientation& orientation, TouchedRuns touched)
+    : layout_(layout), marks_(std::move(marks)), orientation_(orientation), touched_(std::move(touched)),
+      mcuWidth_(info.max_h_samp_factor * DCTSIZE), mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
+    int widestRun = 0;
     for (int row = 0; row < int(touched_.size()); ++row) {
-        const TouchedColumns& columns = touched_[size_t(row)];
-        if (columns.begin == columns.end)
+        for (const TouchedColumns& run : touched_[size_t(row)])
+            widestRun = std::max(widestRun, run.end - run.begin);
+        if (touched_[size_t(row)].empty())
             continue;
-        if (firstRow_ < 0) {
+        if (firstRow_ < 0)
             firstRow_ = row;
-            firstColumn = columns.begin;
-            endColumn = columns.end;
-        }
         lastRow_ = row;
-        firstColumn = std::min(firstColumn, columns.begin);
-        endColumn = std::max(endColumn, columns.end);
     }
     if (firstRow_ < 0)
         return;
@@ -80,41 +84,47 @@ MarkedRows::MarkedRows(const jpeg_decompress_struct& info, const Layout& layout,
         dequantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[c].quant_tbl_no]->quantval);
     for (int c = 0; c < layout.components; ++c)
         quantisers_.emplace_back(info.quant_tbl_ptrs[info.comp_info[layout.sourceComponent[c]].quant_tbl_no]->quantval);
-    strip_.x = firstColumn * mcuWidth_;
-    strip_.width = std::min(endColumn * mcuWidth_, orientation.width) - strip_.x;
-    stripPixels_.resize(size_t(strip_.width) * size_t(mcuHeight_) * 4);
+    stripPixels_.resize(size_t(std::min(widestRun * mcuWidth_, orientation.width)) * size_t(mcuHeight_) * 4);
     strip_.bits = stripPixels_.data();
-    if (layers_.black) {
+    black_ = std::any_of(marks_.begin(), marks_.end(), [](const MarkLayers& mark) { return mark.black != nullptr; });
+    if (black_) {
         blackPixels_.resize(stripPixels_.size());
-        black_ = strip_;
-        black_.bits = blackPixels_.data();
+        blackStrip_.bits = blackPixels_.data();
     }
 }
 
 bool MarkedRows::apply(Session& s, int row) {
     if (row < firstRow_ || row > lastRow_)
         return true;
-    const TouchedColumns& columns = touched_[size_t(row)];
-    if (columns.begin == columns.end)
-        return true;
-    strip_.y = black_.y = row * mcuHeight_;
-    strip_.height = black_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
-    if (!DecodeMcus(s, strip_, row, columns.begin, columns.end, dequantisers_))
-        return false;
-    ComposeStrip(strip_, *layers_.colour, visibility_, orientation_, band_);
-    if (layers_.black)
-        ComposeBlack();
-    return EncodeMcus(s, layout_, strip_, row, columns.begin, columns.end, quantisers_, planes_);
+    // Each run on its own strip, as wide as the run: nothing between two marks is decoded.
+    for (const TouchedColumns& run : touched_[size_t(row)]) {
+        strip_.x = run.begin * mcuWidth_;
+        strip_.width = std::min(run.end * mcuWidth_, orientation_.width) - strip_.x;
+        strip_.y = row * mcuHeight_;
+        strip_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
+        if (!DecodeMcus(s, strip_, row, run.begin, run.end, dequantisers_))
+            return false;
+        ComposeStrip(strip_, marks_, &MarkLayers::colour, orientation_, band_);
+        if (black_)
+            ComposeBlack();
+        if (!EncodeMcus(s, layout_, strip_, row, run.begin, run.end, quantisers_, planes_))
+            return false;
+    }
+    return true;
 }
 
 void MarkedRows::ComposeBlack() {
+    blackStrip_.x = strip_.x;
+    blackStrip_.width = strip_.width;
+    blackStrip_.y = strip_.y;
+    blackStrip_.height = strip_.height;
     const size_t pixels = size_t(strip_.width) * size_t(strip_.height);
     for (size_t i = 0; i < pixels; ++i) {
         const std::uint8_t k = stripPixels_[4 * i + 3];
         blackPixels_[4 * i] = blackPixels_[4 * i + 1] = blackPixels_[4 * i + 2] = k;
         blackPixels_[4 * i + 3] = 255;
     }
-    ComposeStrip(black_, *layers_.black, visibility_, orientation_, band_);
+    ComposeStrip(blackStrip_, marks_, &MarkLayers::black, orientation_, band_);
     for (size_t i = 0; i < pixels; ++i)
         stripPixels_[4 * i + 3] = blackPixels_[4 * i];
 }

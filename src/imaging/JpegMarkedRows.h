@@ -1,5 +1,5 @@
 #pragma once
-// Private to the block-keeping JPEG path: the mark laid onto the MCU rows it touches.
+// Private to the block-keeping JPEG path: the marks laid onto the MCU rows they touch.
 
 #include "imaging/JpegBlockTransform.h"
 #include "imaging/JpegCoefficientStream.h"
@@ -17,18 +17,20 @@ namespace bildsiegel::imaging::blocks {
 // colour conversion, which the luma of a grey photograph does not resolve anyway).
 bool Neutral(const PreparedWatermark& placed);
 
-// The mark's layers for one photograph: its colour, and for a CMYK photograph its black.
+// A mark's layers for one photograph: its colour, and for a CMYK photograph its black.
 struct MarkLayers {
     std::shared_ptr<const PreparedWatermark> colour;
     std::shared_ptr<const PreparedWatermark> black;
+    int visibility = 0;  // 0..255
 };
 
-// Lays the mark onto the MCU rows it touches: decoded from the coefficients, composed,
-// and encoded again in their place.
+// Lays the marks, in their order, onto the MCU rows they touch: each run of touched MCUs
+// decoded from the coefficients once, every mark composed onto it, and encoded again in
+// its place. `marks` all have a colour layer, and a black one for a CMYK photograph.
 class MarkedRows {
 public:
-    MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, const MarkLayers& layers, int visibility,
-               const Orientation& orientation, std::vector<TouchedColumns> touched);
+    MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, std::vector<MarkLayers> marks,
+               const Orientation& orientation, TouchedRuns touched);
 
     int firstRow() const { return firstRow_; }
     int lastRow() const { return lastRow_; }
@@ -37,21 +39,21 @@ public:
     bool apply(Session& s, int row);
 
 private:
-    // K is the fourth byte, which a blend leaves alone: it takes the black layer in a
+    // K is the fourth byte, which a blend leaves alone: it takes the black layers in a
     // strip of its own.
     void ComposeBlack();
 
     Layout layout_;
-    MarkLayers layers_;
-    int visibility_;
+    std::vector<MarkLayers> marks_;
+    bool black_ = false;
     Orientation orientation_;
-    std::vector<TouchedColumns> touched_;
+    TouchedRuns touched_;
     int mcuWidth_, mcuHeight_;
     int firstRow_ = -1, lastRow_ = -1;
     std::vector<BlockQuantiser> quantisers_;
     std::vector<BlockDequantiser> dequantisers_;
     Strip strip_{nullptr, 0, 0, 0, 0};
-    Strip black_{nullptr, 0, 0, 0, 0};
+    Strip blackStrip_{nullptr, 0, 0, 0, 0};
     std::vector<std::uint8_t> stripPixels_, blackPixels_;
     std::vector<std::uint32_t> band_;
     std::vector<float> planes_;

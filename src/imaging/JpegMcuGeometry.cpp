@@ -52,6 +52,26 @@ std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, con
     return touched;
 }
 
+TouchedRuns UniteTouched(const std::vector<std::vector<TouchedColumns>>& byMark, int mcuRows) {
+    TouchedRuns runs(static_cast<size_t>(mcuRows));
+    for (int row = 0; row < mcuRows; ++row) {
+        std::vector<TouchedColumns>& united = runs[size_t(row)];
+        for (const std::vector<TouchedColumns>& touched : byMark)
+            if (size_t(row) < touched.size() && touched[size_t(row)].begin != touched[size_t(row)].end)
+                united.push_back(touched[size_t(row)]);
+        std::sort(united.begin(), united.end(), [](TouchedColumns a, TouchedColumns b) { return a.begin < b.begin; });
+        size_t kept = 0;
+        for (size_t i = 0; i < united.size(); ++i) {
+            if (kept > 0 && united[i].begin <= united[kept - 1].end)
+                united[kept - 1].end = std::max(united[kept - 1].end, united[i].end);
+            else
+                united[kept++] = united[i];
+        }
+        united.resize(kept);
+    }
+    return runs;
+}
+
 void TakeGreyAsOneByOne(jpeg_decompress_struct& info) {
     if (info.num_components != 1 || (info.comp_info[0].h_samp_factor == 1 && info.comp_info[0].v_samp_factor == 1))
         return;

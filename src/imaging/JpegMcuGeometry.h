@@ -52,6 +52,12 @@ struct TouchedColumns {
 std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, const Orientation& orientation,
                                             int mcuWidth, int mcuHeight);
 
+// Per MCU row, the runs of MCU columns that any of several marks reaches: in order, apart
+// from each other (runs that meet are one), so that the MCUs between two marks on the same
+// row stay untouched. `byMark`: FindTouchedMcus of each mark, all for the same photograph.
+using TouchedRuns = std::vector<std::vector<TouchedColumns>>;
+TouchedRuns UniteTouched(const std::vector<std::vector<TouchedColumns>>& byMark, int mcuRows);
+
 // A single component is coded block by block whatever sampling factors it declares
 // (cjpeg -sample 2x2 writes some). Taken as 1 x 1, its MCU rows are a block high like
 // those of the colour output it may become: that output's chroma must have a block per

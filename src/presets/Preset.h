@@ -25,6 +25,7 @@
 //     size-of = image           # image | short-side
 //     margin = 0.0              # 0.0 to 25.0 percent of the shorter side
 //     tile = false              # true | false
+//     angle = 0.0               # -180.0 to 180.0 degrees, counter-clockwise
 //
 //     [output]
 //     max-size = 0              # longest side in pixels; 0 = original size

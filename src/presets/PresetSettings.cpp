@@ -68,6 +68,7 @@ Value ValueIn(const Preset& preset, SettingId id) {
     case SettingId::SizeOf: return Number(int(placement.sizeReference));
     case SettingId::Margin: return Number(placement.marginPerMille);
     case SettingId::Tile: return Switch(placement.tile);
+    case SettingId::Angle: return Number(placement.angleTenths);
     case SettingId::Adapt: return Number(int(placement.adapt));
     case SettingId::MarkDark: return Text(preset.watermark.darkFile);
     case SettingId::Plate: return Switch(placement.plate);
@@ -128,6 +129,7 @@ void SetIn(Preset& preset, SettingId id, const Value& value) {
     case SettingId::SizeOf: placement.sizeReference = SizeReference(value.number); break;
     case SettingId::Margin: placement.marginPerMille = value.number; break;
     case SettingId::Tile: placement.tile = value.on; break;
+    case SettingId::Angle: placement.angleTenths = value.number; break;
     case SettingId::Adapt: placement.adapt = MarkAdaptation(value.number); break;
     case SettingId::MarkDark: preset.watermark.darkFile = value.text; break;
     case SettingId::Plate: placement.plate = value.on; break;

@@ -13,7 +13,7 @@ namespace bildsiegel::settings {
 // Every setting, in the order a preset file holds them and --help lists them.
 enum class SettingId {
     Source, Example, File, Text, Font, Colour, Outline, Align, FontSize,
-    Position, Visibility, Fit, Shadow, Size, SizeOf, Margin, Tile,
+    Position, Visibility, Fit, Shadow, Size, SizeOf, Margin, Tile, Angle,
     Adapt, MarkDark, Plate, PlateColour, PlatePadding,
     MaxSize, Suffix, OnConflict, Metadata, Format, Quality,
     Creator, CopyrightNotice, Credit, UsageTerms, WebStatement, LicensorUrl, Marked, RightsPolicy,
@@ -21,7 +21,8 @@ enum class SettingId {
 
 enum class SettingType {
     Whole,         // digits only, from `min` to `max`
-    Tenths,        // "2.5" or "2,5": a multiple of 0.1 from min/10 to max/10, held in tenths
+    Tenths,        // "2.5" or "2,5": a multiple of 0.1 from min/10 to max/10, held in tenths;
+                   // a leading minus only where min is below 0
     Switch,        // true | false in a file; --key and, where named, --no-key on the command line
     Word,          // one of `words`, held as its index
     Quality,       // "source" (held as 0) or a whole number from `min` to `max`

@@ -23,7 +23,7 @@ constexpr const char* kAdaptations[] = {"off", "light-dark"};
 
 using enum SettingId;
 
-constexpr std::array<Setting, 36> kSettings{{
+constexpr std::array<Setting, 37> kSettings{{
     {.id = Source, .key = "source", .section = "watermark", .type = SettingType::Word, .words = kSources,
      .defaultText = "example",
      .description = {"woher das Bildsiegel kommt: {words}", "where the watermark comes from: {words}"},
@@ -107,6 +107,14 @@ constexpr std::array<Setting, 36> kSettings{{
     {.id = Tile, .key = "tile", .section = "watermark", .type = SettingType::Switch, .defaultText = "false",
      .description = {"das Bildsiegel über das ganze Bild wiederholen (Kacheln)",
                      "repeat the watermark over the whole photo (tiles)"}},
+    {.id = Angle, .key = "angle", .section = "watermark", .type = SettingType::Tenths, .min = -kMaxAngleTenths,
+     .max = kMaxAngleTenths, .defaultText = "0.0", .valueName = {"GRAD", "DEG"},
+     .description = {"das Bildsiegel um seine Mitte drehen, in Grad gegen den Uhrzeigersinn, {min} bis {max} in "
+                     "Schritten von 0,1 (Punkt oder Komma; 45 steigt nach rechts an); Größe, Rand und Kacheln "
+                     "gelten für den Umriss des gedrehten Bildsiegels (Vorgabe: {default})",
+                     "turn the watermark about its centre, in degrees counter-clockwise, {min} to {max} in steps of "
+                     "0.1 (point or comma; 45 rises to the right); size, margin and tiles apply to the turned "
+                     "watermark’s bounding box (default: {default})"}},
     {.id = Adapt, .key = "adapt", .section = "watermark", .type = SettingType::Word, .words = kAdaptations,
      .defaultText = "off",
      .description = {"Farbe anpassen: off (Vorgabe) oder light-dark: auf jedem Foto die helle oder die dunkle "

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdlib>
+
 namespace bildsiegel::settings {
 
 namespace {
@@ -22,15 +24,17 @@ std::optional<int> WholeNumber(const QString& text, int low, int high) {
 }
 
 std::optional<int> Tenths(const QString& text, int low, int high) {
-    static const QRegularExpression decimal(QStringLiteral("^([0-9]{1,3})(?:[.,]([0-9]+))?$"));
+    // A minus sign only where the range goes below zero: "-0" stays a wrong margin.
+    static const QRegularExpression decimal(QStringLiteral("^(-?)([0-9]{1,3})(?:[.,]([0-9]+))?$"));
     const QRegularExpressionMatch m = decimal.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || (!m.captured(1).isEmpty() && low >= 0))
         return std::nullopt;
-    const QString fraction = m.captured(2);
+    const QString fraction = m.captured(3);
     for (qsizetype i = 1; i < fraction.size(); ++i)
         if (fraction.at(i) != QLatin1Char('0'))
             return std::nullopt;  // finer than a tenth
-    const int tenths = m.captured(1).toInt() * 10 + (fraction.isEmpty() ? 0 : fraction.at(0).digitValue());
+    const int magnitude = m.captured(2).toInt() * 10 + (fraction.isEmpty() ? 0 : fraction.at(0).digitValue());
+    const int tenths = m.captured(1).isEmpty() ? magnitude : -magnitude;
     if (tenths < low || tenths > high)
         return std::nullopt;
     return tenths;
@@ -56,7 +60,14 @@ QString Words(const Setting& setting, const char* separator) {
 QString Limit(const Setting& setting, int limit) {
     if (setting.type != SettingType::Tenths)
         return QString::number(limit);
-    return limit % 10 == 0 ? QString::number(limit / 10) : QStringLiteral("%1,%2").arg(limit / 10).arg(limit % 10);
+    const QString sign = limit < 0 ? QStringLiteral("-") : QString();
+    limit = std::abs(limit);
+    return sign + (limit % 10 == 0 ? QString::number(limit / 10) : QStringLiteral("%1,%2").arg(limit / 10).arg(limit % 10));
+}
+
+// Tenths as a preset file writes them: "12.5", "-0.5".
+QString PrintTenths(int tenths) {
+    return QStringLiteral("%1%2.%3").arg(tenths < 0 ? QStringLiteral("-") : QString()).arg(std::abs(tenths) / 10).arg(std::abs(tenths) % 10);
 }
 
 Parsed Refused(const QString& text, ParseError::Part part = ParseError::Part::Whole) {
@@ -179,7 +190,7 @@ QString Print(const Setting& setting, const Value& value) {
     case SettingType::Whole:
         return QString::number(value.number);
     case SettingType::Tenths:
-        return QStringLiteral("%1.%2").arg(value.number / 10).arg(value.number % 10);
+        return PrintTenths(value.number);
     case SettingType::Switch:
         return value.on ? QStringLiteral("true") : QStringLiteral("false");
     case SettingType::Word:

@@ -31,13 +31,14 @@ std::shared_ptr<WatermarkCache> TextMarkCache::markFor(const QStringList& lines,
         return nullptr;
     const QString key = lines.join(QLatin1Char('\n'));
     const std::shared_ptr<const TextOutline> outline = layoutFor(lines, key);
-    const Size size = TextLayerSize(*outline, photo, settings, style_.fontPixelSize);
+    const PlacedTurn placed = TextPlacement(*outline, photo, settings, style_.fontPixelSize);
+    const Size size = placed.layer;
     if (size.width <= 0 || size.height <= 0)
         return nullptr;
+    const auto same = [&](const Layer& l) { return l.size == size && l.angleTenths == placed.angleTenths && l.text == key; };
     {
         std::lock_guard lock(mutex_);
-        const auto found = std::find_if(layers_.begin(), layers_.end(),
-                                        [&](const Layer& l) { return l.size == size && l.text == key; });
+        const auto found = std::find_if(layers_.begin(), layers_.end(), same);
         if (found != layers_.end()) {
             layers_.splice(layers_.begin(), layers_, found);
             return found->mark;
@@ -45,18 +46,19 @@ std::shared_ptr<WatermarkCache> TextMarkCache::markFor(const QStringList& lines,
     }
     // Rendered outside the lock: a worker whose text is cached is never held up. Two
     // workers meeting the same new text may both render it; the second result is dropped.
-    Image rendered = RenderTextLayer(*outline, style_, size);
+    Image rendered = RenderTurnedTextLayer(*outline, style_, placed);
     if (rendered.empty())
         throw std::bad_alloc();
     const std::size_t bytes = LayerBytes(size) * 3;  // the text, its placed copy, its shadow
     auto mark = std::make_shared<WatermarkCache>(std::move(rendered), 2);
+    // Drawn turned already; the engine only places it.
+    mark->setDrawnTurned(true);
     std::lock_guard lock(mutex_);
     ++renders_;
-    const auto found = std::find_if(layers_.begin(), layers_.end(),
-                                    [&](const Layer& l) { return l.size == size && l.text == key; });
+    const auto found = std::find_if(layers_.begin(), layers_.end(), same);
     if (found != layers_.end())
         return found->mark;
-    layers_.push_front({key, size, mark, bytes});
+    layers_.push_front({key, size, placed.angleTenths, mark, bytes});
     std::size_t held = 0;
     for (const Layer& l : layers_)
         held += l.bytes;

@@ -15,7 +15,7 @@
 
 namespace bildsiegel::textmark {
 
-// Thread-safe. Layers are keyed by (filled text, size); the style is the cache's own.
+// Thread-safe. Layers are keyed by (filled text, size, angle); the style is the cache's own.
 // The newest `capacity` layers are kept, and beyond the newest at most `byteBudget` bytes.
 class TextMarkCache {
 public:
@@ -40,6 +40,7 @@ private:
     struct Layer {
         QString text;
         Size size;
+        int angleTenths = 0;
         std::shared_ptr<WatermarkCache> mark;
         std::size_t bytes = 0;
     };

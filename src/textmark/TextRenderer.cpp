@@ -1,7 +1,5 @@
 #include "textmark/TextRenderer.h"
 
-#include "watermark/Placement.h"
-
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
@@ -98,16 +96,25 @@ TextOutline LayOutText(const QStringList& lines, const TextMarkStyle& style) {
     return text;
 }
 
-Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize) {
+PlacedTurn TextPlacement(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize) {
     if (text.empty())
         return {};
     // Its extent at the font size is what a text keeps without fitting; fitting only needs
     // its aspect, which the design size has as well.
     const double scale = double(std::clamp(fontPixelSize, kMinFontPixelSize, kMaxFontPixelSize)) / kDesignPixelSize;
-    return PlacedSize(PlacementOn(photo, settings), {text.ink.width() * scale, text.ink.height() * scale});
+    return PlacedTurned(PlacementOn(photo, settings), {text.ink.width() * scale, text.ink.height() * scale});
 }
 
-Image RenderTextLayer(const TextOutline& text, const TextMarkStyle& style, Size size) {
+Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize) {
+    return TextPlacement(text, photo, settings, fontPixelSize).layer;
+}
+
+QTransform ToQTransform(const Affine& map) { return QTransform(map.m11, map.m12, map.m21, map.m22, map.dx, map.dy); }
+
+namespace {
+
+// The ink's box onto `mark` (0..width, 0..height), then `place` into the layer.
+Image DrawText(const TextOutline& text, const TextMarkStyle& style, Size size, Extent mark, const QTransform& place) {
     if (text.empty() || size.width <= 0 || size.height <= 0)
         return {};
     QImage canvas(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
@@ -117,8 +124,8 @@ Image RenderTextLayer(const TextOutline& text, const TextMarkStyle& style, Size 
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double sx = size.width / text.ink.width(), sy = size.height / text.ink.height();
-        painter.setTransform(QTransform(sx, 0, 0, sy, -text.ink.left() * sx, -text.ink.top() * sy));
+        const double sx = mark.width / text.ink.width(), sy = mark.height / text.ink.height();
+        painter.setTransform(QTransform(sx, 0, 0, sy, -text.ink.left() * sx, -text.ink.top() * sy) * place);
         painter.setPen(Qt::NoPen);
         if (text.outlineWidth > 0) {
             QPainterPathStroker stroker;
@@ -140,6 +147,18 @@ Image RenderTextLayer(const TextOutline& text, const TextMarkStyle& style, Size 
     for (int y = 0; y < size.height; ++y)
         std::memcpy(view.row(y), straight.constScanLine(y), std::size_t(size.width) * 4);
     return layer;
+}
+
+}  // namespace
+
+Image RenderTextLayer(const TextOutline& text, const TextMarkStyle& style, Size size) {
+    return DrawText(text, style, size, {double(size.width), double(size.height)}, QTransform());
+}
+
+Image RenderTurnedTextLayer(const TextOutline& text, const TextMarkStyle& style, const PlacedTurn& placed) {
+    if (!IsTurned(placed.angleTenths))
+        return RenderTextLayer(text, style, placed.layer);
+    return DrawText(text, style, placed.layer, placed.mark, ToQTransform(MarkToLayer(placed)));
 }
 
 }  // namespace bildsiegel::textmark

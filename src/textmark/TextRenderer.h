@@ -5,10 +5,12 @@
 
 #include "textmark/TextMark.h"
 #include "watermark/Image.h"
+#include "watermark/Placement.h"
 #include "watermark/WatermarkSettings.h"
 
 #include <QPainterPath>
 #include <QRectF>
+#include <QTransform>
 #include <QStringList>
 
 namespace bildsiegel::textmark {
@@ -33,8 +35,19 @@ TextOutline LayOutText(const QStringList& lines, const TextMarkStyle& style);
 // then touches the layer's edges on all four sides.
 Size TextLayerSize(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize);
 
+// The same placement with the settings' angle: the layer is the turned ink's bounding box
+// (TextLayerSize), the ink's own size in it is `mark`.
+PlacedTurn TextPlacement(const TextOutline& text, Size photo, const WatermarkSettings& settings, int fontPixelSize);
+
 // The text filled (and outlined) into a layer of exactly `size`: straight BGRA with alpha.
 // Empty for empty text or a size that cannot be allocated.
 Image RenderTextLayer(const TextOutline& text, const TextMarkStyle& style, Size size);
+
+// The text drawn turned into its layer (TextPlacement): the outlines themselves are turned,
+// so the letters stay as sharp as upright ones. Unturned, the same pixels as above.
+Image RenderTurnedTextLayer(const TextOutline& text, const TextMarkStyle& style, const PlacedTurn& placed);
+
+// The engine's drawing map as Qt's.
+QTransform ToQTransform(const Affine& map);
 
 }  // namespace bildsiegel::textmark

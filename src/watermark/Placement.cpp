@@ -4,7 +4,9 @@
 #include "watermark/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace bildsiegel {
 
@@ -12,6 +14,26 @@ namespace {
 
 int PercentOf(int extent, int percent) {
     return static_cast<int>(DivideRoundingHalfToEven(static_cast<std::int64_t>(percent) * extent, 100));
+}
+
+int ClampedAngle(int angleTenths) { return std::clamp(angleTenths, -kMaxAngleTenths, kMaxAngleTenths); }
+
+bool QuarterTurn(int angleTenths) { return angleTenths % 900 == 0; }
+
+// Cosine and sine of the angle, exact for quarter turns, so their boxes have no stray
+// fraction of a pixel.
+void CosSin(int angleTenths, double& c, double& s) {
+    switch (ClampedAngle(angleTenths)) {
+    case 0: c = 1; s = 0; return;
+    case 900: c = 0; s = 1; return;
+    case -900: c = 0; s = -1; return;
+    case 1800:
+    case -1800: c = -1; s = 0; return;
+    default: break;
+    }
+    const double radians = ClampedAngle(angleTenths) / 10.0 * std::numbers::pi / 180.0;
+    c = std::cos(radians);
+    s = std::sin(radians);
 }
 
 }  // namespace
@@ -43,6 +65,7 @@ PlacementArea PlacementOn(Size photo, const WatermarkSettings& settings) {
     PlacementArea area;
     area.photo = photo;
     area.fit = settings.fitToPhoto;
+    area.angleTenths = ClampedAngle(settings.angleTenths);
     if (photo.width <= 0 || photo.height <= 0)
         return area;
     area.margin = MarginPixels(photo, settings.marginPerMille);
@@ -59,6 +82,52 @@ Size PlacedSize(const PlacementArea& area, Extent mark) {
 
 Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& settings) {
     return PlacedSize(PlacementOn(photo, settings), {double(watermark.width), double(watermark.height)});
+}
+
+Extent TurnedExtent(Extent mark, int angleTenths) {
+    double c = 1, s = 0;
+    CosSin(angleTenths, c, s);
+    return {std::abs(mark.width * c) + std::abs(mark.height * s), std::abs(mark.width * s) + std::abs(mark.height * c)};
+}
+
+PlacedTurn PlacedTurned(const PlacementArea& area, Extent mark) {
+    PlacedTurn placed;
+    placed.angleTenths = area.angleTenths;
+    if (!IsTurned(area.angleTenths)) {
+        placed.layer = PlacedSize(area, mark);
+        placed.mark = {double(placed.layer.width), double(placed.layer.height)};
+        return placed;
+    }
+    const Extent turned = TurnedExtent(mark, area.angleTenths);
+    placed.layer = PlacedSize(area, turned);
+    if (placed.layer.width <= 0 || placed.layer.height <= 0)
+        return {};
+    if (QuarterTurn(area.angleTenths)) {
+        const bool sideways = area.angleTenths % 1800 != 0;
+        placed.mark = sideways ? Extent{double(placed.layer.height), double(placed.layer.width)}
+                               : Extent{double(placed.layer.width), double(placed.layer.height)};
+        return placed;
+    }
+    // One scale for both sides (a turned mark cannot be stretched along the layer's axes
+    // without shearing it): the one that keeps its box inside the rounded layer.
+    const double scale = std::min(placed.layer.width / turned.width, placed.layer.height / turned.height);
+    placed.mark = {mark.width * scale, mark.height * scale};
+    return placed;
+}
+
+Affine MarkToLayer(const PlacedTurn& placed) {
+    double c = 1, s = 0;
+    CosSin(placed.angleTenths, c, s);
+    // Counter-clockwise on a picture whose y grows downwards: (1, 0) turns towards (c, -s).
+    Affine map{c, -s, s, c, 0, 0};
+    const double mx = placed.mark.width / 2, my = placed.mark.height / 2;
+    map.dx = placed.layer.width / 2.0 - (c * mx + s * my);
+    map.dy = placed.layer.height / 2.0 - (-s * mx + c * my);
+    return map;
+}
+
+PlacedTurn PlacedWatermarkTurn(Size watermark, Size photo, const WatermarkSettings& settings) {
+    return PlacedTurned(PlacementOn(photo, settings), {double(watermark.width), double(watermark.height)});
 }
 
 }  // namespace bildsiegel

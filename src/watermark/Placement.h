@@ -8,6 +8,12 @@
 //
 // PlacementOn works these out once per photograph; picture and text marks alike take
 // their size from PlacedSize, and the anchor and the tiling read the margin from it.
+//
+// A turned mark is sized by its bounding box: the box of the turned rectangle is what is
+// fitted, kept inside the inner area, anchored and tiled, so a turned mark never reaches
+// into the margin. PlacedTurn gives that box and the mark's own size inside it, and
+// MarkToLayer how to draw the mark into it; a picture, a text and a vector mark all take
+// them from here.
 
 #include "Image.h"
 #include "WatermarkSettings.h"
@@ -36,6 +42,7 @@ struct PlacementArea {
     // mark is only reduced to when it does not fit.
     Size box;
     bool fit = true;
+    int angleTenths = 0;  // clamped to -kMaxAngleTenths..kMaxAngleTenths
 };
 PlacementArea PlacementOn(Size photo, const WatermarkSettings& settings);
 
@@ -48,5 +55,40 @@ Size PlacedSize(const PlacementArea& area, Extent mark);
 // PlacedSize for an image of size `watermark`. With the defaults this is exactly
 // FittedWatermarkSize(watermark, photo, fitToPhoto).
 Size PlacedWatermarkSize(Size watermark, Size photo, const WatermarkSettings& settings);
+
+// The bounding box of `mark` turned about its centre by `angleTenths` tenths of a degree;
+// quarter turns swap or keep the sides exactly.
+Extent TurnedExtent(Extent mark, int angleTenths);
+
+// Whether a mark at this angle is turned at all (only 0 is not).
+inline bool IsTurned(int angleTenths) { return angleTenths != 0; }
+
+// A mark placed at an angle: the layer it is drawn into and its own size in there.
+struct PlacedTurn {
+    // The turned mark's bounding box in whole pixels: the layer, which the anchor, the
+    // margin and the tiling place as they place an upright mark.
+    Size layer;
+    // The mark's own size on the photograph before turning, not rounded: the one scale
+    // that fits its turned box into `layer`. A quarter turn fills `layer` exactly (its
+    // sides swapped for 90 degrees), as an upright mark fills its placed size.
+    Extent mark;
+    int angleTenths = 0;
+};
+
+// The placement of a mark of extent `mark` at the area's angle. Unturned, `layer` is
+// PlacedSize and `mark` that size. Empty as PlacedSize is.
+PlacedTurn PlacedTurned(const PlacementArea& area, Extent mark);
+
+// An affine map in QTransform's convention: x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
+struct Affine {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+};
+
+// From the mark's own coordinates (0..mark.width, 0..mark.height, y down) into the layer:
+// the mark's centre onto the layer's, turned counter-clockwise as seen on the photograph.
+Affine MarkToLayer(const PlacedTurn& placed);
+
+// PlacedTurned for an image of size `watermark`.
+PlacedTurn PlacedWatermarkTurn(Size watermark, Size photo, const WatermarkSettings& settings);
 
 }  // namespace bildsiegel

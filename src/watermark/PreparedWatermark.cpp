@@ -39,8 +39,8 @@ PreparedWatermark PlaceWatermark(SharedLayer layer, Size photo, const WatermarkS
 }
 
 PreparedWatermark PrepareWatermark(const ImageView& watermark, Size photo, const WatermarkSettings& settings) {
-    const Size fitted = watermark.empty() ? Size{} : PlacedWatermarkSize(watermark.size(), photo, settings);
-    auto layer = std::make_shared<const WatermarkLayer>(PrepareWatermarkLayer(watermark, fitted, settings.shadow));
+    const PlacedTurn turn = watermark.empty() ? PlacedTurn{} : PlacedWatermarkTurn(watermark.size(), photo, settings);
+    auto layer = std::make_shared<const WatermarkLayer>(PrepareTurnedLayer(watermark, turn, settings.shadow));
     return PlaceWatermark(SharedLayer(std::move(layer)), photo, settings);
 }
 

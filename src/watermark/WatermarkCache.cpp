@@ -1,6 +1,7 @@
 #include "watermark/WatermarkCache.h"
 
 #include "watermark/Placement.h"
+#include "watermark/Turn.h"
 
 #include <algorithm>
 
@@ -14,10 +15,22 @@ namespace {
 constexpr std::size_t kConvertedWatermarks = 4;
 }  // namespace
 
+PlacedTurn WatermarkCache::Turn(const Key& key) {
+    PlacedTurn turn;
+    turn.layer = key.fitted;
+    turn.mark = {double(key.upright.width), double(key.upright.height)};
+    turn.angleTenths = key.angleTenths;
+    return turn;
+}
+
 std::shared_ptr<const WatermarkLayer> WatermarkCache::layer(Size photo, const WatermarkSettings& settings,
                                                             const ColourConversion* colours) {
-    const Key key{PlacedWatermarkSize(watermark_.size(), photo, settings), settings.shadow,
-                  colours ? colours->key() : std::string()};
+    WatermarkSettings placement = settings;
+    if (drawnTurned_)
+        placement.angleTenths = 0;
+    const PlacedTurn turn = PlacedWatermarkTurn(watermark_.size(), photo, placement);
+    const Key key{turn.layer, IsTurned(turn.angleTenths) ? UprightSize(turn) : turn.layer, turn.angleTenths,
+                  settings.shadow, colours ? colours->key() : std::string()};
     std::promise<std::shared_ptr<const WatermarkLayer>> promise;
     std::shared_ptr<const Result> result;
     bool prepareHere = false;
@@ -70,13 +83,15 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, co
     const std::shared_ptr<const Image> convertedSource =
         colours && !watermark_.empty() ? convertedWatermark(*colours) : nullptr;
     const ImageView source = convertedSource ? convertedSource->view() : watermark_.view();
+    if (IsTurned(key.angleTenths) && !key.shadow)
+        return std::make_shared<const WatermarkLayer>(PrepareTurnedLayer(source, Turn(key), false));
     if (!key.shadow)
         return std::make_shared<const WatermarkLayer>(PrepareFittedLayer(source, key.fitted));
 
     std::shared_ptr<const Result> cachedFitted;
     {
         std::lock_guard lock(mutex_);
-        const Key fittedKey{key.fitted, false, key.colours};
+        const Key fittedKey{key.fitted, key.upright, key.angleTenths, false, key.colours};
         const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == fittedKey; });
         if (found != entries_.end())
             cachedFitted = found->result;
@@ -91,6 +106,8 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, co
     }
     if (fitted)
         return std::make_shared<const WatermarkLayer>(AddShadowToLayer(*fitted));
+    if (IsTurned(key.angleTenths))
+        return std::make_shared<const WatermarkLayer>(PrepareTurnedLayer(source, Turn(key), true));
     return std::make_shared<const WatermarkLayer>(PrepareShadowedLayer(source, key.fitted));
 }
 

@@ -4,6 +4,7 @@
 
 #include "ColourConversion.h"
 #include "Image.h"
+#include "Placement.h"
 #include "PreparedWatermark.h"
 #include "WatermarkLayer.h"
 #include "WatermarkSettings.h"
@@ -19,7 +20,7 @@
 namespace bildsiegel {
 
 // Thread-safe. A layer is keyed by what its pixels depend on, the watermark's placed size
-// (from the photo size, margin, size and fit) and the shadow: the anchor and tiling merely
+// (from the photo size, margin, size and fit), its angle and the shadow: the anchor and tiling merely
 // place it and the visibility only enters the blend, so changing those never prepares
 // anew, and neither does a margin or size change that leaves the placed size alone. A shadowed layer is made from the unshadowed one of the same key when that is
 // cached (switching the shadow on after seeing the watermark without it skips the
@@ -49,6 +50,10 @@ public:
     // before the cache is shared.
     void setColourProfile(std::string icc) { colourProfile_ = std::move(icc); }
     const std::string& colourProfile() const { return colourProfile_; }
+    // The watermark is already drawn at the settings' angle (a text or a vector mark drawn
+    // turned at its placed size): it is placed as it is and never turned again. Set once,
+    // before the cache is shared.
+    void setDrawnTurned(bool drawnTurned) { drawnTurned_ = drawnTurned; }
 
     // Rethrows std::bad_alloc when the layer cannot be prepared; a later call tries again.
     // `colours` (may be null) must stay alive for the call.
@@ -64,7 +69,9 @@ public:
 
 private:
     struct Key {
-        Size fitted;
+        Size fitted;   // the layer's size without shadow: the turned mark's box
+        Size upright;  // what the watermark is resampled to before turning; unturned, `fitted`
+        int angleTenths;
         bool shadow;
         std::string colours;  // the conversion's key; empty: none
         friend bool operator==(const Key&, const Key&) = default;
@@ -80,12 +87,14 @@ private:
         std::size_t bytes;
     };
     std::shared_ptr<const WatermarkLayer> prepare(const Key& key, const ColourConversion* colours);
+    static PlacedTurn Turn(const Key& key);
     // The watermark in the conversion's colour space, converted on first use.
     std::shared_ptr<const Image> convertedWatermark(const ColourConversion& colours);
     void evictBeyondBounds();  // with the lock held
 
     Image watermark_;
     std::string colourProfile_;
+    bool drawnTurned_ = false;
     std::mutex convertedMutex_;  // held while a conversion runs: a second caller waits for it
     std::vector<ConvertedWatermark> converted_;  // most recent last
     std::size_t capacity_;

@@ -4,6 +4,7 @@
 #include "watermark/Placement.h"
 #include "watermark/LanczosResample.h"
 #include "watermark/SoftShadow.h"
+#include "watermark/Turn.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,38 @@ WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted) {
 
 WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow) {
     return shadow ? PrepareShadowedLayer(watermark, fitted) : PrepareFittedLayer(watermark, fitted);
+}
+
+WatermarkLayer PrepareTurnedLayer(const ImageView& watermark, const PlacedTurn& placed, bool shadow) {
+    if (!IsTurned(placed.angleTenths))
+        return PrepareWatermarkLayer(watermark, placed.layer, shadow);
+    if (watermark.empty() || placed.layer.width <= 0 || placed.layer.height <= 0)
+        return {};
+    const WatermarkLayer upright = PrepareFittedLayer(watermark, UprightSize(placed));
+    const ImageView source = upright.image.view();
+    if (!shadow)
+        return Finished(RequireAllocated(TurnImage(source, placed.layer, placed.angleTenths)), placed.layer, 0);
+    // Turned twice, a row at a time, rather than held whole beside the shadow's canvas:
+    // the turned box is larger than the upright picture it is turned from.
+    class TurnedRows final : public LayerRows {
+    public:
+        TurnedRows(const ImageView& upright, const PlacedTurn& placed)
+            : upright_(upright), placed_(placed), row_(static_cast<std::size_t>(placed.layer.width) * 4) {}
+        void restart() override { y_ = 0; }
+        const std::uint8_t* next() override {
+            TurnRow(upright_, placed_.layer, placed_.angleTenths, y_++, row_.data());
+            return row_.data();
+        }
+
+    private:
+        ImageView upright_;
+        PlacedTurn placed_;
+        std::vector<std::uint8_t> row_;
+        int y_ = 0;
+    };
+    TurnedRows rows(source, placed);
+    const bool hasAlpha = TurnedHasAlpha(source, placed.layer, placed.angleTenths);
+    return Finished(RequireAllocated(AddSoftShadow(placed.layer, hasAlpha, rows)), placed.layer, kShadowMargin);
 }
 
 Point PlaceLayer(const WatermarkLayer& layer, Size photo, const WatermarkSettings& settings) {

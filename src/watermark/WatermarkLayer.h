@@ -4,6 +4,7 @@
 // position, which is cheap, differs.
 
 #include "Image.h"
+#include "Placement.h"
 #include "WatermarkSettings.h"
 
 #include <cstddef>
@@ -45,6 +46,12 @@ WatermarkLayer AddShadowToLayer(const WatermarkLayer& fitted);
 // AddShadowToLayer(PrepareFittedLayer(...)) without holding the fitted layer beside them.
 WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted);
 WatermarkLayer PrepareWatermarkLayer(const ImageView& watermark, Size fitted, bool shadow);
+
+// A turned mark's layer: the watermark resampled to `upright` (the turn's UprightSize)
+// and turned into a layer of `placed.layer`, then given its shadow if asked; the shadow
+// falls around the turned mark. Unturned, PrepareWatermarkLayer(watermark, placed.layer,
+// shadow). Throws std::bad_alloc.
+WatermarkLayer PrepareTurnedLayer(const ImageView& watermark, const PlacedTurn& placed, bool shadow);
 
 // Top-left of the layer's image in photo coordinates: the fitted watermark is placed by
 // the anchor rule inside the margin of `settings`, and a shadow's margin reaches up and

@@ -41,6 +41,7 @@ enum class MarkAdaptation {
 inline constexpr int kMaxMarginPerMille = 250;  // 25.0 % of the shorter side
 inline constexpr int kMinSizePercent = 1;
 inline constexpr int kMaxSizePercent = 100;
+inline constexpr int kMaxAngleTenths = 1800;  // 180.0 degrees either way
 
 // The defaults of the placement fields (no margin, full size against the photograph, no
 // tiling) give exactly the pixels the program gave before they existed.
@@ -55,6 +56,10 @@ struct WatermarkSettings {
     int sizePercent = 100;  // 1..100 of the reference; applies only when fitting
     SizeReference sizeReference = SizeReference::Photo;
     bool tile = false;      // repeat the placed watermark across the whole photograph
+    // -1800..1800: tenths of a degree, positive turns counter-clockwise (45.0 rises to the
+    // right). The mark turns about its centre; the size rules, the anchor and the tiling
+    // take the turned mark's bounding box.
+    int angleTenths = 0;
     MarkAdaptation adapt = MarkAdaptation::Off;
     // A rounded plate behind the mark (BackingPlate.h), swapped with the light/dark choice.
     bool plate = false;

@@ -1,5 +1,5 @@
-// JPEG to JPEG keeping the source's blocks: every block outside the MCUs the mark
-// touches keeps its coefficients, the tables and sampling stay the source's, the pixels
+// JPEG to JPEG keeping the source's blocks: every block outside the MCUs the marks
+// touch keeps its coefficients, the tables and sampling stay the source's, the pixels
 // match the full decode, compose and encode, and the Exif orientation is honoured.
 
 #include "Fixtures.h"
@@ -7,6 +7,7 @@
 #include "imaging/ImageReader.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/JpegKeepingBlocks.h"
+#include "imaging/MarkColours.h"
 #include "watermark/ComposeWatermark.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -393,6 +395,296 @@ TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
         EXPECT_FALSE(result.applied);
         EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).isEmpty());
     }
+}
+
+// Several marks in one pass: a block only one mark reaches is exactly what that mark alone
+// makes of it (its own colour conversion included), a block none reaches is the source's,
+// and where marks overlap the later one is on top.
+struct MarkSpec {
+    WatermarkAnchor anchor;
+    QSize size;
+    QRgb colour;       // opaque, but for a translucent top-left corner
+    bool p3 = false;   // the mark's profile: Display P3 rather than sRGB
+};
+
+enum class Photo { P3Tagged, Grey, Cmyk, Turned6, Progressive };
+
+struct SeveralCase {
+    const char* name;
+    Photo photo;
+    std::vector<MarkSpec> marks;
+    int width = 147, height = 93;
+};
+
+// A mark as the batch hands it over: its cache and settings.
+struct LaidMark {
+    std::unique_ptr<WatermarkCache> cache;
+    WatermarkSettings settings;
+
+    explicit LaidMark(const MarkSpec& spec) {
+        QImage image(spec.size, QImage::Format_ARGB32);
+        image.fill(spec.colour);
+        for (int y = 0; y < spec.size.height() / 4; ++y)
+            for (int x = 0; x < spec.size.width() / 4; ++x)
+                image.setPixel(x, y, (spec.colour & 0xffffff) | 0x6e000000u);
+        cache = std::make_unique<WatermarkCache>(Image::copyOf(ViewOf(image)));
+        if (spec.p3)
+            cache->setColourProfile(WatermarkProfileOf(QColorSpace(QColorSpace::DisplayP3)));
+        settings.anchor = spec.anchor;
+        settings.fitToPhoto = false;
+        settings.visibility = 255;
+    }
+
+    MarkForBlocks forBlocks() const {
+        WatermarkCache* watermark = cache.get();
+        const WatermarkSettings chosen = settings;
+        return {[watermark, chosen](Size upright, const ColourConversion* colours) {
+                    return watermark->prepared(upright, chosen, colours);
+                },
+                watermark->colourProfile(), settings.visibility};
+    }
+};
+
+BlockKeepingResult WriteMarks(const QString& source, const QString& target, const std::vector<const LaidMark*>& laid) {
+    std::vector<MarkForBlocks> marks;
+    for (const LaidMark* mark : laid)
+        marks.push_back(mark->forBlocks());
+    return WriteJpegKeepingBlocks(source, target, marks);
+}
+
+QByteArray SourceFor(Photo photo, int width, int height) {
+    JpegRecipe recipe;
+    switch (photo) {
+    case Photo::P3Tagged:
+        return WithIccSegment(EncodeWithLibjpeg(Noise(width, height), recipe), QColorSpace(QColorSpace::DisplayP3).iccProfile());
+    case Photo::Grey:
+        recipe.model = JpegRecipe::Model::Grey;
+        return EncodeWithLibjpeg(Noise(width, height), recipe);
+    case Photo::Cmyk: {
+        std::vector<uchar> ink(size_t(width) * size_t(height) * 4);
+        for (size_t i = 0; i < ink.size(); ++i)
+            ink[i] = uchar((i / 4 % size_t(width)) * 2 + i % 4 * 40 + (i * 2654435761u >> 28));
+        CmykRecipe cmyk;
+        cmyk.icc = LutCmykProfile();
+        return EncodeCmykWithLibjpeg(ink, width, height, cmyk);
+    }
+    case Photo::Turned6:
+        return EditMetadata(EncodeWithLibjpeg(StoredForOrientation(Noise(width, height), 6), recipe), [](Exiv2::Image& image) {
+            Exiv2::ExifData exif;
+            exif["Exif.Image.Orientation"] = uint16_t(6);
+            image.setExifData(exif);
+        });
+    case Photo::Progressive:
+        recipe.progressive = true;
+        return EncodeWithLibjpeg(Noise(width, height), recipe);
+    }
+    return {};
+}
+
+class SeveralMarksTest : public ::testing::TestWithParam<SeveralCase> {
+protected:
+    QTemporaryDir dir_;
+};
+
+TEST_P(SeveralMarksTest, TouchTheUnionOnceInTheirOrder) {
+    const SeveralCase& c = GetParam();
+    const int orientation = c.photo == Photo::Turned6 ? 6 : 1;
+    const QString source = dir_.filePath(QStringLiteral("photo.jpg"));
+    WriteBytes(source, SourceFor(c.photo, c.width, c.height));
+    std::vector<std::unique_ptr<LaidMark>> laid;
+    std::vector<const LaidMark*> inOrder;
+    for (const MarkSpec& spec : c.marks) {
+        laid.push_back(std::make_unique<LaidMark>(spec));
+        inOrder.push_back(laid.back().get());
+    }
+    const std::vector<const LaidMark*> reversed(inOrder.rbegin(), inOrder.rend());
+    const auto write = [&](const QString& name, const std::vector<const LaidMark*>& marks) {
+        const QString target = dir_.filePath(name + QStringLiteral(".jpg"));
+        const BlockKeepingResult result = WriteMarks(source, target, marks);
+        EXPECT_TRUE(result.applied && result.report.outcome == WriteOutcome::Written) << name.toStdString();
+        return target;
+    };
+    const QString all = write(QStringLiteral("all"), inOrder);
+    const QString allReversed = write(QStringLiteral("reversed"), reversed);
+    std::vector<QString> alone;
+    for (size_t i = 0; i < laid.size(); ++i)
+        alone.push_back(write(QStringLiteral("alone%1").arg(i), {laid[i].get()}));
+
+    // Which pixels each mark's layer covers (upright) and which it covers opaquely.
+    const Size upright{c.width, c.height};
+    std::vector<QImage> covers;
+    std::vector<std::shared_ptr<const PreparedWatermark>> placed;
+    for (const auto& mark : laid) {
+        placed.push_back(mark->cache->prepared(upright, mark->settings));
+        QImage cover(c.width, c.height, QImage::Format_RGB32);
+        cover.fill(Qt::black);
+        const ImageView layer = placed.back()->layer.view();
+        for (int y = 0; y < layer.height; ++y)
+            for (int x = 0; x < layer.width; ++x) {
+                const int ux = placed.back()->position.x + x, uy = placed.back()->position.y + y;
+                if (ux >= 0 && uy >= 0 && ux < c.width && uy < c.height && layer.row(y)[4 * x + 3] != 0)
+                    cover.setPixel(ux, uy, layer.row(y)[4 * x + 3] == 255 ? qRgb(255, 255, 255) : qRgb(128, 128, 128));
+            }
+        covers.push_back(cover);
+    }
+
+    // Block by block: none of the marks, exactly one, or several (left to the pixels below).
+    const Coefficients before = ReadCoefficients(source);
+    const Coefficients after = ReadCoefficients(all);
+    bool colourMark = false;
+    for (const MarkSpec& spec : c.marks)
+        colourMark = colourMark || qRed(spec.colour) != qGreen(spec.colour) || qGreen(spec.colour) != qBlue(spec.colour);
+    const size_t components = c.photo == Photo::Grey && colourMark ? 3 : before.blocks.size();
+    ASSERT_EQ(after.blocks.size(), components);
+    EXPECT_EQ(ReadCoefficients(allReversed).blocks.size(), components);
+    std::vector<Coefficients> each;
+    for (const QString& path : alone)
+        each.push_back(ReadCoefficients(path));
+    std::vector<QImage> stored;
+    for (const QImage& cover : covers)
+        stored.push_back(StoredForOrientation(cover, orientation));
+    const int mcuWidth = 8 * before.maxH, mcuHeight = 8 * before.maxV;
+    int kept = 0, single = 0, shared = 0;
+    for (size_t comp = 0; comp < after.blocks.size(); ++comp) {
+        const int blocksX = after.widthInBlocks[comp];
+        for (int by = 0; by < after.heightInBlocks[comp]; ++by)
+            for (int bx = 0; bx < blocksX; ++bx) {
+                const int mx = bx / after.h[comp], my = by / after.v[comp];
+                std::vector<size_t> reaching;
+                for (size_t m = 0; m < stored.size(); ++m) {
+                    bool touched = false;
+                    for (int y = my * mcuHeight; y < std::min((my + 1) * mcuHeight, stored[m].height()) && !touched; ++y)
+                        for (int x = mx * mcuWidth; x < std::min((mx + 1) * mcuWidth, stored[m].width()) && !touched; ++x)
+                            touched = stored[m].pixel(x, y) != qRgb(0, 0, 0);
+                    if (touched)
+                        reaching.push_back(m);
+                }
+                const size_t at = (size_t(by) * size_t(blocksX) + size_t(bx)) * DCTSIZE2;
+                const JCOEF* got = after.blocks[comp].data() + at;
+                if (reaching.empty()) {
+                    if (comp < before.blocks.size()) {
+                        EXPECT_TRUE(std::equal(got, got + DCTSIZE2, before.blocks[comp].data() + at))
+                            << "untouched: component " << comp << " block " << bx << "," << by;
+                    } else {
+                        EXPECT_TRUE(std::all_of(got, got + DCTSIZE2, [](JCOEF k) { return k == 0; }))
+                            << "neutral chroma: component " << comp << " block " << bx << "," << by;
+                    }
+                    ++kept;
+                } else if (reaching.size() == 1 && comp < each[reaching[0]].blocks.size()) {
+                    EXPECT_TRUE(std::equal(got, got + DCTSIZE2, each[reaching[0]].blocks[comp].data() + at))
+                        << "mark " << reaching[0] << " alone: component " << comp << " block " << bx << "," << by;
+                    ++single;
+                } else {
+                    ++shared;
+                }
+            }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(single + shared, 0);
+
+    // At every mark's centre the last mark covering it opaquely is on top, in either order.
+    const QImage allPixels = ReadImage(all).image, reversedPixels = ReadImage(allReversed).image;
+    std::vector<QImage> alonePixels;
+    for (const QString& path : alone)
+        alonePixels.push_back(ReadImage(path).image);
+    const int tolerance = c.photo == Photo::Cmyk ? 10 : 6;
+    for (size_t m = 0; m < laid.size(); ++m) {
+        const QPoint centre(std::clamp(placed[m]->position.x + placed[m]->layer.width() / 2, 0, c.width - 1),
+                            std::clamp(placed[m]->position.y + placed[m]->layer.height() / 2, 0, c.height - 1));
+        // In order the last covering mark is on top; reversed, the first.
+        std::vector<size_t> covering;
+        for (size_t k = 0; k < covers.size(); ++k)
+            if (covers[k].pixel(centre) == qRgb(255, 255, 255))
+                covering.push_back(k);
+        ASSERT_FALSE(covering.empty());
+        const size_t top = covering.back(), topReversed = covering.front();
+        SCOPED_TRACE(::testing::Message() << "centre of mark " << m);
+        EXPECT_TRUE(Near(allPixels.pixel(centre), alonePixels[top].pixel(centre), tolerance))
+            << std::hex << allPixels.pixel(centre) << " " << alonePixels[top].pixel(centre);
+        EXPECT_TRUE(Near(reversedPixels.pixel(centre), alonePixels[topReversed].pixel(centre), tolerance))
+            << std::hex << reversedPixels.pixel(centre) << " " << alonePixels[topReversed].pixel(centre);
+        if (top != topReversed) {
+            EXPECT_FALSE(Near(allPixels.pixel(centre), reversedPixels.pixel(centre), 40));
+        }
+    }
+
+    // As close to the engine laying every mark in order, each from its own profile, as the
+    // full path's own encoding comes (CMYK is composed in its own numbers, which the
+    // engine never sees).
+    if (c.photo == Photo::Cmyk)
+        return;
+    LoadedImage loaded = ReadImage(source);
+    QImage full = loaded.image;
+    {
+        ImageView view = ViewOf(full);
+        for (const auto& mark : laid)
+            ComposeWatermark(view, *mark->cache, mark->settings, kDefaultBackground,
+                             MarkConversionFor(loaded.iccProfile, mark->cache->colourProfile()).get());
+    }
+    const bool grey = c.photo == Photo::Grey;
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("full")));
+    const QString fullTarget = dir_.filePath(QStringLiteral("full/photo.jpg"));
+    ASSERT_EQ(WriteImageNoOverwrite(full, fullTarget, source).outcome, WriteOutcome::Written);
+    const double fullPathPsnr = Psnr(ReadImage(fullTarget).image, full, grey);
+    EXPECT_GT(Psnr(allPixels, full, grey), grey ? 40.0 : fullPathPsnr - 1.0);
+}
+
+constexpr QRgb kRed = qRgb(220, 30, 30), kBlue = qRgb(20, 40, 210), kGreen = qRgb(30, 200, 60);
+constexpr QRgb kLight = qRgb(230, 230, 230), kDark = qRgb(40, 40, 40);
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, SeveralMarksTest,
+    ::testing::Values(
+        SeveralCase{"opposite_corners", Photo::P3Tagged,
+                    {{WatermarkAnchor::TopLeft, {40, 21}, kRed, true}, {WatermarkAnchor::BottomRight, {60, 30}, kBlue}}},
+        // Both on the same MCU rows: the MCUs between them are not re-encoded.
+        SeveralCase{"same_rows_apart", Photo::P3Tagged,
+                    {{WatermarkAnchor::BottomLeft, {50, 20}, kGreen}, {WatermarkAnchor::BottomRight, {50, 20}, kRed, true}},
+                    400, 93},
+        SeveralCase{"overlapping", Photo::P3Tagged,
+                    {{WatermarkAnchor::Center, {120, 70}, kRed}, {WatermarkAnchor::Center, {64, 48}, kBlue}}},
+        SeveralCase{"overlapping_turned", Photo::Turned6,
+                    {{WatermarkAnchor::Center, {80, 50}, kGreen}, {WatermarkAnchor::Center, {40, 30}, kRed},
+                     {WatermarkAnchor::TopRight, {30, 20}, kBlue}}},
+        SeveralCase{"progressive_corners", Photo::Progressive,
+                    {{WatermarkAnchor::TopRight, {40, 21}, kBlue}, {WatermarkAnchor::BottomLeft, {60, 30}, kGreen}}},
+        SeveralCase{"cmyk_corners", Photo::Cmyk,
+                    {{WatermarkAnchor::TopLeft, {40, 21}, kRed, true}, {WatermarkAnchor::BottomRight, {60, 30}, kBlue}}},
+        SeveralCase{"cmyk_overlapping", Photo::Cmyk,
+                    {{WatermarkAnchor::Center, {100, 60}, kRed}, {WatermarkAnchor::Center, {50, 36}, kGreen, true}}},
+        // A grey photograph takes colour for any coloured mark, and stays grey under grey ones.
+        SeveralCase{"grey_grey_and_colour", Photo::Grey,
+                    {{WatermarkAnchor::TopLeft, {40, 21}, kLight}, {WatermarkAnchor::BottomRight, {60, 30}, kRed}}},
+        SeveralCase{"grey_both_grey", Photo::Grey,
+                    {{WatermarkAnchor::TopLeft, {40, 21}, kLight}, {WatermarkAnchor::Center, {60, 30}, kDark}}},
+        SeveralCase{"grey_overlapping", Photo::Grey,
+                    {{WatermarkAnchor::Center, {100, 60}, kBlue}, {WatermarkAnchor::Center, {50, 30}, kLight}}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A mark that draws nothing (no layer, or no visibility) is left out: the others give the
+// bytes they give alone, and with none at all every block is kept.
+TEST(SeveralMarks, MarksThatDrawNothingAreLeftOut) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("photo.jpg"));
+    WriteBytes(source, EncodeWithLibjpeg(Noise(147, 93), {}));
+    const LaidMark logo(MarkSpec{WatermarkAnchor::BottomRight, {40, 21}, kRed});
+    LaidMark invisible(MarkSpec{WatermarkAnchor::TopLeft, {40, 21}, kBlue});
+    invisible.settings.visibility = 0;
+    const MarkForBlocks none{[](Size, const ColourConversion*) { return std::shared_ptr<const PreparedWatermark>(); }, {}, 200};
+
+    const QString alone = dir.filePath(QStringLiteral("alone.jpg"));
+    ASSERT_TRUE(WriteJpegKeepingBlocks(source, alone, *logo.cache, logo.settings).applied);
+    const std::vector<MarkForBlocks> withNothing{none, logo.forBlocks(), invisible.forBlocks(), none};
+    const QString mixed = dir.filePath(QStringLiteral("mixed.jpg"));
+    ASSERT_TRUE(WriteJpegKeepingBlocks(source, mixed, withNothing).applied);
+    EXPECT_EQ(ReadBytes(mixed), ReadBytes(alone));
+
+    const std::vector<MarkForBlocks> nothing{none, invisible.forBlocks()};
+    const QString kept = dir.filePath(QStringLiteral("kept.jpg"));
+    const BlockKeepingResult result = WriteJpegKeepingBlocks(source, kept, nothing);
+    ASSERT_TRUE(result.applied);
+    EXPECT_EQ(result.report.outcome, WriteOutcome::Written);
+    EXPECT_EQ(ReadCoefficients(kept).blocks, ReadCoefficients(source).blocks);
 }
 
 }  // namespace

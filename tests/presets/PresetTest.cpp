@@ -30,7 +30,7 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     const QString mark = Write(QStringLiteral("Logo #2 = ä, \"final\".png"), "png");
     Preset preset;
     preset.watermark = {PresetWatermark::Kind::File, 1, mark};
-    preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true};
+    preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true, -125};
     preset.watermark.darkFile = Write(QStringLiteral("Logo dunkel.png"), "png");
     preset.settings.adapt = MarkAdaptation::LightDark;
     preset.settings.plate = true;
@@ -130,6 +130,7 @@ TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
         {"[watermark]\nmargin = 25.1\n", "„margin“"},
         {"[watermark]\nmargin = 1.25\n", "„margin“"},
         {"[watermark]\ntile = 2\n", "„tile“"},
+        {"[watermark]\nangle = -200\n", "„angle“"},
         {"[watermark]\nfont-size = 1\n", "„font-size“"},
     };
     for (const auto& c : cases) {

@@ -50,7 +50,11 @@ const Case kCases[] = {
     {"font", ":Bold", false},    {"suffix", "_web", true},    {"suffix", "a/b", false},
     {"position", "middle", false}, {"position", "Center", false}, {"align", "justify", false},
     {"size-of", "width", false}, {"on-conflict", "overwrite", false}, {"metadata", "none", false},
-    {"format", "gif", false},
+    {"format", "gif", false},    {"angle", "12.5", true},     {"angle", "12,5", true},
+    {"angle", "-30", true},      {"angle", "-180", true},     {"angle", "180.0", true},
+    {"angle", "-0,5", true},     {"angle", "200", false},     {"angle", "-180.1", false},
+    {"angle", "abc", false},     {"angle", "+30", false},     {"angle", "12.25", false},
+    {"angle", "--5", false},     {"angle", "", false},
 };
 
 struct Verdict {
@@ -109,7 +113,8 @@ TEST(SettingsTest, AnAcceptedTextIsWrittenAsItReadsBack) {
          {std::tuple{SettingId::Margin, "2,5", "2.5"}, {SettingId::Margin, "7", "7.0"},
           {SettingId::Outline, "2.5", "2.5,#000000FF"}, {SettingId::Outline, "0.1,#ff0000", "0.1,#FF0000FF"},
           {SettingId::Colour, "#ff000080", "#FF000080"}, {SettingId::Quality, "source", "source"},
-          {SettingId::Font, " DejaVu Serif : Italic ", "DejaVu Serif:Italic"}}) {
+          {SettingId::Font, " DejaVu Serif : Italic ", "DejaVu Serif:Italic"}, {SettingId::Angle, "-12,5", "-12.5"},
+          {SettingId::Angle, "-0.5", "-0.5"}, {SettingId::Angle, "-0", "0.0"}, {SettingId::Angle, "90", "90.0"}}) {
         const settings::Setting& setting = settings::SettingFor(id);
         Preset preset;
         ASSERT_FALSE(SetFromText(preset, setting, QString::fromUtf8(text))) << text;

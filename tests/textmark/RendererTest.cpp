@@ -5,9 +5,13 @@
 #include "textmark/TextRenderer.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using namespace bildsiegel;
@@ -160,6 +164,78 @@ TEST(TextMarkCache, RendersEachTextOncePerSizeAndComposesLikeAnImageMark) {
     ImageView emptyView = empty.view();
     EXPECT_FALSE(ComposeTextMark(emptyView, cache, {}, settings));
     EXPECT_EQ(std::memcmp(empty.view().data, untouched.view().data, std::size_t(800) * 600 * 4), 0);
+}
+
+// A turned text, turned back, is the upright text of the same size: the letters are
+// drawn turned, not blurred or cut off, and turned the promised way.
+class TurnedText : public ::testing::TestWithParam<int> {};
+
+TEST_P(TurnedText, ReadsBackWhenTurnedBack) {
+    const int angleTenths = GetParam();
+    TextMarkStyle style;
+    const TextOutline text = LayOutText(kTwoLines, style);
+    WatermarkSettings settings = Fit(true);
+    settings.sizePercent = 60;
+    settings.angleTenths = angleTenths;
+    const PlacedTurn placed = TextPlacement(text, {1200, 900}, settings, style.fontPixelSize);
+    const Image turned = RenderTurnedTextLayer(text, style, placed);
+    ASSERT_EQ(turned.size(), placed.layer);
+    const Size uprightSize{int(std::lround(placed.mark.width)), int(std::lround(placed.mark.height))};
+    const Image upright = RenderTextLayer(text, style, uprightSize);
+
+    const QImage layer(turned.view().data, turned.width(), turned.height(), int(turned.view().stride), QImage::Format_ARGB32);
+    QImage back(uprightSize.width, uprightSize.height, QImage::Format_ARGB32_Premultiplied);
+    back.fill(Qt::transparent);
+    {
+        QPainter painter(&back);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(uprightSize.width / 2.0, uprightSize.height / 2.0);
+        painter.rotate(angleTenths / 10.0);  // clockwise on screen: undoes the turn
+        painter.translate(-turned.width() / 2.0, -turned.height() / 2.0);
+        painter.drawImage(0, 0, layer);
+    }
+    back = back.convertToFormat(QImage::Format_ARGB32);
+    double difference = 0;
+    int inkMismatches = 0;
+    for (int y = 0; y < uprightSize.height; ++y)
+        for (int x = 0; x < uprightSize.width; ++x) {
+            const int expected = AlphaAt(upright, x, y), actual = qAlpha(back.pixel(x, y));
+            difference += std::abs(expected - actual);
+            inkMismatches += (expected > 200 && actual < 55) || (expected < 55 && actual > 200);
+        }
+    const double pixels = double(uprightSize.width) * uprightSize.height;
+    EXPECT_LT(difference / pixels, 6.0);
+    EXPECT_LT(inkMismatches / pixels, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedText, ::testing::Values(300, -450, 900, 1800, -1275));
+
+// The engine places a turned text as drawn: the same pixels, never turned a second time,
+// and inside the margin.
+TEST(TurnedText, IsPlacedAsDrawnInsideTheMargin) {
+    TextMarkCache cache(TextMarkStyle{});
+    WatermarkSettings settings = Fit(true);
+    settings.angleTenths = 450;
+    settings.marginPerMille = 50;  // 5 % of 600: 30 px
+    settings.anchor = WatermarkAnchor::TopRight;
+    Image photo = Image::allocate(800, 600, false);
+    std::memset(photo.view().data, 40, std::size_t(800) * 600 * 4);
+    ImageView view = photo.view();
+    const auto placed = ComposeTextMark(view, cache, kTwoLines, settings);
+    ASSERT_TRUE(placed);
+    const TextOutline text = LayOutText(kTwoLines, cache.style());
+    const PlacedTurn turn = TextPlacement(text, {800, 600}, settings, cache.style().fontPixelSize);
+    const Image drawn = RenderTurnedTextLayer(text, cache.style(), turn);
+    ASSERT_EQ(placed->layer.size(), drawn.size());
+    EXPECT_EQ(std::memcmp(placed->layer.view().data, drawn.view().data, std::size_t(drawn.width()) * drawn.height() * 4), 0);
+    EXPECT_EQ(turn.layer.height, 600 - 2 * 30);  // a 45-degree box is square-ish: the height limits
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            if (x < 30 || y < 30 || x >= 770 || y >= 570) {
+                ASSERT_EQ(photo.view().row(y)[4 * x], 40) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(TextRenderer, NamesAMissingFontOrStyle) {

@@ -1,6 +1,6 @@
 // libFuzzer harness for the JPEG writer that keeps the source's blocks: the input (after
 // one byte that chooses the placement) is the photograph, a small coloured mark goes onto
-// it. Built and run by tests/imaging/fuzz/run.sh; its seeds are keeping-blocks-corpus/.
+// it, and at the corners and the centre a second one at the opposite place. Built and run by tests/imaging/fuzz/run.sh; its seeds are keeping-blocks-corpus/.
 //
 // What must hold for any input: no crash, no leak, no undefined behaviour; a file appears
 // under the target name only when the writer says Written, and then it decodes; a
@@ -65,9 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.visibility = 200;
 
     WatermarkCache cache(MakeMark());
+    WatermarkSettings opposite;
+    opposite.anchor = WatermarkAnchor(8 - choice % 9);
+    opposite.fitToPhoto = false;
+    opposite.visibility = 120;
+    const auto placed = [&cache](const WatermarkSettings& chosen) {
+        return [&cache, chosen](Size upright, const ColourConversion* colours) {
+            return cache.prepared(upright, chosen, colours);
+        };
+    };
+    const MarkForBlocks marks[] = {{placed(settings), {}, settings.visibility}, {placed(opposite), {}, opposite.visibility}};
     BlockKeepingResult result;
     try {
-        result = WriteJpegKeepingBlocks(source, target, cache, settings, 4000);
+        if (choice % 9 % 2 == 0)  // a corner or the centre
+            result = WriteJpegKeepingBlocks(source, target, marks, 4000);
+        else
+            result = WriteJpegKeepingBlocks(source, target, cache, settings, 4000);
     } catch (const std::bad_alloc&) {
         if (QFile::exists(target))
             std::abort();  // out of memory must leave nothing behind either

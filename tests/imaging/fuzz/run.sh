@@ -16,7 +16,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER=clang "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" >/dev/null
 cmake --build "$out" --parallel "$(nproc)" --target bs_imaging
-libs="$out/lib/libbs_imaging.a $out/lib/libbs_watermark.a"
+libs="$out/lib/libbs_imaging.a $out/lib/libbs_language.a $out/lib/libbs_watermark.a"
 deps="$(pkg-config --libs Qt6Gui exiv2 libtiff-4 libheif lcms2) -ljpeg"
 cflags="-std=c++20 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -g -O1 -fPIC -Isrc $(pkg-config --cflags Qt6Gui)"
 for harness in ReadImageFuzz KeepingBlocksFuzz; do
@@ -40,6 +40,7 @@ common=(-max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -timeout=3
 wait
 for log in read keeping-blocks; do
   echo "== $log: $(grep -c 'Test unit written' "$out/$log.log") findings"
-  grep -E '^#[0-9]+.*(DONE|pulse)' "$out/$log.log" | tail -1
-  grep -E 'SUMMARY' "$out/$log.log" | sort | uniq -c
+  # -fork reports as "#N: cov: ..."; a grep that finds nothing must not end the summary.
+  grep -E '^#[0-9]+:? .*(DONE|pulse|cov:)' "$out/$log.log" | tail -1 || true
+  grep -E 'SUMMARY' "$out/$log.log" | sort | uniq -c || true
 done
