@@ -69,8 +69,7 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     Preset exampleBack;
     ASSERT_TRUE(ReadPreset(path, exampleBack));
     EXPECT_EQ(exampleBack, example);
-    // The two mark files and the preset: no temporary left.
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
 }
 
 TEST_F(PresetTest, MissingKeysDefaultAndUnknownOnesAreIgnored) {
