@@ -132,13 +132,10 @@ private:
     QString error_;
 };
 
-// The keys a preset of this kind of watermark holds: a text mark's style only with a text,
-// a dark variant's file only when one is named.
-bool Written(settings::SettingId id, const PresetWatermark& watermark) {
+// The keys a preset of this kind of watermark holds: a text mark's style only with a text.
+bool Written(settings::SettingId id, PresetWatermark::Kind kind) {
     using settings::SettingId;
-    const PresetWatermark::Kind kind = watermark.kind;
     switch (id) {
-    case SettingId::MarkDark: return !watermark.darkFile.isEmpty();
     case SettingId::Example: return kind == PresetWatermark::Kind::Example;
     case SettingId::File: return kind == PresetWatermark::Kind::File;
     case SettingId::Text: return kind == PresetWatermark::Kind::Text;
@@ -195,7 +192,7 @@ Result WritePreset(const QString& path, const Preset& preset) {
     QString text = QStringLiteral("# Bildsiegel-Voreinstellung\n");
     const char* section = "";
     for (const settings::Setting& setting : settings::AllSettings()) {
-        if (!Written(setting.id, preset.watermark))
+        if (!Written(setting.id, preset.watermark.kind))
             continue;
         if (qstrcmp(section, setting.section) != 0) {
             section = setting.section;

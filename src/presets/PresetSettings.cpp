@@ -69,16 +69,6 @@ Value ValueIn(const Preset& preset, SettingId id) {
     case SettingId::Margin: return Number(placement.marginPerMille);
     case SettingId::Tile: return Switch(placement.tile);
     case SettingId::Angle: return Number(placement.angleTenths);
-    case SettingId::Adapt: return Number(int(placement.adapt));
-    case SettingId::MarkDark: return Text(preset.watermark.darkFile);
-    case SettingId::Plate: return Switch(placement.plate);
-    case SettingId::PlateColour: {
-        Value value;
-        value.colour = {std::uint8_t(placement.plateColour >> 16), std::uint8_t(placement.plateColour >> 8),
-                        std::uint8_t(placement.plateColour), std::uint8_t(placement.plateColour >> 24)};
-        return value;
-    }
-    case SettingId::PlatePadding: return Number(placement.platePaddingPercent);
     case SettingId::MaxSize: return Number(output.maxLongestSide);
     case SettingId::Suffix: return Text(output.nameSuffix);
     case SettingId::OnConflict: return Number(int(output.onConflict));
@@ -130,15 +120,6 @@ void SetIn(Preset& preset, SettingId id, const Value& value) {
     case SettingId::Margin: placement.marginPerMille = value.number; break;
     case SettingId::Tile: placement.tile = value.on; break;
     case SettingId::Angle: placement.angleTenths = value.number; break;
-    case SettingId::Adapt: placement.adapt = MarkAdaptation(value.number); break;
-    case SettingId::MarkDark: preset.watermark.darkFile = value.text; break;
-    case SettingId::Plate: placement.plate = value.on; break;
-    case SettingId::PlateColour:
-        if (value.colour)
-            placement.plateColour = std::uint32_t(value.colour->alpha) << 24 | std::uint32_t(value.colour->red) << 16 |
-                                    std::uint32_t(value.colour->green) << 8 | value.colour->blue;
-        break;
-    case SettingId::PlatePadding: placement.platePaddingPercent = value.number; break;
     case SettingId::MaxSize: output.maxLongestSide = value.number; break;
     case SettingId::Suffix: output.nameSuffix = value.text; break;
     case SettingId::OnConflict: output.onConflict = imaging::NameConflict(value.number); break;

@@ -31,11 +31,6 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     Preset preset;
     preset.watermark = {PresetWatermark::Kind::File, 1, mark};
     preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true, -125};
-    preset.watermark.darkFile = Write(QStringLiteral("Logo dunkel.png"), "png");
-    preset.settings.adapt = MarkAdaptation::LightDark;
-    preset.settings.plate = true;
-    preset.settings.plateColour = 0x40FFEE0C;
-    preset.settings.platePaddingPercent = 35;
     preset.output.maxLongestSide = 2048;
     preset.output.nameSuffix = QStringLiteral(" web ©");  // spaces at its start and end
     preset.output.onConflict = imaging::NameConflict::NewName;
