@@ -3,6 +3,7 @@
 //
 //   bench_adapt_legibility make-photos OUTDIR SOURCE...   # a shoot from wallpaper pictures
 //   bench_adapt_legibility measure PHOTO...               # the figures, one line per photo
+//   bench_adapt_legibility jpeg-cost PHOTO...             # the choice on the block path
 //
 // make-photos crops each source to landscape or portrait (alternating), scaled to 24 MP
 // (6000 x 4000 or 4000 x 6000), and makes every fourth one high-key and every fifth low-key (the
@@ -13,8 +14,14 @@
 // photograph under them (both alpha-weighted in linear light) is at least 3:1: the mark's
 // own colour, and as seen after the blend at visibility 255 and 150. Then the CPU time of
 // decode + lay + encode per photograph, fixed against adaptive, best of three rounds.
+//
+// jpeg-cost times the path that keeps a JPEG's blocks with the logo laid fixed, and the
+// measurement under the logo that adapting it there adds (the photograph's rows down to the
+// mark entropy-decoded, only the mark's own transformed), best of three rounds.
 
 #include "imaging/EngineView.h"
+#include "imaging/JpegFootprint.h"
+#include "imaging/JpegKeepingBlocks.h"
 #include "watermark/AdaptiveMark.h"
 #include "watermark/ComposeWatermark.h"
 
@@ -25,8 +32,11 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -226,6 +236,45 @@ int Measure(const QStringList& photos) {
     return 0;
 }
 
+int JpegCost(const QStringList& photos) {
+    WatermarkSettings settings;
+    settings.anchor = WatermarkAnchor::BottomRight;
+    settings.sizePercent = 15;
+    settings.sizeReference = SizeReference::ShorterSide;
+    settings.marginPerMille = 30;
+    WatermarkCache logo(WhiteLogo());
+    QTemporaryDir dir;
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round < 3; ++round) {
+        double blocks = 0, measure = 0;
+        for (const QString& path : photos) {
+            const QString target = dir.filePath(QStringLiteral("%1-%2").arg(round).arg(QFileInfo(path).fileName()));
+            double start = CpuSeconds();
+            const auto kept = imaging::WriteJpegKeepingBlocks(path, target, logo, settings);
+            blocks += CpuSeconds() - start;
+            if (!kept.applied)
+                std::fprintf(stderr, "not on the block path: %s\n", qPrintable(path));
+            QImageReader header(path);
+            header.setAutoTransform(true);
+            const QSize size = header.size();
+            const bool turned = header.transformation() & QImageIOHandler::TransformationRotate90;
+            const Size photo = turned ? Size{size.height(), size.width()} : Size{size.width(), size.height()};
+            const auto placed = logo.prepared(photo, settings);
+            start = CpuSeconds();
+            const auto sums = imaging::MeasureJpegUnderMark(path, *placed);
+            measure += CpuSeconds() - start;
+            if (!sums)
+                std::fprintf(stderr, "not measured: %s\n", qPrintable(path));
+            QFile::remove(target);
+        }
+        best[0] = std::min(best[0], blocks);
+        best[1] = std::min(best[1], measure);
+    }
+    std::printf("block path per photo %.1f ms, measurement under the logo %.1f ms: adaptive/fixed %.3f\n",
+                1000 * best[0] / photos.size(), 1000 * best[1] / photos.size(), (best[0] + best[1]) / best[0]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +284,8 @@ int main(int argc, char** argv) {
         return MakePhotos(args[1], args.mid(2));
     if (args.size() >= 2 && args[0] == QLatin1String("measure"))
         return Measure(args.mid(1));
-    std::fprintf(stderr, "usage: bench_adapt_legibility make-photos OUTDIR SOURCE... | measure PHOTO...\n");
+    if (args.size() >= 2 && args[0] == QLatin1String("jpeg-cost"))
+        return JpegCost(args.mid(1));
+    std::fprintf(stderr, "usage: bench_adapt_legibility make-photos OUTDIR SOURCE... | measure PHOTO... | jpeg-cost PHOTO...\n");
     return 2;
 }
