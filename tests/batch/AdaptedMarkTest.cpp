@@ -1,0 +1,172 @@
+// A mark that adapts, as the run lays it: a picture with a derived or a given dark variant,
+// a text with its colours swapped, with and without a plate, measured from the composed
+// pixels and from the JPEG file alike; and a mark that does not adapt lays today's pixels.
+
+#include "batch/PhotoMark.h"
+#include "imaging/EngineView.h"
+#include "watermark/BackingPlate.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace bildsiegel;
+
+namespace {
+
+enum class Under { Bright, Dark, MidGrey, HalfBright };
+enum class Kind { DerivedPicture, GivenPicture, Text };
+
+QImage Photo(Under under) {
+    QImage photo(160, 100, QImage::Format_RGB32);
+    switch (under) {
+    case Under::Bright: photo.fill(qRgb(246, 244, 240)); break;
+    case Under::Dark: photo.fill(qRgb(18, 22, 30)); break;
+    case Under::MidGrey: photo.fill(qRgb(118, 118, 118)); break;
+    case Under::HalfBright: {
+        photo.fill(qRgb(0, 0, 0));
+        QPainter(&photo).fillRect(0, 0, 80, 100, Qt::white);
+        break;
+    }
+    }
+    return photo;
+}
+
+// A white logo with a soft edge, or (the given dark file) the same shape in deep blue.
+QImage Logo(QColor colour) {
+    QImage logo(60, 40, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(2, 2, 56, 36));
+    return logo;
+}
+
+struct Case {
+    const char* name;
+    Under under;
+    Kind kind;
+    bool plate;
+    MarkVariant expected;
+};
+
+}  // namespace
+
+class AdaptedMarkTest : public ::testing::TestWithParam<Case> {
+protected:
+    QTemporaryDir dir_;
+};
+
+TEST_P(AdaptedMarkTest, LaysTheVariantThatStandsOutMore) {
+    const Case& c = GetParam();
+    WatermarkSettings settings;
+    settings.adapt = MarkAdaptation::LightDark;
+    settings.plate = c.plate;
+    settings.sizePercent = 40;
+    settings.visibility = 255;
+    ASSERT_TRUE(Logo(Qt::white).save(dir_.filePath(QStringLiteral("light.png"))));
+    ASSERT_TRUE(Logo(QColor(10, 20, 90)).save(dir_.filePath(QStringLiteral("dark.png"))));
+    std::optional<textmark::TextMark> text;
+    if (c.kind == Kind::Text)
+        text = textmark::TextMark{QStringLiteral("Bildsiegel"), {}};
+    LoadedMark loaded = LoadMark(text, dir_.filePath(QStringLiteral("light.png")));
+    ASSERT_TRUE(loaded.loaded()) << loaded.error.toStdString();
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings,
+                                c.kind == Kind::GivenPicture ? dir_.filePath(QStringLiteral("dark.png")) : QString()));
+    const PhotoMark mark = loaded.photoMark();
+
+    const QImage original = Photo(c.under);
+    const QString photoPath = dir_.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(original.save(photoPath, "JPEG", 100));
+    QImage composed = original;
+    ImageView view = imaging::ViewOf(composed);
+    const PhotoMark::Composed laid = mark.compose(view, photoPath, settings);
+    ASSERT_TRUE(laid.placed);
+    ASSERT_TRUE(laid.variant.has_value());
+    EXPECT_EQ(*laid.variant, c.expected);
+
+    // The block path measures the file under the mark instead: the same choice.
+    const PhotoMark::Placed fromFile = mark.placeOn(photoPath, {160, 100}, settings, nullptr, nullptr);
+    EXPECT_EQ(fromFile.variant, laid.variant);
+    EXPECT_EQ(static_cast<bool>(fromFile.plate), c.plate);
+
+    // Under the mark the photograph moved toward the chosen variant: lighter or darker.
+    QImage plain = original;
+    const double before = MeasureFootprint(imaging::ViewOf(plain), *laid.placed).luminance();
+    const double after = MeasureFootprint(view, *laid.placed).luminance();
+    if (c.expected == MarkVariant::Light)
+        EXPECT_GT(after, before + 0.1) << before << " -> " << after;
+    else
+        EXPECT_LT(after, before - 0.05) << before << " -> " << after;
+    // The plate shows beside the mark, in its padding, swapped with the variant.
+    if (c.plate) {
+        const PreparedWatermark& plate = *fromFile.plate;
+        const QRgb padding = composed.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
+        const QRgb photo = original.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
+        EXPECT_NE(padding, photo);
+        if (c.expected == MarkVariant::Light)
+            EXPECT_LE(qGray(padding), qGray(photo));  // black at half opacity darkens
+        else
+            EXPECT_GE(qGray(padding), qGray(photo));  // turned white, it lightens
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdaptedMarkTest,
+    ::testing::Values(Case{"BrightDerived", Under::Bright, Kind::DerivedPicture, false, MarkVariant::Dark},
+                      Case{"BrightGiven", Under::Bright, Kind::GivenPicture, false, MarkVariant::Dark},
+                      Case{"BrightText", Under::Bright, Kind::Text, false, MarkVariant::Dark},
+                      Case{"BrightDerivedOnPlate", Under::Bright, Kind::DerivedPicture, true, MarkVariant::Dark},
+                      Case{"DarkDerived", Under::Dark, Kind::DerivedPicture, false, MarkVariant::Light},
+                      Case{"DarkGivenOnPlate", Under::Dark, Kind::GivenPicture, true, MarkVariant::Light},
+                      Case{"DarkText", Under::Dark, Kind::Text, false, MarkVariant::Light},
+                      // #767676: black stands out a little more than white...
+                      Case{"MidGreyDerived", Under::MidGrey, Kind::DerivedPicture, false, MarkVariant::Dark},
+                      Case{"MidGreyTextOnPlate", Under::MidGrey, Kind::Text, true, MarkVariant::Dark},
+                      // ...but not the deep blue of the given file.
+                      Case{"MidGreyGiven", Under::MidGrey, Kind::GivenPicture, false, MarkVariant::Light},
+                      Case{"HalfBrightDerived", Under::HalfBright, Kind::DerivedPicture, false, MarkVariant::Dark},
+                      Case{"HalfBrightText", Under::HalfBright, Kind::Text, true, MarkVariant::Dark}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AdaptedMark, OffLaysTodaysPixelsAndReportsNoVariant) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(Logo(Qt::white).save(dir.filePath(QStringLiteral("light.png"))));
+    WatermarkSettings settings;
+    settings.sizePercent = 40;
+    settings.anchor = WatermarkAnchor::TopRight;
+    LoadedMark loaded = LoadMark(std::nullopt, dir.filePath(QStringLiteral("light.png")));
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+    EXPECT_FALSE(loaded.darkImage);
+
+    QImage photo = Photo(Under::Bright), expected = photo;
+    ImageView view = imaging::ViewOf(photo), expectedView = imaging::ViewOf(expected);
+    const PhotoMark::Composed laid = loaded.photoMark().compose(view, QString(), settings);
+    EXPECT_FALSE(laid.variant.has_value());
+    ComposeWatermark(expectedView, *loaded.image, settings);
+    EXPECT_EQ(photo, expected);
+}
+
+TEST(AdaptedMark, ADarkFileThatCannotBeReadIsNamed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(Logo(Qt::white).save(dir.filePath(QStringLiteral("light.png"))));
+    WatermarkSettings settings;
+    settings.adapt = MarkAdaptation::LightDark;
+    LoadedMark loaded = LoadMark(std::nullopt, dir.filePath(QStringLiteral("light.png")));
+    EXPECT_FALSE(LoadDarkVariant(loaded, settings, dir.filePath(QStringLiteral("fehlt.png"))));
+    EXPECT_TRUE(loaded.error.contains(QStringLiteral("fehlt.png"))) << loaded.error.toStdString();
+}
+
+// A text mark is drawn with the fonts, which need the application.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
