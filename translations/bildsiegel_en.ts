@@ -1048,6 +1048,18 @@ and one at the end; &quot;-&quot; writes it to standard output
         <translation>ok</translation>
     </message>
     <message>
+        <source>ok (%1)</source>
+        <translation>ok (%1)</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>light</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dark</translation>
+    </message>
+    <message>
         <source>übersprungen, Datei vorhanden</source>
         <translation>skipped, file exists</translation>
     </message>
