@@ -10,7 +10,8 @@
 #    the settings file remembers it as the last output folder, and Return accepts it);
 #  - running: the processing page during a run over many photos, then cancelled with Esc;
 #  - a preset remembered from an earlier session (the settings file names it as the last
-#    one used): the watermark page with it, for presets, shadow, placement and a text mark.
+#    one used): the watermark page with it, for presets, shadow, placement, a text mark
+#    and two marks (a logo and a turned credit line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh gui bench
@@ -99,7 +100,7 @@ running)
   ;;
 preset)
   # The text panel needs the room of a larger window.
-  [ "$shotname" = watermark-page-text ] && { xdotool windowsize --sync "$win" 1040 700; sleep 1; }
+  case $shotname in watermark-page-text | watermark-page-marks) xdotool windowsize --sync "$win" 1040 700; sleep 1 ;; esac
   xdotool key alt+a alt+w
   shot "$shotname" 8
   ;;
@@ -172,3 +173,23 @@ position = bottom-right
 visibility = 255
 shadow = true
 size = 60'
+session preset watermark-page-marks '[watermark]
+source = example
+example = 3
+position = top-right
+visibility = 200
+size = 20
+size-of = short-side
+margin = 2.5
+[watermark 2]
+source = text
+text = © {Jahr} Anna Beispiel · annabeispiel.de
+font = DejaVu Sans:Bold
+color = #FFFFFFE0
+outline = 3,#202020FF
+position = bottom-left
+visibility = 255
+size = 60
+size-of = short-side
+margin = 1.5
+angle = 90'

@@ -24,10 +24,28 @@
         <translation>FOLDER</translation>
     </message>
     <message>
-        <source>das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm
-oder unter share/bildsiegel)</source>
-        <translation>the watermark (default: Bildsiegel1.png beside the program
-or under share/bildsiegel)</translation>
+        <source>das Bildsiegel, ein Bild oder eine SVG-Datei (Vorgabe:
+Bildsiegel1.png neben dem Programm oder unter share/bildsiegel);
+jedes weitere --watermark oder --text legt ein weiteres darüber</source>
+        <translation>the watermark, a picture or an SVG file (default:
+Bildsiegel1.png beside the program or under share/bildsiegel);
+every further --watermark or --text lays another one over it</translation>
+    </message>
+    <message>
+        <source>Auf ein Foto gehen höchstens %1 Bildsiegel; angegeben sind %2 (--watermark und --text).</source>
+        <translation>At most %1 watermarks go onto a photo; %2 are given (--watermark and --text).</translation>
+    </message>
+    <message>
+        <source>Mehrere Bildsiegel: Jedes --watermark DATEI und jedes --text VORLAGE beginnt ein weiteres, bis zu %1, gelegt in dieser Reihenfolge. Die Optionen eines Bildsiegels (%2) gelten für das, dem sie folgen; die vor dem ersten für das erste. Mit --preset ersetzen die genannten Bildsiegel die der Voreinstellung, das erste liegt dabei, wo und wie deren erstes lag; ohne ein genanntes Bildsiegel ändern die Optionen das erste der Voreinstellung. --save-preset speichert alle.</source>
+        <translation>Several watermarks: every --watermark FILE and every --text TEMPLATE starts another one, up to %1, laid in this order. The options of a watermark (%2) apply to the one they follow; those before the first to the first. With --preset the watermarks given replace the preset's, the first one laid where and how the preset's first was; without a watermark given, the options change the preset's first one. --save-preset saves them all.</translation>
+    </message>
+    <message>
+        <source>Ein Logo rechts unten und eine Zeile links unten:</source>
+        <translation>A logo bottom right and a line bottom left:</translation>
+    </message>
+    <message>
+        <source>bildsiegel-cli --output ~/Ausgabe --watermark logo.png --position bottom-right --size 15 --text &quot;© {Jahr} Anna Beispiel&quot; --position bottom-left --no-fit ~/Bilder</source>
+        <translation>bildsiegel-cli --output ~/Output --watermark logo.png --position bottom-right --size 15 --text &quot;© {Year} Anna Example&quot; --position bottom-left --no-fit ~/Pictures</translation>
     </message>
     <message>
         <source>DATEI</source>
@@ -309,6 +327,13 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Unbekannter Fehler.</source>
         <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>HomePage</name>
+    <message>
+        <source>Benutzerhandbuch (README.md)</source>
+        <translation>User guide (README.md)</translation>
     </message>
 </context>
 <context>
@@ -752,13 +777,6 @@ and one at the end; &quot;-&quot; writes it to standard output
     </message>
 </context>
 <context>
-    <name>HomePage</name>
-    <message>
-        <source>Benutzerhandbuch (README.md)</source>
-        <translation>User guide (README.md)</translation>
-    </message>
-</context>
-<context>
     <name>bildsiegel::MainWindow</name>
     <message>
         <source>Datei</source>
@@ -838,6 +856,145 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Der Bericht „%1“ kann nicht gespeichert werden: %2.</source>
         <translation>The report “%1” cannot be saved: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>bildsiegel::MarkListPanel</name>
+    <message>
+        <source>oben links</source>
+        <translation>top left</translation>
+    </message>
+    <message>
+        <source>oben</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <source>oben rechts</source>
+        <translation>top right</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>Mitte</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>rechts</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>unten links</source>
+        <translation>bottom left</translation>
+    </message>
+    <message>
+        <source>unten</source>
+        <translation>bottom</translation>
+    </message>
+    <message>
+        <source>unten rechts</source>
+        <translation>bottom right</translation>
+    </message>
+    <message>
+        <source>Beispiel %1</source>
+        <translation>Example %1</translation>
+    </message>
+    <message>
+        <source>SVG: %1</source>
+        <translation>SVG: %1</translation>
+    </message>
+    <message>
+        <source>Bild: %1</source>
+        <translation>Image: %1</translation>
+    </message>
+    <message>
+        <source>Text: %1</source>
+        <translation>Text: %1</translation>
+    </message>
+    <message>
+        <source>gekachelt</source>
+        <translation>tiled</translation>
+    </message>
+    <message>
+        <source>Bildsiegel dieses Laufs</source>
+        <translation>Watermarks of this run</translation>
+    </message>
+    <message>
+        <source>In dieser Reihenfolge aufgelegt, das letzte über den anderen; die Einstellungen darunter gelten dem gewählten (Entf entfernt, Strg+Pfeil verschiebt)</source>
+        <translation>Laid on in this order, the last over the others; the settings below belong to the chosen one (Del removes, Ctrl+arrow moves)</translation>
+    </message>
+    <message>
+        <source>+ B&amp;ild …</source>
+        <translation>+ I&amp;mage …</translation>
+    </message>
+    <message>
+        <source>Ein Bild als weiteres Bildsiegel hinzufügen</source>
+        <translation>Add an image as a further watermark</translation>
+    </message>
+    <message>
+        <source>+ SVG …</source>
+        <translation>+ SVG …</translation>
+    </message>
+    <message>
+        <source>Eine SVG-Grafik als weiteres Bildsiegel hinzufügen; sie wird auf jedem Foto scharf gezeichnet</source>
+        <translation>Add an SVG graphic as a further watermark; it is drawn sharp on every photo</translation>
+    </message>
+    <message>
+        <source>+ &amp;Text</source>
+        <translation>+ &amp;Text</translation>
+    </message>
+    <message>
+        <source>Einen Text als weiteres Bildsiegel hinzufügen</source>
+        <translation>Add a text as a further watermark</translation>
+    </message>
+    <message>
+        <source>&amp;Duplizieren</source>
+        <translation>&amp;Duplicate</translation>
+    </message>
+    <message>
+        <source>Eine Kopie des gewählten Bildsiegels hinzufügen</source>
+        <translation>Add a copy of the chosen watermark</translation>
+    </message>
+    <message>
+        <source>&amp;Entfernen</source>
+        <translation>R&amp;emove</translation>
+    </message>
+    <message>
+        <source>Das gewählte Bildsiegel entfernen (Entf)</source>
+        <translation>Remove the chosen watermark (Del)</translation>
+    </message>
+    <message>
+        <source>Das gewählte Bildsiegel früher auflegen (Strg+Pfeil hoch)</source>
+        <translation>Lay the chosen watermark on earlier (Ctrl+Up)</translation>
+    </message>
+    <message>
+        <source>Das gewählte Bildsiegel später auflegen, über den anderen (Strg+Pfeil runter)</source>
+        <translation>Lay the chosen watermark on later, over the others (Ctrl+Down)</translation>
+    </message>
+    <message>
+        <source>Nach oben</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Nach unten</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Höchstens %1 Bildsiegel je Lauf</source>
+        <translation>At most %1 watermarks per run</translation>
+    </message>
+    <message>
+        <source>Ein Bildsiegel bleibt immer</source>
+        <translation>One watermark always stays</translation>
+    </message>
+    <message>
+        <source>Das gewählte wird schon zuerst aufgelegt</source>
+        <translation>The chosen one is already laid on first</translation>
+    </message>
+    <message>
+        <source>Das gewählte wird schon zuletzt aufgelegt</source>
+        <translation>The chosen one is already laid on last</translation>
     </message>
 </context>
 <context>
@@ -1007,6 +1164,10 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Für die Vorschau reicht der Arbeitsspeicher nicht.</source>
         <translation>There is not enough memory for the preview.</translation>
+    </message>
+    <message>
+        <source>Es ist kein Bildsiegel gewählt.</source>
+        <translation>No watermark is chosen.</translation>
     </message>
 </context>
 <context>
@@ -1570,6 +1731,22 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Fragt nach dem Zielordner und schreibt alle gewählten Fotos mit Bildsiegel (Alt+V)</source>
         <translation>Asks for the output folder and writes every chosen photo with the watermark (Alt+V)</translation>
+    </message>
+    <message>
+        <source>Drehung: </source>
+        <translation>Angle: </translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel um seine Mitte drehen, positiv gegen den Uhrzeigersinn; Größe und Rand gelten dem gedrehten Bildsiegel</source>
+        <translation>Turn the watermark about its centre, positive counter-clockwise; size and margin apply to the turned watermark</translation>
+    </message>
+    <message>
+        <source>Drehung</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>SVG-Grafiken (*.svg);;Alle Dateien (*)</source>
+        <translation>SVG graphics (*.svg);;All files (*)</translation>
     </message>
 </context>
 </TS>

@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
     clock.start();
 
     PreviewRequest request;
-    request.watermarkPath = mark;
+
+    request.marks.resize(1);
+    request.marks[0].file = mark;
     request.photoCount = 1;
     request.photoPath = photo;
     auto renderAndWait = [&](PreviewRequest r) {
@@ -175,11 +177,11 @@ int main(int argc, char** argv) {
         account();
         out << name << ": " << stats.text() << "; " << gaps.text() << Qt::endl;
     };
-    measure("Sichtbarkeit", [&](int i) { request.settings.visibility = 40 + (i * 37) % 215; }, 20);
-    measure("Anker", [&](int i) { request.settings.anchor = WatermarkAnchor(i % 9); }, 18);
-    measure("Schatten", [&](int i) { request.settings.shadow = i % 2 == 0; }, 10);
-    request.settings.shadow = false;
-    measure("Groesse anpassen", [&](int i) { request.settings.fitToPhoto = i % 2 == 1; }, 10);
+    measure("Sichtbarkeit", [&](int i) { request.marks[0].settings.visibility = 40 + (i * 37) % 215; }, 20);
+    measure("Anker", [&](int i) { request.marks[0].settings.anchor = WatermarkAnchor(i % 9); }, 18);
+    measure("Schatten", [&](int i) { request.marks[0].settings.shadow = i % 2 == 0; }, 10);
+    request.marks[0].settings.shadow = false;
+    measure("Groesse anpassen", [&](int i) { request.marks[0].settings.fitToPhoto = i % 2 == 1; }, 10);
 
     // A drag of the visibility bar: a change every 16 ms; the preview must end at the
     // last position soon after the drag stops.
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
         QTimer drag;
         drag.setInterval(16);
         QObject::connect(&drag, &QTimer::timeout, &app, [&] {
-            request.settings.visibility = 255 - step * 4;
+            request.marks[0].settings.visibility = 255 - step * 4;
             requestedAt = clock.nsecsElapsed();
             renderer.requestPreview(request);
             if (++step == 50)

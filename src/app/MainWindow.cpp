@@ -320,9 +320,7 @@ void MainWindow::startProcessing() {
     request.files = photos;
     request.outputFolder = lastOutputFolder_;
     // The preview uses the first example until a watermark is chosen; so does the run.
-    request.watermarkFile = watermarkPage->effectiveWatermarkFile();
-    request.textMark = watermarkPage->textMark();
-    request.settings = watermarkPage->settingsSnapshot();
+    request.marks = watermarkPage->markChoices();
     request.output = watermarkPage->outputChoices();
     // One unreadable photograph must not end a run of hundreds; a folder that cannot be
     // written still does.

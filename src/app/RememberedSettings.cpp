@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace bildsiegel {
 
 namespace {
@@ -49,8 +51,10 @@ textmark::TextMark MergedChanges(const textmark::TextMark& stored, const textmar
     return merged;
 }
 
-Preset MergedChanges(const Preset& stored, const Preset& before, const Preset& now) {
-    Preset merged = stored;
+namespace {
+
+PresetMark MergedMark(const PresetMark& stored, const PresetMark& before, const PresetMark& now) {
+    PresetMark merged = stored;
     // The source with its example or file is one choice; the text's settings are kept
     // apart, so a text set in one window survives an example chosen in another.
     if (before.watermark.kind != now.watermark.kind || before.watermark.example != now.watermark.example ||
@@ -68,6 +72,21 @@ Preset MergedChanges(const Preset& stored, const Preset& before, const Preset& n
     BILDSIEGEL_TAKE(settings.sizePercent);
     BILDSIEGEL_TAKE(settings.sizeReference);
     BILDSIEGEL_TAKE(settings.tile);
+    BILDSIEGEL_TAKE(settings.angleTenths);
+    return merged;
+}
+
+}  // namespace
+
+Preset MergedChanges(const Preset& stored, const Preset& before, const Preset& now) {
+    Preset merged = stored;
+    // A list this window made longer or shorter is taken whole; else mark by mark.
+    if (before.marks.size() != now.marks.size()) {
+        merged.marks = now.marks;
+    } else {
+        for (size_t i = 0; i < std::min(merged.marks.size(), now.marks.size()); ++i)
+            merged.marks[i] = MergedMark(stored.marks[i], before.marks[i], now.marks[i]);
+    }
     BILDSIEGEL_TAKE(output.maxLongestSide);
     BILDSIEGEL_TAKE(output.nameSuffix);
     BILDSIEGEL_TAKE(output.onConflict);

@@ -2,6 +2,7 @@
 
 #include "app/DockLayout.h"
 #include "app/FormLayout.h"
+#include "app/MarkListPanel.h"
 #include "app/OutputChoicesRow.h"
 #include "app/PresetBar.h"
 #include "app/PlacedWidgets.h"
@@ -28,6 +29,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -55,23 +57,10 @@ namespace {
 constexpr int kPlacementTop = 160;
 constexpr int kSettingsPanelHeight = 270;
 
-QString LoadingText() { return WatermarkPage::tr("Wird geladen …"); }
-
 const settings::Setting& Schema(settings::SettingId id) { return settings::SettingFor(id); }
 settings::Value Default(settings::SettingId id) { return settings::DefaultValue(Schema(id)); }
 
-std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
-    const QString path =
-        QFileDialog::getOpenFileName(parent, QString(), startFolder, imaging::OpenImageDialogFilter());
-    if (path.isEmpty()) return std::nullopt;
-    return path;
-}
-
 }  // namespace
-
-QString ZoomText(int percent) {
-    return percent <= 0 ? WatermarkPage::tr("Einpassen") : QStringLiteral("%1 %").arg(percent);
-}
 
 WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("watermarkPage"));
@@ -148,6 +137,16 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     tileCheckBox = PlaceNamed<QCheckBox>("tileCheckBox", settingsPanel, {430, kPlacementTop + 2, 97, 17}, tr("Kacheln"));
     tileCheckBox->resize(std::max(tileCheckBox->width(), tileCheckBox->sizeHint().width()), tileCheckBox->height());
     tileCheckBox->setToolTip(tr("Das Bildsiegel über das ganze Bild wiederholen"));
+    angleSpinBox = PlaceNamed<QDoubleSpinBox>("angleSpinBox", settingsPanel,
+                                              {tileCheckBox->geometry().right() + 8, kPlacementTop, 128, 22});
+    angleSpinBox->setDecimals(1);
+    angleSpinBox->setSingleStep(1.0);
+    angleSpinBox->setRange(Schema(settings::SettingId::Angle).min / 10.0, Schema(settings::SettingId::Angle).max / 10.0);
+    angleSpinBox->setValue(Default(settings::SettingId::Angle).number / 10.0);
+    angleSpinBox->setPrefix(tr("Drehung: "));
+    angleSpinBox->setSuffix(QStringLiteral(" °"));
+    angleSpinBox->setToolTip(tr("Das Bildsiegel um seine Mitte drehen, positiv gegen den Uhrzeigersinn; "
+                                "Größe und Rand gelten dem gedrehten Bildsiegel"));
     // Size and reference mean something only while the watermark is fitted.
     const auto enableSize = [this] {
         sizeSpinBox->setEnabled(fitCheckBox->isChecked());
@@ -161,7 +160,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     outputRow->move(30, kPlacementTop + 32);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, tr("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
-    startBlockedLabel = PlaceNamed<QLabel>("startBlockedLabel", settingsPanel, {536, 153, 225, 36});
+    // Under the start button, right of the placement row.
+    const int blockedLeft = angleSpinBox->geometry().right() + 10;
+    startBlockedLabel = PlaceNamed<QLabel>("startBlockedLabel", settingsPanel, {blockedLeft, 154, 800 - blockedLeft, 48});
     startBlockedLabel->setWordWrap(true);
     startBlockedLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     startBlockedLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
@@ -186,70 +187,10 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         startPreview(false);
     });
 
-    viewPanel = DesignPanel("viewPanel", this, {808, 271});
-    viewLayout_ = new DockLayout(viewPanel);
-    previewProgressBar = MakeNamed<QProgressBar>("previewProgressBar", viewPanel);
-    previewProgressBar->resize(808, 5);
-    previewProgressBar->setRange(0, 100);
-    previewProgressBar->setValue(0);
-    previewProgressBar->setTextVisible(false);
-    viewLayout_->addWidget(previewProgressBar, Dock::Bottom);
-    photoStepBar = MakeNamed<QWidget>("photoStepBar", viewPanel);
-    photoStepBar->resize(808, 26);
-    auto* stepLayout = new QHBoxLayout(photoStepBar);
-    stepLayout->setContentsMargins(0, 2, 0, 1);
-    stepLayout->setSpacing(6);
-    previousPhotoButton = MakeNamed<QPushButton>("previousPhotoButton", photoStepBar, QStringLiteral("◀"));
-    previousPhotoButton->setToolTip(tr("Vorheriges Foto (Alt+Links, Bild auf)"));
-    previousPhotoButton->setAccessibleName(tr("Vorheriges Foto"));
-    photoCaptionLabel = MakeNamed<QLabel>("photoCaptionLabel", photoStepBar);
-    photoCaptionLabel->setAlignment(Qt::AlignCenter);
-    nextPhotoButton = MakeNamed<QPushButton>("nextPhotoButton", photoStepBar, QStringLiteral("▶"));
-    nextPhotoButton->setToolTip(tr("Nächstes Foto (Alt+Rechts, Bild ab)"));
-    nextPhotoButton->setAccessibleName(tr("Nächstes Foto"));
-    for (QPushButton* button : {previousPhotoButton, nextPhotoButton}) button->setFixedSize(32, 22);
-    photoNameLabel = MakeNamed<QLabel>("photoNameLabel", photoStepBar);
-    stepLayout->addStretch(1);
-    stepLayout->addWidget(previousPhotoButton);
-    stepLayout->addWidget(photoCaptionLabel);
-    stepLayout->addWidget(nextPhotoButton);
-    stepLayout->addWidget(photoNameLabel);
-    stepLayout->addStretch(1);
-    viewLayout_->addWidget(photoStepBar, Dock::Bottom);
-    connect(previousPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showPreviousPhoto);
-    connect(nextPhotoButton, &QPushButton::clicked, this, &WatermarkPage::showNextPhoto);
-    originalView = ZoomView("originalView", viewPanel, {313, 266}, false);
-    originalView->setToolTip(tr("Original"));
-    originalView->setAccessibleName(tr("Original"));
-    viewLayout_->addWidget(originalView, Dock::Left);
-    // The bar with its reading beneath; wide enough for "Einpassen".
-    zoomColumn = MakeNamed<QWidget>("zoomColumn", viewPanel);
-    zoomColumn->resize(56, 266);
-    auto* zoomLayout = new QVBoxLayout(zoomColumn);
-    zoomLayout->setContentsMargins(0, 0, 0, 2);
-    zoomLayout->setSpacing(2);
-    zoomSlider = MakeNamed<QSlider>("zoomSlider", zoomColumn, Qt::Vertical);
-    zoomSlider->setRange(0, 300);
-    zoomSlider->setValue(0);
-    zoomSlider->setTickInterval(10);
-    zoomSlider->setTickPosition(QSlider::TicksBothSides);
-    zoomSlider->setInvertedAppearance(true);  // 0 at the top, as a vertical track bar has it
-    zoomSlider->setInvertedControls(true);
-    zoomSlider->setToolTip(tr("Zoom"));
-    zoomLayout->addWidget(zoomSlider, 1, Qt::AlignHCenter);
-    zoomLabel = MakeNamed<QLabel>("zoomLabel", zoomColumn, ZoomText(0));
-    zoomLabel->setAlignment(Qt::AlignCenter);
-    zoomLayout->addWidget(zoomLabel);
-    viewLayout_->addWidget(zoomColumn, Dock::Left);
-    previewView = ZoomView("previewView", viewPanel, {305, 266}, false);
-    previewView->setToolTip(tr("Vorschau"));
-    previewView->setAccessibleName(tr("Vorschau"));
-    viewLayout_->addWidget(previewView, Dock::Left);
+    markListPanel = new MarkListPanel(this);
+    layout->addWidget(markListPanel, Dock::Bottom);
+    buildViewPanel();
     layout->addWidget(viewPanel, Dock::Client);
-    originalMessage = new ViewMessage(originalView);
-    originalMessage->setObjectName(QStringLiteral("originalMessage"));
-    previewMessage = new ViewMessage(previewView);
-    previewMessage->setObjectName(QStringLiteral("previewMessage"));
 
     connect(watermarkList, &QComboBox::activated, this, &WatermarkPage::watermarkChosen);
     connect(visibilitySlider, &QSlider::valueChanged, this, [this] { startPreview(false); });
@@ -259,6 +200,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(sizeReferenceList, &QComboBox::activated, this, [this] { startPreview(false); });
     connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(angleSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
+    connectMarkList();
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
     // Alt+arrows step wherever the focus is while the page is shown, as a browser goes back
     // and forth; Page Up/Down only in the views and the step bar, since lists, sliders and
@@ -286,8 +229,9 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(outputRow, &OutputChoicesRow::changed, this, &WatermarkPage::rememberChanges);
     // A text mark's {Fotograf} and {Copyright} may show the rights.
     connect(outputRow, &OutputChoicesRow::changed, this, [this] {
-        if (textMark())
-            startPreview(false);
+        const auto isText = [](const PresetMark& mark) { return mark.watermark.kind == PresetWatermark::Kind::Text; };
+        const MarkList marks = currentMarks();
+        if (std::any_of(marks.marks().begin(), marks.marks().end(), isText)) startPreview(false);
     });
     presetBar->connectPage([this] { return currentPreset(); }, [this](const Preset& preset) { applyPreset(preset); });
     watermarkLabel->setBuddy(watermarkList);
@@ -303,80 +247,46 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     const auto& p = positionButtons;
     const OutputChoicesRow* o = outputRow;
     // Reading order: the views left to right, the step bar under them, then the settings.
-    ChainTabOrder({originalView, zoomSlider, previewView, previousPhotoButton, nextPhotoButton, watermarkList, presetBar->presetList,
+    const MarkListPanel* m = markListPanel;
+    ChainTabOrder({originalView, zoomSlider, previewView, previousPhotoButton, nextPhotoButton, m->markList,
+                   m->addImageButton, m->addSvgButton, m->addTextButton, m->duplicateButton, m->removeButton,
+                   m->moveUpButton, m->moveDownButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
-                   sizeReferenceList, tileCheckBox, o->longestSideBox, o->formatList,
+                   sizeReferenceList, tileCheckBox, angleSpinBox, o->longestSideBox, o->formatList,
                    o->qualityBox, o->rightsButton, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
                    startButton});
+    markListPanel->showList(marks_);
     presetBar->restoreLastUsed();
 }
 
 OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices(); }
 
-Preset WatermarkPage::currentPreset() const {
-    Preset preset;
-    const QString file = effectiveWatermarkFile();
-    preset.watermark = {PresetWatermark::Kind::File, 1, QFileInfo(file).absoluteFilePath()};
-    for (int n = 1; n <= kExampleCount; ++n)
-        if (QDir::cleanPath(file) == QDir::cleanPath(ExampleWatermarkPath(programDir(), n)))
-            preset.watermark = {PresetWatermark::Kind::Example, n, {}};
-    if (const std::optional<textmark::TextMark> text = textMark())
-        preset.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
-    preset.settings = settingsSnapshot();
-    preset.output = outputChoices();
-    return preset;
-}
-
-void WatermarkPage::applyPreset(const Preset& preset) {
-    {
-        const QSignalBlocker blockList(watermarkList);
-        const QSignalBlocker blockSlider(visibilitySlider);
-        if (preset.watermark.kind == PresetWatermark::Kind::Example) {
-            watermarkList->setCurrentIndex(kFirstExampleEntry + preset.watermark.example - 1);
-            watermarkFile_ = ExampleWatermarkPath(programDir(), preset.watermark.example);
-        } else if (preset.watermark.kind == PresetWatermark::Kind::File) {
-            useOwnWatermark(preset.watermark.file);
-        } else {
-            watermarkList->setCurrentIndex(kTextEntry);
-            textMarkPanel->setTextMark(preset.watermark.text);
-        }
-        showTextMarkPanel(preset.watermark.kind == PresetWatermark::Kind::Text);
-        updateListToolTip();
-        positionButtons[size_t(preset.settings.anchor)]->setChecked(true);
-        visibilitySlider->setValue(preset.settings.visibility);
-        shadowCheckBox->setChecked(preset.settings.shadow);
-        fitCheckBox->setChecked(preset.settings.fitToPhoto);
-        marginSpinBox->setValue(preset.settings.marginPerMille / 10.0);
-        sizeSpinBox->setValue(preset.settings.sizePercent);
-        sizeReferenceList->setCurrentIndex(preset.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
-        tileCheckBox->setChecked(preset.settings.tile);
-        outputRow->setChoices(preset.output);
-    }
-    if (stepper_.count() > 0) startPreview(false);
-}
-
 // The own file is kept apart from the preset: once deleted it would make the whole
 // preset unreadable.
 Preset WatermarkPage::rememberedPreset() const {
     Preset preset = currentPreset();
-    if (preset.watermark.kind == PresetWatermark::Kind::File) preset.watermark = {};
+    if (preset.marks.front().watermark.kind == PresetWatermark::Kind::File) preset.marks.front().watermark = {};
     return preset;
 }
 
 void WatermarkPage::rememberChanges() {
     if (!remembering_) return;
     const std::unique_ptr<QSettings> settings = OpenSettings();
-    const bool ownInUse = currentPreset().watermark.kind == PresetWatermark::Kind::File;
-    RememberIfChanged(*settings, QStringLiteral("watermark/ownFile"), rememberedOwn_.file, ownWatermarkFile_);
+    // The own file stands for the first mark when that is one; else it is the one the list offers.
+    const PresetWatermark first = currentPreset().marks.front().watermark;
+    const bool ownInUse = first.kind == PresetWatermark::Kind::File;
+    const QString ownFile = ownInUse ? first.file : ownWatermarkFile_;
+    RememberIfChanged(*settings, QStringLiteral("watermark/ownFile"), rememberedOwn_.file, ownFile);
     RememberIfChanged(*settings, QStringLiteral("watermark/ownInUse"), rememberedOwn_.inUse, ownInUse);
     RememberIfChanged(*settings, QStringLiteral("watermark/ownFolder"), rememberedOwn_.folder, ownWatermarkFolder_);
-    rememberedOwn_ = {ownWatermarkFile_, ownInUse, ownWatermarkFolder_};
+    rememberedOwn_ = {ownFile, ownInUse, ownWatermarkFolder_};
     const Preset now = rememberedPreset();
     if (now == rememberedPreset_) return;
     // Another window may have written since: only what changed here goes over it.
     Preset stored = rememberedPreset_;
-    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored)) stored = rememberedPreset_;
+    if (QFileInfo::exists(LastSessionPath()) && !ReadPreset(LastSessionPath(), stored, WatermarkFileCheck::ByTheRun))
+        stored = rememberedPreset_;
     WritePreset(LastSessionPath(), MergedChanges(stored, rememberedPreset_, now));  // not kept is no reason to bother the user
     rememberedPreset_ = now;
 }
@@ -384,7 +294,10 @@ void WatermarkPage::rememberChanges() {
 void WatermarkPage::restoreRemembered(const QSettings& settings) {
     ownWatermarkFolder_ = settings.value(QStringLiteral("watermark/ownFolder")).toString();
     Preset preset;
-    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset)) applyPreset(preset);
+    // A further mark's file that is gone since is for the run to name, not a reason to
+    // lose the whole last state (the first mark's own file is kept apart, see rememberedPreset).
+    if (QFileInfo::exists(LastSessionPath()) && ReadPreset(LastSessionPath(), preset, WatermarkFileCheck::ByTheRun))
+        applyPreset(preset);
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
     const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
     rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
@@ -416,18 +329,20 @@ std::optional<textmark::TextMark> WatermarkPage::textMark() const {
     return textMarkPanel->textMark();
 }
 
-void WatermarkPage::showTextMarkPanel(bool shown) {
+void WatermarkPage::showTextMarkPanel(bool shown, bool focus) {
     textChosen_ = shown;
     textMarkPanel->setVisible(shown);
     layout()->invalidate();
-    if (shown) textMarkPanel->templateEdit->setFocus();
+    if (shown && focus) textMarkPanel->templateEdit->setFocus();
     updateStartButton();
 }
 
 void WatermarkPage::updateStartButton() {
     QString reason;
-    if (const std::optional<textmark::TextMark> text = textMark())
-        reason = textmark::BlankTemplateProblem(textmark::ParseTemplate(text->templateText));
+    const MarkList marks = currentMarks();
+    for (const PresetMark& mark : marks.marks())
+        if (mark.watermark.kind == PresetWatermark::Kind::Text && reason.isEmpty())
+            reason = textmark::BlankTemplateProblem(textmark::ParseTemplate(mark.watermark.text.templateText));
     startButton->setEnabled(reason.isEmpty());
     startBlockedLabel->setText(reason);
     startBlockedLabel->setVisible(!reason.isEmpty());
@@ -436,6 +351,7 @@ void WatermarkPage::updateStartButton() {
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
+    // What the page has no control for (the angle) stays as the preset applied last set it.
     WatermarkSettings s;
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
@@ -444,6 +360,7 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     s.sizePercent = sizeSpinBox->value();
     s.sizeReference = sizeReferenceList->currentIndex() == 1 ? SizeReference::ShorterSide : SizeReference::Photo;
     s.tile = tileCheckBox->isChecked();
+    s.angleTenths = int(std::lround(angleSpinBox->value() * 10.0));
     // The first checked button wins; the nine share one parent, so one always is.
     for (size_t i = 0; i < positionButtons.size(); ++i) {
         if (positionButtons[i]->isChecked()) {
@@ -452,93 +369,6 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
         }
     }
     return s;
-}
-
-int WatermarkPage::zoomBarWidth() const { return viewLayout_->extent(zoomColumn); }
-
-void WatermarkPage::applyLayout(const FormLayout& layout) {
-    viewLayout_->setExtent(originalView, layout.previewWidth);
-    viewLayout_->setExtent(previewView, layout.previewWidth);
-    fitViews();
-}
-
-void WatermarkPage::showPhotos(const QStringList& photos) {
-    stepper_.setPhotos(photos);
-    // Reading the first photograph may take seconds: until then the page must not show
-    // the photograph or count of an earlier visit.
-    startButton->setText(ProcessButtonCaption(stepper_.count()));
-    loadShownPhoto();
-}
-
-void WatermarkPage::showNextPhoto() {
-    if (stepper_.next()) loadShownPhoto();
-}
-
-void WatermarkPage::showPreviousPhoto() {
-    if (stepper_.previous()) loadShownPhoto();
-}
-
-void WatermarkPage::updatePhotoStepBar() {
-    photoCaptionLabel->setText(stepper_.caption());
-    const QFileInfo shown(stepper_.current());
-    photoNameLabel->setText(shown.fileName());
-    photoNameLabel->setToolTip(QDir::toNativeSeparators(shown.filePath()));
-    previousPhotoButton->setEnabled(stepper_.canStep());
-    nextPhotoButton->setEnabled(stepper_.canStep());
-}
-
-void WatermarkPage::loadShownPhoto() {
-    updatePhotoStepBar();
-    photoUnreadable_ = false;
-    photoProblem_.clear();
-    originalView->clear();
-    previewView->clear();
-    originalMessage->showMessage(LoadingText());
-    previewMessage->showMessage(LoadingText());
-    previewProgressBar->setValue(0);
-    startPreview(true);
-}
-
-void WatermarkPage::ensurePreviewRenderer() {
-    if (previewRenderer_) return;
-    previewRenderer_ = new PreviewRenderer(this);
-    PreviewRenderer* r = previewRenderer_;
-    // A photograph read afresh starts fitted; a new rendering of the same one keeps the
-    // zoom and the part shown, so a setting can be judged at 100 % where it matters.
-    connect(r, &PreviewRenderer::originalReady, this, [this](const ImagePyramid& original) {
-        originalView->setImage(original);
-        fitViews();
-        // An empty original is followed by the reason it could not be read.
-        if (!original.image.isNull()) originalMessage->clearMessage();
-        photoUnreadable_ = original.image.isNull();
-    });
-    connect(r, &PreviewRenderer::previewReady, this, [this](const ImagePyramid& preview) {
-        previewView->setImage(preview);
-        if (zoomSlider->value() <= 0 || originalView->image().size() != preview.image.size())
-            fitViews();
-        else
-            previewView->showSameAs(*originalView);
-        previewMessage->clearMessage();
-    });
-    connect(r, &PreviewRenderer::renderFailed, this, &WatermarkPage::renderFailed);
-    connect(r, &PreviewRenderer::captionReady, startButton, &QPushButton::setText);
-    // Never reset between renderings: the bar keeps the last value reported.
-    connect(r, &PreviewRenderer::progressChanged, previewProgressBar, &QProgressBar::setValue);
-}
-
-// The view shows the reason instead of an outdated watermark; the bar does not stay
-// half-way as if something were still coming.
-//
-// A photograph that cannot be read stays the reason until another one is shown: later
-// renderings (another watermark, a text) only find that no photograph is loaded, which
-// would hide why.
-void WatermarkPage::renderFailed(const QString& reason) {
-    if (photoUnreadable_ && photoProblem_.isEmpty()) photoProblem_ = reason;
-    const QString shown = photoProblem_.isEmpty() ? reason : photoProblem_;
-    previewView->clear();
-    previewMessage->showMessage(shown);
-    if (originalView->image().isNull()) originalMessage->showMessage(shown);
-    previewProgressBar->setValue(0);
 }
 
 QString WatermarkPage::ownWatermarkFolder() const {
@@ -590,13 +420,13 @@ void WatermarkPage::watermarkChosen() {
         return;
     }
     const WatermarkSourceChoice choice = ChoiceForEntry(watermarkList->currentIndex(), programDir());
-    showTextMarkPanel(choice.kind == WatermarkSourceChoice::Kind::UseText);
+    showTextMarkPanel(choice.kind == WatermarkSourceChoice::Kind::UseText, true);
     switch (choice.kind) {
     case WatermarkSourceChoice::Kind::UseText:
         startPreview(false);
         break;
     case WatermarkSourceChoice::Kind::OpenDialog: {
-        const OpenImageDialog& ask = openImageDialog_ ? openImageDialog_ : OpenImageDialog(AskForOwnWatermark);
+        const OpenImageDialog ask = imageDialog();
         // A dismissed dialog keeps the current watermark, which is rendered again; the list
         // goes back to the entry that stands for it.
         if (const std::optional<QString> path = ask(window(), ownWatermarkFolder()))
@@ -623,49 +453,16 @@ void WatermarkPage::watermarkChosen() {
 void WatermarkPage::startPreview(bool reload) {
     presetBar->settingsChanged();
     rememberChanges();
+    markListPanel->showList(currentMarks());
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;
-    request.settings = settingsSnapshot();
-    request.watermarkPath = watermarkFile_;
-    request.textMark = textMark();
+    request.marks = markChoices();
     request.rights = outputRow->choices().rights;
     request.photoCount = stepper_.count();
     request.reload = reload;
     request.photoPath = stepper_.current();
     previewRenderer_->requestPreview(std::move(request));
-}
-
-void WatermarkPage::applyZoom() {
-    const int percent = zoomSlider->value();
-    if (percent <= 0) {
-        fitViews();
-        return;
-    }
-    const QSignalBlocker blockOriginal(originalView);
-    const QSignalBlocker blockPreview(previewView);
-    originalView->setZoomPercent(percent);
-    previewView->setZoomPercent(percent);
-    zoomLabel->setText(ZoomText(percent));
-}
-
-void WatermarkPage::fitViews() {
-    {
-        const QSignalBlocker blockOriginal(originalView);
-        const QSignalBlocker blockPreview(previewView);
-        originalView->fit(true);
-        previewView->fit(true);
-    }
-    const QSignalBlocker blockBar(zoomSlider);
-    zoomSlider->setValue(0);
-    zoomLabel->setText(ZoomText(0));
-}
-
-void WatermarkPage::showZoom(double percent) {
-    const int shown = std::max(1, int(std::lround(percent)));
-    const QSignalBlocker blockBar(zoomSlider);
-    zoomSlider->setValue(std::min(shown, zoomSlider->maximum()));
-    zoomLabel->setText(ZoomText(shown));
 }
 
 void WatermarkPage::describeControls() {
@@ -675,6 +472,7 @@ void WatermarkPage::describeControls() {
     Describe(visibilitySlider, {}, tr("Von unsichtbar bis voll deckend"));
     Describe(marginSpinBox, tr("Rand"), marginSpinBox->toolTip());
     Describe(sizeSpinBox, tr("Größe"), sizeSpinBox->toolTip());
+    Describe(angleSpinBox, tr("Drehung"), angleSpinBox->toolTip());
     Describe(backButton, {}, tr("Zurück zur Wahl der Fotos; die Einstellungen bleiben"));
     // Its caption, which counts the photographs, is its name; it has one from the start.
     if (startButton->text().isEmpty()) startButton->setText(ProcessButtonCaption(0));

@@ -5,6 +5,7 @@
 
 #include "app/PhotoStepper.h"
 #include "batch/OutputChoices.h"
+#include "presets/MarkList.h"
 #include "presets/Preset.h"
 #include "textmark/TextMark.h"
 #include "watermark/WatermarkSettings.h"
@@ -30,6 +31,7 @@ class QSpinBox;
 namespace bildsiegel {
 
 class DockLayout;
+class MarkListPanel;
 class OutputChoicesRow;
 class PresetBar;
 struct FormLayout;
@@ -56,7 +58,7 @@ public:
     void showNextPhoto();
     void showPreviousPhoto();
 
-    // The watermark settings as the controls show them now.
+    // The chosen mark's settings as the controls show them now.
     WatermarkSettings settingsSnapshot() const;
     // The choices for the written files, JPEG quality included, as the "Ausgabe" rows show them.
     OutputChoices outputChoices() const;
@@ -65,19 +67,26 @@ public:
     Preset currentPreset() const;
     void applyPreset(const Preset& preset);
 
-    // The chosen watermark file; empty until one is chosen or previewed.
+    // The marks of the list, the chosen one as the controls show it.
+    MarkList currentMarks() const;
+
+    // The chosen mark's watermark file; empty until one is chosen or previewed.
     QString watermarkFile() const { return watermarkFile_; }
     void setWatermarkFile(const QString& path) { watermarkFile_ = path; }
     // The watermark a run uses: the chosen one, else the first example.
     QString effectiveWatermarkFile() const;
-    // The text mark, while "Text …" is chosen; a run then lays it on instead of the file.
+    // The chosen mark's text, while "Text …" is chosen; it is then laid on instead of the file.
     std::optional<textmark::TextMark> textMark() const;
+    // Every mark a run lays on, in the list's order.
+    std::vector<MarkChoice> markChoices() const;
 
     // Asks for the user's own watermark file, starting in `startFolder`; nothing when the
     // dialog was dismissed.
     using OpenImageDialog = std::function<std::optional<QString>(QWidget* parent, const QString& startFolder)>;
     // Tests put a stand-in here in place of the file dialog.
     void setOpenImageDialog(OpenImageDialog dialog) { openImageDialog_ = std::move(dialog); }
+    // The same for an SVG file ("+ SVG …" in the mark list).
+    void setOpenSvgDialog(OpenImageDialog dialog) { openSvgDialog_ = std::move(dialog); }
     // The folder of the example watermarks; the program's own folder unless set.
     void setProgramDir(const QString& dir) { programDir_ = dir; }
     QString programDir() const;
@@ -133,6 +142,8 @@ public:
     QComboBox* sizeReferenceList;  // "vom Bild", "von der kürzeren Seite"
     QDoubleSpinBox* marginSpinBox;
     QCheckBox* tileCheckBox;
+    QDoubleSpinBox* angleSpinBox;  // degrees, counter-clockwise
+    MarkListPanel* markListPanel;  // above the settings: the marks, the chosen one shown below
     PresetBar* presetBar;
     OutputChoicesRow* outputRow;
     QPushButton* backButton;
@@ -150,7 +161,7 @@ private:
     void ensurePreviewRenderer();
     void watermarkChosen();
     void startPreview(bool reload);
-    void showTextMarkPanel(bool shown);
+    void showTextMarkPanel(bool shown, bool focus);
     void applyZoom();
     // Fits both views to their size; the zoom bar then reads "Einpassen".
     void fitViews();
@@ -167,11 +178,23 @@ private:
     // photographs without their mark (an empty text).
     void updateStartButton();
     void describeControls();
-
+    void buildViewPanel();
+    void connectMarkList();
+    // The chosen mark as the controls show it, and the controls set to show `mark`.
+    PresetMark shownMark() const;
+    void showMark(const PresetMark& mark);
+    // Takes the controls' state into the list, makes `step` and shows the mark then chosen.
+    void editMarks(const std::function<bool(MarkList&)>& step);
+    // A picture or SVG mark from the dialog; nothing when it was dismissed.
+    void addFileMark(const OpenImageDialog& ask);
+    // The dialog for an own picture: the stand-in a test put there, else the file dialog.
+    OpenImageDialog imageDialog() const;
     DockLayout* viewLayout_ = nullptr;
     PhotoStepper stepper_;
     QString watermarkFile_;
     bool textChosen_ = false;
+    // The list; its chosen mark is stale while the controls edit it (see currentMarks()).
+    MarkList marks_;
     Preset rememberedPreset() const;
     // What this window last read or wrote, to tell its own changes from another window's.
     bool remembering_ = false;
@@ -187,6 +210,7 @@ private:
     QString photoProblem_;
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
+    OpenImageDialog openSvgDialog_;
     QString programDir_;
     QString ownWatermarkFile_;
     QString ownWatermarkFolder_;

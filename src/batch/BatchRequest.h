@@ -1,14 +1,13 @@
 #pragma once
 // What one batch run is asked to do, and the words it reports with.
 
+#include "batch/MarkChoice.h"
 #include "batch/OutputChoices.h"
-#include "textmark/TextMark.h"
-#include "watermark/WatermarkSettings.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
+#include <vector>
 
 namespace bildsiegel {
 
@@ -19,10 +18,7 @@ struct BatchRequest {
     // cannot be made fails its photographs only. Empty (or shorter than files): the output
     // folder itself.
     QStringList outputSubfolders;
-    QString watermarkFile;   // the picture mark; unused when textMark is set
-    // When set, this text is laid on instead of the watermark file, filled per photograph.
-    std::optional<textmark::TextMark> textMark;
-    WatermarkSettings settings;
+    std::vector<MarkChoice> marks;  // 1..kMaxMarks, laid on each photograph in this order
     OutputChoices output;    // size, name, format and metadata of the written files
     // Photographs composed at once; 0: the run chooses, one and up to one per core while
     // each has a core to itself (WorkerPace).
@@ -34,6 +30,7 @@ struct BatchRequest {
     // run goes on; a failure to write still ends it, as every further photograph would
     // fail alike (missing, read-only or full output folder).
     bool continuePastBadPhoto = false;
+    bool display = true;  // false (the command-line tool): rows come without `composed`
 };
 
 enum class FileStatus { Written, Skipped, Failed };

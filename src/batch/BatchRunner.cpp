@@ -37,7 +37,12 @@ struct BatchRunner::Run {
     bool prepared = false;
     QString folderError;  // the output folder cannot take any photograph
     imaging::Problem folderProblem;
-    LoadedMark mark;  // its error also when the run has none
+    // Every mark of the request, loaded; empty, with the reason, when one cannot be had
+    // (then the run has none).
+    std::vector<LoadedMark> marks;
+    QString markError;
+    QString markErrorFile;  // the file of the mark that failed, for the problem's data
+    std::vector<MarkToLay> laid;  // points into `marks`
     std::vector<std::optional<PhotoOutcome>> outcomes;
     std::vector<char> finished;  // per photograph: its outcome is known (kept after its row)
     bool failureSeen = false;  // stops starting as soon as a worker fails, before its row
@@ -113,25 +118,38 @@ bool BatchRunner::start(const BatchRequest& request) {
             // Before the check: what a killed run left behind may be what fills the disk.
             RemoveStaleTemporaries(run->plan);
             const imaging::Result folder = imaging::CheckOutputFolder(run->request.outputFolder);
-            LoadedMark mark;
+            std::vector<LoadedMark> marks;
             // Choices that cannot work end the run before the first photograph, like a
             // watermark that cannot be read.
-            mark.error = OutputChoicesProblem(run->request.output);
+            QString error = OutputChoicesProblem(run->request.output);
+            QString errorFile;
+            if (error.isEmpty() && run->request.marks.empty())
+                error = QStringLiteral("Es ist kein Bildsiegel gewählt.");
             if (!folder) {
-                // The folder's message ends the run; the mark is not needed.
-            } else if (mark.error.isEmpty()) {
-                mark = LoadMark(run->request.textMark, run->request.watermarkFile);
-                if (mark.text) {
+                // The folder's message ends the run; the marks are not needed.
+            } else if (error.isEmpty()) {
+                for (const MarkChoice& choice : run->request.marks) {
+                    LoadedMark mark = LoadMark(choice.text, choice.file);
                     // A text that draws nothing would only write unmarked photographs.
-                    if (QString blank = textmark::BlankTemplateProblem(mark.parsed); !blank.isEmpty()) {
-                        mark = {};
-                        mark.error = std::move(blank);
+                    if (mark.text)
+                        mark.error = textmark::BlankTemplateProblem(mark.parsed);
+                    if (!mark.loaded() || !mark.error.isEmpty()) {
+                        error = mark.error;
+                        errorFile = choice.text ? QString() : choice.file;
+                        marks.clear();
+                        break;
                     }
+                    marks.push_back(std::move(mark));
                 }
             }
             {
                 std::lock_guard lock(run->mutex);
-                run->mark = std::move(mark);
+                run->marks = std::move(marks);
+                // A text mark's handle points into its LoadedMark: made once that has its place.
+                for (size_t i = 0; i < run->marks.size(); ++i)
+                    run->laid.push_back({run->marks[i].photoMark(), run->request.marks[i].settings});
+                run->markError = std::move(error);
+                run->markErrorFile = std::move(errorFile);
                 run->folderError = folder.message;
                 run->folderProblem = folder.problem;
                 run->prepared = true;
@@ -164,8 +182,8 @@ void BatchRunner::startPhoto(const std::shared_ptr<Run>& run, int index) {
             outcome.facts.problem = {imaging::ProblemCode::Other, folder};
             outcome.facts.problem.detail = outcome.message;
         } else {
-            outcome = ProcessPhoto(run->request.files.at(index), folder, run->mark.photoMark(), run->request.settings,
-                                   run->request.output);
+            outcome = ProcessPhoto(run->request.files.at(index), folder, run->laid, run->request.output,
+                                   run->request.display);
         }
         outcome.facts.wallMilliseconds = clock.elapsed();
         {
@@ -266,11 +284,11 @@ void BatchRunner::pump() {
                     break;
             }
             emit fileStarted(index, count);
-            if (!run->mark.loaded()) {
+            if (run->laid.empty()) {
                 run->stopStarting = true;
-                run->failure = run->mark.error;
-                run->failureProblem = {imaging::ProblemCode::Other, run->request.watermarkFile};
-                run->failureProblem.detail = run->mark.error;
+                run->failure = run->markError;
+                run->failureProblem = {imaging::ProblemCode::Other, run->markErrorFile};
+                run->failureProblem.detail = run->markError;
                 break;
             }
             ++run->nextToStart;

@@ -20,6 +20,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace bildsiegel {
 
@@ -162,38 +163,71 @@ imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoi
     return options;
 }
 
-PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder, const PhotoMark& ownMark,
-                                   const WatermarkSettings& settings, const OutputChoices& output) {
+PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outputFolder,
+                                   std::span<const MarkToLay> ownMarks, const OutputChoices& output, bool display) {
     const QString target = imaging::OutputPathFor(outputFolder, OutputFileName(photoPath, output));
     if (output.onConflict == imaging::NameConflict::Skip && imaging::NameTaken(target))
         return Skipped(target);
-    PhotoMark mark = ownMark;
-    if (output.rights.any())
-        mark.fallBackOnRights(&output.rights);
-    // The photograph's tags are read once, for the text mark (perhaps laid twice, as on a
-    // CMYK photograph, or again on the full path) and the rights alike.
+    std::vector<MarkToLay> marks(ownMarks.begin(), ownMarks.end());
+    if (marks.empty())
+        return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);
+    bool marksNeedMetadata = false;
+    for (MarkToLay& laid : marks) {
+        if (output.rights.any())
+            laid.mark.fallBackOnRights(&output.rights);
+        marksNeedMetadata = marksNeedMetadata || laid.mark.needsMetadata();
+    }
+    // The photograph's tags are read once, for every text mark (perhaps laid twice, as on
+    // a CMYK photograph, or again on the full path) and the rights alike.
     const bool rightsNeedMetadata = output.rights.any() && textmark::RightsNeedMetadata(output.rights);
     std::optional<imaging::PhotoMetadataRead> read;
-    if (rightsNeedMetadata || mark.needsMetadata()) {
+    if (rightsNeedMetadata || marksNeedMetadata) {
         read = imaging::ReadPhotoMetadata(photoPath);
-        mark.useMetadata(&*read);
+        for (MarkToLay& laid : marks)
+            laid.mark.useMetadata(&*read);
     }
-    const imaging::WriteOptions writeOptions =
-        WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
+    imaging::WriteOptions writeOptions = WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
+    writeOptions.display = display;
 
-    // JPEG to JPEG at the source's quality: only the blocks under the mark are encoded anew.
+    // JPEG to JPEG at the source's quality: only the blocks under the marks are encoded anew,
+    // those that several marks reach once.
     if (!output.jpegQuality) {
         QString note;
-        const auto placed = [&](Size upright, const ColourConversion* colours) {
-            auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
-            if (!layer)
-                throw NothingDrawn{};  // the writer has written nothing yet
-            return layer;
-        };
         try {
-            imaging::BlockKeepingResult kept =
-                imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
-                                                output.maxLongestSide, writeOptions);
+            imaging::BlockKeepingResult kept;
+            if (marks.size() == 1) {
+                const PhotoMark& mark = marks.front().mark;
+                const WatermarkSettings& settings = marks.front().settings;
+                const auto placed = [&](Size upright, const ColourConversion* colours) {
+                    auto layer = mark.placedFor(photoPath, upright, settings, colours, &note);
+                    if (!layer)
+                        throw NothingDrawn{};  // the writer has written nothing yet
+                    return layer;
+                };
+                kept = imaging::WriteJpegKeepingBlocks(photoPath, target, placed, mark.colourProfile(), settings.visibility,
+                                                       output.maxLongestSide, writeOptions);
+            } else {
+                // The writer asks for the marks' layers in list order before it writes: the
+                // last one learns whether any mark draws something.
+                bool drawn = false;
+                std::vector<imaging::MarkForBlocks> forBlocks;
+                for (size_t i = 0; i < marks.size(); ++i) {
+                    const MarkToLay& laid = marks[i];
+                    const bool last = i + 1 == marks.size();
+                    const auto placed = [&, last](Size upright, const ColourConversion* colours) {
+                        QString markNote;
+                        auto layer = laid.mark.placedFor(photoPath, upright, laid.settings, colours, &markNote);
+                        if (!note.contains(markNote))
+                            note = JoinedNotes(note, markNote);
+                        drawn = drawn || layer;
+                        if (last && !drawn)
+                            throw NothingDrawn{};
+                        return layer;
+                    };
+                    forBlocks.push_back({placed, laid.mark.colourProfile(), laid.settings.visibility});
+                }
+                kept = imaging::WriteJpegKeepingBlocks(photoPath, target, forBlocks, output.maxLongestSide, writeOptions);
+            }
             if (kept.applied) {
                 PhotoOutcome outcome = FromReport(kept.report, std::move(kept.display), target, note);
                 outcome.facts.jpegRoute = JpegRoute::KeptBlocks;
@@ -220,13 +254,19 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         loaded.iccProfile.clear();
     QString note;
     {
-        // A tagged photograph gets the mark in its own colour space; its numbers are blended as they are.
-        const auto colours = imaging::MarkConversionFor(loaded.iccProfile, mark.colourProfile());
         ImageView view = imaging::ViewOf(image);
-        const PhotoMark::Composed composed = mark.compose(view, photoPath, settings, colours.get());
-        if (!composed.placed)
+        bool drawn = false;
+        for (const MarkToLay& laid : marks) {
+            // A tagged photograph gets each mark in its own colour space; its numbers are blended as they are.
+            const auto colours = imaging::MarkConversionFor(loaded.iccProfile, laid.mark.colourProfile());
+            const PhotoMark::Composed composed = laid.mark.compose(view, photoPath, laid.settings, colours.get());
+            drawn = drawn || composed.placed;
+            // The metadata is read once: every text mark would repeat the same note.
+            if (!note.contains(composed.note))
+                note = JoinedNotes(note, composed.note);
+        }
+        if (!drawn)
             return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);
-        note = composed.note;
     }
     // The composite is opaque: write it without an alpha channel (no copy).
     if (image.format() == QImage::Format_ARGB32)
@@ -234,7 +274,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     const imaging::WriteReport report = imaging::WriteImageNoOverwrite(
         image, target, photoPath, writeOptions);
-    PhotoOutcome outcome = FromReport(report, std::move(image), target, note);
+    PhotoOutcome outcome = FromReport(report, display ? std::move(image) : QImage(), target, note);
     if (format == "jpeg")
         outcome.facts.jpegRoute = JpegRoute::Full;
     return outcome;
@@ -243,14 +283,20 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 }  // namespace
 
 PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, const PhotoMark& mark,
-                          const WatermarkSettings& settings, const OutputChoices& output) {
+                          const WatermarkSettings& settings, const OutputChoices& output, bool display) {
+    const MarkToLay laid[] = {{mark, settings}};
+    return ProcessPhoto(photoPath, outputFolder, laid, output, display);
+}
+
+PhotoOutcome ProcessPhoto(const QString& photoPath, const QString& outputFolder, std::span<const MarkToLay> marks,
+                          const OutputChoices& output, bool display) {
     // This runs on a pool thread, where an escaping exception would end the program. The
     // engine throws std::bad_alloc when a photograph's working copies do not fit in memory;
     // nothing has been written then, so the photograph simply fails.
     const qint64 cpuBefore = ThreadCpuMilliseconds();
     PhotoOutcome outcome;
     try {
-        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, mark, settings, output);
+        outcome = ProcessPhotoUnguarded(photoPath, outputFolder, marks, output, display);
     } catch (const std::bad_alloc&) {
         outcome = Failure(imaging::ProblemCode::OutOfMemory, photoPath);
     } catch (const std::exception& e) {

@@ -9,6 +9,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <vector>
 
 namespace bildsiegel::cli {
 
@@ -49,6 +52,68 @@ QString ParseErrorMessage(const QCommandLineParser& parser, const QStringList& a
     return parser.errorText();
 }
 
+// One option as the command line gives it.
+struct GivenOption {
+    QString name;   // without the dashes
+    QString value;  // empty for a switch
+};
+
+// The options in the order given, up to "--". QCommandLineParser keeps each option's
+// values but not their order, and a mark option belongs to the mark it follows. Read only
+// once the parser has accepted the arguments, so every name is one it knows.
+QList<GivenOption> OptionsInOrder(const QStringList& arguments, const QList<QCommandLineOption>& options) {
+    QList<GivenOption> given;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-"))
+            continue;
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString spelled = equals < 0 ? argument : argument.left(equals);
+        GivenOption option{spelled.mid(spelled.startsWith(QLatin1String("--")) ? 2 : 1), {}};
+        const QCommandLineOption* known = OptionNamed(options, option.name);
+        if (known && !known->valueName().isEmpty()) {
+            if (equals >= 0)
+                option.value = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size())
+                option.value = arguments.at(++i);
+        }
+        given.append(option);
+    }
+    return given;
+}
+
+// An option of one mark: a setting of the schema's "watermark" section, or its off switch.
+struct MarkOption {
+    const settings::Setting* setting = nullptr;
+    bool off = false;
+};
+
+MarkOption MarkOptionNamed(const QString& name) {
+    for (const settings::Setting& setting : settings::AllSettings()) {
+        if (!setting.isOption || !IsMarkSetting(setting))
+            continue;
+        if (name == QLatin1String(setting.key))
+            return {&setting, false};
+        if (setting.offSwitch && name == QLatin1String(setting.offSwitch))
+            return {&setting, true};
+    }
+    return {};
+}
+
+// What is wrong with `text` as the value of `setting`, naming the option.
+QString ValueProblem(const settings::Setting& setting, const QString& text, const settings::ParseError& error,
+                     UiLanguage language) {
+    const QString key = QString::fromLatin1(setting.key);
+    if (error.part == settings::ParseError::Part::Colour)
+        return CommandLine::tr("--%1: unbekannte Farbe „%2“; erwartet %3.")
+            .arg(key, error.offending, settings::Allowed(settings::SettingFor(settings::SettingId::Colour), language));
+    if (setting.type == settings::SettingType::Word)
+        return CommandLine::tr("--%1 kennt „%2“ nicht; möglich: %3.").arg(key, text, settings::Allowed(setting, language));
+    return CommandLine::tr("--%1 braucht %2, nicht „%3“.").arg(key, settings::Allowed(setting, language), text);
+}
+
 // "-h, --help", "--output ORDNER": single letters take one dash, words two.
 QString Spelling(const QCommandLineOption& option) {
     QStringList names;
@@ -62,13 +127,12 @@ QString Spelling(const QCommandLineOption& option) {
 
 // The settings' descriptions are one line each: broken here at spaces to fit beside the
 // options' column. Line breaks already in a text stay.
-QString Wrapped(const QString& text) {
-    constexpr qsizetype kWidth = 66;
+QString Wrapped(const QString& text, qsizetype width = 66) {
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QString line;
         for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            if (!line.isEmpty() && line.size() + 1 + word.size() > kWidth) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
                 lines << line;
                 line.clear();
             }
@@ -85,8 +149,9 @@ QList<QCommandLineOption> Options() {
     QList<QCommandLineOption> options{
         {QStringLiteral("output"), CommandLine::tr("Zielordner; er muss schon vorhanden sein"), CommandLine::tr("ORDNER")},
         {QStringLiteral("watermark"),
-         CommandLine::tr("das Bildsiegel (Vorgabe: Bildsiegel1.png neben dem Programm\n"
-                         "oder unter share/bildsiegel)"),
+         CommandLine::tr("das Bildsiegel, ein Bild oder eine SVG-Datei (Vorgabe:\n"
+                         "Bildsiegel1.png neben dem Programm oder unter share/bildsiegel);\n"
+                         "jedes weitere --watermark oder --text legt ein weiteres darüber"),
          CommandLine::tr("DATEI")},
     };
     // Every setting a preset holds, as the schema describes it.
@@ -146,6 +211,34 @@ QList<QCommandLineOption> Options() {
     return options;
 }
 
+QString SeveralMarksText() {
+    QStringList markOptions;
+    for (const settings::Setting& setting : settings::AllSettings()) {
+        if (!setting.isOption || !IsMarkSetting(setting) || setting.id == settings::SettingId::Text)
+            continue;
+        markOptions << QStringLiteral("--") + QLatin1String(setting.key);
+        if (setting.offSwitch)
+            markOptions << QStringLiteral("--") + QLatin1String(setting.offSwitch);
+    }
+    return Wrapped(CommandLine::tr("Mehrere Bildsiegel: Jedes --watermark DATEI und jedes --text VORLAGE beginnt ein "
+                                   "weiteres, bis zu %1, gelegt in dieser Reihenfolge. Die Optionen eines Bildsiegels "
+                                   "(%2) gelten für das, dem sie folgen; die vor dem ersten für das erste. Mit --preset "
+                                   "ersetzen die genannten Bildsiegel die der Voreinstellung, das erste liegt dabei, wo "
+                                   "und wie deren erstes lag; ohne ein genanntes Bildsiegel ändern die Optionen das "
+                                   "erste der Voreinstellung. --save-preset speichert alle.")
+                       .arg(kMaxMarks)
+                       .arg(markOptions.join(QStringLiteral(", "))),
+                   86) +
+           QLatin1Char('\n') + CommandLine::tr("Ein Logo rechts unten und eine Zeile links unten:") + QLatin1Char('\n') +
+           QStringLiteral("  ") + TwoMarksExample().replace(QStringLiteral(" --text"), QStringLiteral(" \\\n      --text")) +
+           QLatin1Char('\n');
+}
+
+QString TwoMarksExample() {
+    return CommandLine::tr("bildsiegel-cli --output ~/Ausgabe --watermark logo.png --position bottom-right --size 15 "
+                           "--text \"© {Jahr} Anna Beispiel\" --position bottom-left --no-fit ~/Bilder");
+}
+
 // After a usage error the message matters, not 80 lines of help that scroll it away.
 QString UsageHint() {
     return UsageText().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') +
@@ -172,6 +265,7 @@ QString UsageText() {
     for (const QCommandLineOption& option : Options())
         addRow(Spelling(option), option.description());
     addRow(QStringLiteral("--"), CommandLine::tr("alles Folgende sind Fotos, auch wenn es mit \"-\" beginnt"));
+    text += QLatin1Char('\n') + SeveralMarksText();
     text += CommandLine::tr(
         "\n"
         "Ausgabe: je Foto eine Zeile mit Dateiname, Tabulator und Status (\"ok\",\n"
@@ -226,24 +320,91 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
     }
     if (given("output"))
         request.outputFolder = value("output");
-    if (given("watermark")) {
-        const QString file = value("watermark");
-        preset.watermark = {PresetWatermark::Kind::File, 1, file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()};
+    // The marks. Every --watermark FILE or --text TEMPLATE starts one, and the mark options
+    // that follow it (position, size, font, ...) are its own until the next one; those
+    // before the first mark are the first mark's, so a call with one mark means what it
+    // always did. Marks named here replace a preset's list, the first of them laid where
+    // and how the preset's first mark was (so --preset with --watermark swaps only the
+    // picture, as it always did); without a mark named, the options change the preset's
+    // first mark.
+    struct NamedMark {
+        std::optional<GivenOption> start;  // --watermark or --text; none: the preset's first mark
+        QList<GivenOption> options;
+    };
+    std::vector<NamedMark> named(1);
+    for (const GivenOption& option : OptionsInOrder(arguments, known)) {
+        if (option.name == QLatin1String("watermark") || option.name == QLatin1String("text")) {
+            if (named.back().start)
+                named.emplace_back();
+            named.back().start = option;
+        } else if (MarkOptionNamed(option.name).setting) {
+            named.back().options.append(option);
+        }
     }
-    // --text brings a mark of its own: its style options start from the defaults, not from
-    // a preset's text.
-    const bool textGiven = given("text");
-    if (textGiven && given("watermark"))
-        fail(CommandLine::tr("--%1 und --%2 schließen einander aus.").arg(QStringLiteral("text"), QStringLiteral("watermark")));
-    if (textGiven)
-        preset.watermark = {PresetWatermark::Kind::Text, 1, {}, {}};
+    if (named.size() > size_t(kMaxMarks)) {
+        fail(CommandLine::tr("Auf ein Foto gehen höchstens %1 Bildsiegel; angegeben sind %2 (--watermark und --text).")
+                 .arg(kMaxMarks)
+                 .arg(named.size()));
+        named.resize(size_t(kMaxMarks));
+    }
+    if (named.front().start) {
+        std::vector<PresetMark> marks(named.size());
+        marks.front().settings = preset.marks.front().settings;
+        preset.marks = std::move(marks);
+    }
+    bool textGiven = false;
     const UiLanguage language = InstalledUiLanguage();
+    for (size_t i = 0; i < named.size(); ++i) {
+        const int mark = int(i);
+        PresetWatermark& watermark = preset.marks[i].watermark;
+        QList<GivenOption> markOptions = named[i].options;
+        if (const std::optional<GivenOption>& start = named[i].start) {
+            if (start->name == QLatin1String("watermark")) {
+                const QString& file = start->value;
+                watermark = {PresetWatermark::Kind::File, 1, file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()};
+            } else {
+                // A text brings a style of its own, from the defaults, not a preset's.
+                textGiven = true;
+                watermark = {PresetWatermark::Kind::Text, 1, {}, {}};
+                markOptions.prepend(*start);  // the template is the setting "text"
+            }
+        }
+        QSet<QString> seen;
+        for (const GivenOption& option : markOptions) {
+            const auto [setting, off] = MarkOptionNamed(option.name);
+            const QString key = QString::fromLatin1(setting->key);
+            seen.insert(option.name);
+            if (setting->onlyWith && watermark.kind != PresetWatermark::Kind::Text) {
+                fail(CommandLine::tr("--%1 gilt nur zusammen mit --%2.").arg(key, QString::fromLatin1(setting->onlyWith)));
+                continue;
+            }
+            QString text = option.value;
+            if (setting->type == settings::SettingType::Switch)
+                text = off ? QStringLiteral("false") : QStringLiteral("true");
+            // A shell passes no line break easily: a backslash and an n start a new line.
+            if (setting->type == settings::SettingType::Template)
+                text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            if (const std::optional<settings::ParseError> error = SetFromText(preset, *setting, text, mark))
+                fail(ValueProblem(*setting, text, *error, language));
+        }
+        for (const settings::Setting& setting : settings::AllSettings())
+            if (setting.offSwitch && seen.contains(QLatin1String(setting.key)) &&
+                seen.contains(QLatin1String(setting.offSwitch)))
+                fail(CommandLine::tr("--%1 und --%2 schließen einander aus.")
+                         .arg(QLatin1String(setting.key), QLatin1String(setting.offSwitch)));
+        if ((seen.contains(QStringLiteral("size")) || seen.contains(QStringLiteral("size-of"))) &&
+            seen.contains(QStringLiteral("no-fit")))
+            fail(CommandLine::tr("--size und --size-of gelten nur beim Anpassen an das Bild, nicht mit --no-fit."));
+        if (named[i].start && watermark.kind == PresetWatermark::Kind::Text)
+            if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(watermark.text.templateText); !parsed.ok())
+                fail(QStringLiteral("--text: ") + parsed.error);
+    }
+
+    // The run's own settings: the written files and their rights.
     for (const settings::Setting& setting : settings::AllSettings()) {
-        if (!setting.isOption)
+        if (!setting.isOption || IsMarkSetting(setting))
             continue;
         const QString key = QString::fromLatin1(setting.key);
-        if (setting.onlyWith && given(setting.key) && !given(setting.onlyWith))
-            fail(CommandLine::tr("--%1 gilt nur zusammen mit --%2.").arg(key, QString::fromLatin1(setting.onlyWith)));
         if (setting.type == settings::SettingType::Switch) {
             const bool on = given(setting.key);
             const bool off = setting.offSwitch && given(setting.offSwitch);
@@ -255,24 +416,10 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         }
         if (!given(setting.key))
             continue;
-        QString text = value(setting.key);
-        // A shell passes no line break easily: a backslash and an n start a new line.
-        if (setting.type == settings::SettingType::Template)
-            text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        const std::optional<settings::ParseError> error = SetFromText(preset, setting, text);
-        if (!error)
-            continue;
-        if (error->part == settings::ParseError::Part::Colour)
-            fail(CommandLine::tr("--%1: unbekannte Farbe „%2“; erwartet %3.")
-                     .arg(key, error->offending,
-                          settings::Allowed(settings::SettingFor(settings::SettingId::Colour), language)));
-        else if (setting.type == settings::SettingType::Word)
-            fail(CommandLine::tr("--%1 kennt „%2“ nicht; möglich: %3.").arg(key, text, settings::Allowed(setting, language)));
-        else
-            fail(CommandLine::tr("--%1 braucht %2, nicht „%3“.").arg(key, settings::Allowed(setting, language), text));
+        const QString text = value(setting.key);
+        if (const std::optional<settings::ParseError> error = SetFromText(preset, setting, text))
+            fail(ValueProblem(setting, text, *error, language));
     }
-    if ((given("size") || given("size-of")) && given("no-fit"))
-        fail(CommandLine::tr("--size und --size-of gelten nur beim Anpassen an das Bild, nicht mit --no-fit."));
     if (given("suffix")) {
         OutputChoices suffixOnly;
         suffixOnly.nameSuffix = preset.output.nameSuffix;
@@ -290,18 +437,12 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         else
             fail(CommandLine::tr("--jobs braucht eine ganze Zahl von 1 bis 256, nicht „%1“.").arg(value("jobs")));
     }
-    if (textGiven) {
-        if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(preset.watermark.text.templateText); !parsed.ok())
-            fail(QStringLiteral("--text: ") + parsed.error);
-        request.textMark = preset.watermark.text;
-    }
-
-    request.settings = preset.settings;
+    // An example mark's file is found by main(), beside the program.
+    request.marks = MarkChoicesOf(preset, QString());
+    for (size_t i = 0; i < preset.marks.size(); ++i)
+        if (preset.marks[i].watermark.kind == PresetWatermark::Kind::Example)
+            request.marks[i].file.clear();
     request.output = preset.output;
-    if (preset.watermark.kind == PresetWatermark::Kind::File)
-        request.watermarkFile = preset.watermark.file;
-    if (preset.watermark.kind == PresetWatermark::Kind::Text)
-        request.textMark = preset.watermark.text;
     if (given("save-preset")) {
         const QString target = value("save-preset");
         options.savePreset = PresetPathFor(target);
@@ -311,10 +452,11 @@ CliOptions ParseCommandLine(const QStringList& arguments) {
         return options;  // nothing is processed: no output folder or photo needed
     }
     // Every photograph would be written without its mark.
-    if (request.textMark)
-        if (const QString blank = textmark::BlankTemplateProblem(textmark::ParseTemplate(request.textMark->templateText));
-            !blank.isEmpty())
-            fail((textGiven ? QStringLiteral("--text: ") : QStringLiteral("--preset: ")) + blank);
+    for (const MarkChoice& mark : request.marks)
+        if (mark.text)
+            if (const QString blank = textmark::BlankTemplateProblem(textmark::ParseTemplate(mark.text->templateText));
+                !blank.isEmpty())
+                fail((textGiven ? QStringLiteral("--text: ") : QStringLiteral("--preset: ")) + blank);
     options.recursive = parser.isSet(QStringLiteral("recursive"));
     options.fileLists = parser.values(QStringLiteral("files-from"));
     options.nullSeparated = parser.isSet(QStringLiteral("null"));

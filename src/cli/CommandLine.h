@@ -52,6 +52,10 @@ QList<QCommandLineOption> Options();
 
 // The text of --help.
 QString UsageText();
+// How several marks are given, with the two-mark example (for --help; wrapped).
+QString SeveralMarksText();
+// The two-mark example in one line: a logo bottom right, a credit line bottom left.
+QString TwoMarksExample();
 // What follows a usage error: the first line of the help and where the rest is.
 QString UsageHint();
 

@@ -16,7 +16,7 @@ const char* PathCompletion(const QString& option) {
     if (option == QLatin1String("output") || option == QLatin1String("watch"))
         return "_filedir -d";
     if (option == QLatin1String("watermark"))
-        return "_filedir '@(png|PNG|jpg|JPG|jpeg|JPEG|tif|TIF|tiff|TIFF|webp|WEBP|bmp|BMP)'";
+        return "_filedir '@(png|PNG|jpg|JPG|jpeg|JPEG|tif|TIF|tiff|TIFF|webp|WEBP|bmp|BMP|svg|SVG)'";
     if (option == QLatin1String("files-from") || option == QLatin1String("preset") ||
         option == QLatin1String("save-preset"))
         return "_filedir";
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         "        COMPREPLY=($(compgen -W '%2' -- \"$cur\"))\n"
         "        return\n"
         "    fi\n"
-        "    _filedir '@(png|PNG|jpg|JPG|jpeg|JPEG|tif|TIF|tiff|TIFF|webp|WEBP|bmp|BMP)'\n"
+        "    _filedir '@(png|PNG|jpg|JPG|jpeg|JPEG|tif|TIF|tiff|TIFF|webp|WEBP|bmp|BMP|svg|SVG)'\n"
         "} && complete -F _bildsiegel_cli bildsiegel-cli\n")
                          .arg(cases, all.join(QLatin1Char(' ')) + QStringLiteral(" --"));
     QFile out(QString::fromLocal8Bit(argv[1]));

@@ -3,6 +3,9 @@
 // Usage: bildsiegel-cli-make-manpage <version> <output file>
 #include "cli/CommandLine.h"
 #include "imaging/Problem.h"
+#include "presets/Preset.h"
+#include "presets/PresetSettings.h"
+#include "settings/SettingSchema.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +21,19 @@ QString Roff(QString text) {
     if (text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('\'')))
         text.prepend(QLatin1String("\\&"));
     return text;
+}
+
+// The options of one mark, as the tool spells them.
+QString MarkOptions() {
+    QStringList names;
+    for (const bildsiegel::settings::Setting& setting : bildsiegel::settings::AllSettings()) {
+        if (!setting.isOption || !bildsiegel::IsMarkSetting(setting) || setting.id == bildsiegel::settings::SettingId::Text)
+            continue;
+        names << QStringLiteral("\\fB\\-\\-%1\\fR").arg(Roff(QString::fromLatin1(setting.key)));
+        if (setting.offSwitch)
+            names << QStringLiteral("\\fB\\-\\-%1\\fR").arg(Roff(QString::fromLatin1(setting.offSwitch)));
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -52,6 +68,19 @@ int main(int argc, char** argv) {
         "Tabulator. Tabulator "
         "und Zeilenumbruch im Dateinamen erscheinen als \\e\\fBt\\fR und \\e\\fBn\\fR. Ist die "
         "Standardfehlerausgabe ein Terminal, zeigt sie den Fortschritt (\\fB12/480  ETA 0:41\\fR).\n");
+    page += QStringLiteral(
+        ".SS Mehrere Bildsiegel\n"
+        "Jedes \\fB\\-\\-watermark\\fR \\fIDATEI\\fR (ein Bild oder eine SVG\\-Datei) und jedes "
+        "\\fB\\-\\-text\\fR \\fIVORLAGE\\fR beginnt ein weiteres Bildsiegel, bis zu %1; sie werden in "
+        "dieser Reihenfolge gelegt, ein späteres über ein früheres, in einem Durchgang je Foto. Die Optionen "
+        "eines Bildsiegels (%2) gelten für das, dem sie folgen, die vor dem ersten für das erste: ein Aufruf "
+        "mit einem Bildsiegel bedeutet, was er immer bedeutet hat.\n"
+        ".PP\n"
+        "Mit \\fB\\-\\-preset\\fR ersetzen die genannten Bildsiegel die Liste der Voreinstellung; das "
+        "erste liegt dabei, wo und wie deren erstes lag. Ohne ein genanntes Bildsiegel ändern die Optionen "
+        "das erste der Voreinstellung. \\fB\\-\\-save\\-preset\\fR speichert die ganze Liste.\n")
+                .arg(bildsiegel::kMaxMarks)
+                .arg(MarkOptions());
     page += QStringLiteral(".SH OPTIONEN\n");
     for (const QCommandLineOption& option : bildsiegel::cli::Options()) {
         QStringList names;
@@ -100,6 +129,12 @@ int main(int argc, char** argv) {
         ".SH BEISPIELE\n"
         "Alle Fotos eines Ordners, rechts unten gezeichnet:\n"
         ".PP\n.nf\n.RS\nbildsiegel\\-cli \\-\\-output ~/Ausgabe \\-\\-position bottom\\-right ~/Bilder/Hochzeit\n.RE\n.fi\n"
+        ".PP\n"
+        "Ein Logo rechts unten und eine Zeile mit dem Jahr links unten, in einem Durchgang:\n"
+        ".PP\n.nf\n.RS\n");
+    page += Roff(bildsiegel::cli::TwoMarksExample()).replace(QStringLiteral(" \\-\\-text"), QStringLiteral(" \\e\n    \\-\\-text"));
+    page += QStringLiteral(
+        "\n.RE\n.fi\n"
         ".PP\n"
         "Die JPEG\\-Fotos eines Baums, gefunden mit find(1), auch bei Namen mit Leerzeichen:\n"
         ".PP\n.nf\n.RS\nfind ~/Bilder \\-name '*.jpg' \\-print0 | bildsiegel\\-cli \\-\\-files\\-from \\- \\-\\-null \\-\\-output ~/Ausgabe\n.RE\n.fi\n"

@@ -215,10 +215,13 @@ int main(int argc, char* argv[]) {
         return UsageError(options.error);
 
     if (!options.savePreset.isEmpty()) {
-        const PresetWatermark& watermark = options.preset.watermark;
-        if (watermark.kind == PresetWatermark::Kind::File)
-            if (const QString problem = imaging::WatermarkFileProblem(watermark.file); !problem.isEmpty())
-                return UsageError(QStringLiteral("Das Bildsiegel „%1“ %2.").arg(QDir::toNativeSeparators(watermark.file), problem));
+        for (const PresetMark& mark : options.preset.marks) {
+            const PresetWatermark& watermark = mark.watermark;
+            if (watermark.kind == PresetWatermark::Kind::File)
+                if (const QString problem = imaging::WatermarkFileProblem(watermark.file); !problem.isEmpty())
+                    return UsageError(
+                        QStringLiteral("Das Bildsiegel „%1“ %2.").arg(QDir::toNativeSeparators(watermark.file), problem));
+        }
         if (const imaging::Result written = WritePreset(options.savePreset, options.preset); !written) {
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(written.message));
             return kExitFailed;
@@ -231,19 +234,23 @@ int main(int argc, char* argv[]) {
     if (!output.isDir())
         return UsageError(CommandLine::tr("Der Zielordner „%1“ existiert nicht oder ist kein Ordner.")
                               .arg(QDir::toNativeSeparators(request.outputFolder)));
-    if (request.textMark) {
-        const textmark::TextMarkStyle& style = request.textMark->style;
-        if (const QString problem = textmark::FontProblem(style.family, style.styleName); !problem.isEmpty())
-            return UsageError(QStringLiteral("--font: ") + problem);
-    } else if (request.watermarkFile.isEmpty()) {
-        const QString example =
-            ExampleWatermarkPath(QCoreApplication::applicationDirPath(), options.preset.watermark.example);
-        if (!QFileInfo(example).isFile())
-            return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
-                                  .arg(QDir::toNativeSeparators(example)));
-        request.watermarkFile = example;
+    for (size_t i = 0; i < request.marks.size(); ++i) {
+        MarkChoice& mark = request.marks[i];
+        if (mark.text) {
+            const textmark::TextMarkStyle& style = mark.text->style;
+            if (const QString problem = textmark::FontProblem(style.family, style.styleName); !problem.isEmpty())
+                return UsageError(QStringLiteral("--font: ") + problem);
+        } else if (mark.file.isEmpty()) {
+            const QString example =
+                ExampleWatermarkPath(QCoreApplication::applicationDirPath(), options.preset.marks[i].watermark.example);
+            if (!QFileInfo(example).isFile())
+                return UsageError(CommandLine::tr("Das Beispiel-Bildsiegel „%1“ fehlt; bitte mit --watermark DATEI angeben.")
+                                      .arg(QDir::toNativeSeparators(example)));
+            mark.file = example;
+        }
     }
     request.continueAfterError = true;
+    request.display = false;  // nothing is shown, so the JPEG path makes no reduced copy
 
     QStringList inputs = options.inputs;
     for (const QString& list : options.fileLists) {

@@ -2,6 +2,7 @@
 
 #include "imaging/Exiv2Support.h"
 #include "imaging/ImageWriter.h"
+#include "imaging/PngEncoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -21,7 +22,7 @@ bool IsRgbColorSpace(const QColorSpace& colorSpace) {
 // writes the image's colour space; a picture that lost it on the way (made from the
 // engine's buffer) gets the source's profile.
 std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, const QByteArray& sourceIcc,
-                                 const detail::JpegEncoding& jpegEncoding) {
+                                 const detail::JpegEncoding& jpegEncoding, const TiffLayout& tiffLayout) {
     QImage toEncode = image;
     if (toEncode.colorSpace().isValid() && !IsRgbColorSpace(toEncode.colorSpace())) {
         // A CMYK or grey profile on RGB pixels would shift every colour.
@@ -36,6 +37,12 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
     // The same bytes as Qt's writer, without its pixel-by-pixel copy into RGB888 rows.
     if (format == "jpeg" && detail::EncodeJpegAccepts(toEncode.format()))
         return detail::EncodeJpeg(toEncode, jpegEncoding);
+    if (format == "tiff" && EncodeTiffAccepts(toEncode.format()))
+        return EncodeTiff(toEncode, tiffLayout);
+    if (format == "png" && EncodePngAccepts(toEncode.format())) {
+        if (std::optional<QByteArray> png = EncodePng(toEncode))
+            return png;  // else (a frame beyond one chunk's 2 GB) Qt's writer, in many chunks
+    }
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -45,6 +52,8 @@ std::optional<QByteArray> Encode(const QImage& image, const QByteArray& format, 
         writer.setQuality(jpegEncoding.quality);
     else if (format == "webp")
         writer.setQuality(kJpegQuality);
+    else if (format == "tiff")  // grey, indexed, 16 bits: Qt's LZW is the closest it has
+        writer.setCompression(tiffLayout.compression == TiffLayout::Compression::None ? 0 : 1);
     if (!writer.write(toEncode) || bytes.isEmpty())
         return std::nullopt;
     return bytes;

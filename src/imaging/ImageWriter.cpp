@@ -480,7 +480,8 @@ WriteReport WriteImageNoOverwrite(const QImage& image, const QString& targetPath
         }
     } else {
         encoded = Encode(bare.isNull() ? image : bare, format, source ? source->icc : QByteArray(),
-                         JpegEncodingFor(format, metadataSource, options.jpegQuality));
+                         JpegEncodingFor(format, metadataSource, options.jpegQuality),
+                         format == "tiff" ? detail::TiffLayoutOf(metadataSource) : detail::TiffLayout{});
     }
     if (!encoded)
         return Failed(QStringLiteral("Das Bild für „%1“ kann nicht im Format %2 kodiert werden.")

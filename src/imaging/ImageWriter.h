@@ -54,6 +54,9 @@ struct WriteOptions {
     std::optional<int> jpegQuality;
     // The photographer's rights, filled for this photo; none: the tags are the source's.
     Rights rights;
+    // Whether the caller shows the written photograph: only then does a JPEG that kept its
+    // blocks make its reduced copy for display (some 4 % of its time).
+    bool display = true;
 };
 
 struct WriteReport {
@@ -103,6 +106,10 @@ int RemoveStaleTemporaries(const QString& folder, int minimumAge = kStaleTempora
 // in place, so that its maker note stays whole; its previews are blanked there. The colour
 // profile is `image`'s colour space, else the source's profile; a profile that is not
 // an RGB profile (CMYK, grey) is never put on the RGB output.
+//
+// A TIFF keeps a TIFF source's compression (none, LZW, Deflate), predictor and tiles;
+// from any other source, or one compressed otherwise, it is Deflate-compressed with the
+// horizontal predictor, in strips.
 //
 // Safe to call from several threads and processes at once, also for the same target:
 // with NameConflict::Skip exactly one call then reports Written; with NewName every call

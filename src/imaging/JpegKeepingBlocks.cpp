@@ -159,8 +159,9 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     MarkedRows rows(s.coefficients, layout, std::move(laid), orientation, UniteTouched(touchedByMark, mcuRows));
 
     BlockKeepingResult result;
-    result.display = QImage(int((s.coefficients.image_width + 7) / 8), int((s.coefficients.image_height + 7) / 8),
-                            QImage::Format_RGB32);
+    if (options.display)
+        result.display = QImage(int((s.coefficients.image_width + 7) / 8), int((s.coefficients.image_height + 7) / 8),
+                                QImage::Format_RGB32);
     const bool streamed = !s.coefficients.progressive_mode && s.coefficients.comps_in_scan == s.coefficients.num_components;
     if (const char* reason = streamed ? StreamRows(s, layout, rows, result.display)
                                       : HoldWhole(s, layout, rows, result.display))
@@ -168,7 +169,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     if (!s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "nothing written");
     s.releaseCoefficients();
-    if (cmyk)
+    if (cmyk && !result.display.isNull())
         DisplayInSrgb(result.display, CmykToSrgb(icc, inverted, false));  // the mark's conversion told of the profile
     detail::MakeUpright(result.display, header.transformation());
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.

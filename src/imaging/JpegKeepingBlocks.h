@@ -26,8 +26,8 @@ struct BlockKeepingResult {
     // decode and encode, which also gives such files their message.
     bool applied = false;
     WriteReport report;
-    // Written: the written photograph for display, upright, reduced to an eighth of its
-    // size (made from the coefficients' averages, without decoding it).
+    // Written with `options.display`: the written photograph for display, upright, reduced
+    // to an eighth of its size (made from the coefficients' averages, without decoding it).
     QImage display;
 };
 

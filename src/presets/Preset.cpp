@@ -2,6 +2,7 @@
 
 #include "imaging/WatermarkFile.h"
 #include "presets/PresetSettings.h"
+#include "preview/WatermarkSource.h"
 #include "settings/SettingSchema.h"
 #include "textmark/TextTemplate.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <unistd.h>
@@ -25,8 +27,20 @@ constexpr qint64 kMaxPresetBytes = 1 << 20;  // a preset is a few hundred bytes
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// "section/key" -> value, as the file says (the last line wins).
+// "section/key" -> value, as the file says (the last line wins); "section/" for every
+// section the file opens, so an empty [watermark 2] still stands for a mark.
 using Values = QHash<QString, QString>;
+
+// The section of mark `index` (0-based): the first keeps the name older presets use.
+QString MarkSection(int index) {
+    return index == 0 ? QStringLiteral("watermark") : QStringLiteral("watermark %1").arg(index + 1);
+}
+
+// The key as a message names it, with its section for every mark but the first.
+QString KeyNamed(const char* key, int mark) {
+    return mark == 0 ? QStringLiteral("Schlüssel „%1“").arg(QLatin1String(key))
+                     : QStringLiteral("Schlüssel „%1“ in Abschnitt [%2]").arg(QLatin1String(key), MarkSection(mark));
+}
 
 QString Unquoted(const QString& value) {
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
@@ -53,6 +67,7 @@ Result Parse(const QString& path, const QByteArray& bytes, Values& values) {
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed();
+            values.insert(section + QLatin1Char('/'), QString());
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -92,9 +107,10 @@ class Reader {
 public:
     Reader(const QString& path, const Values& values) : path_(path), values_(values) {}
 
-    // The text of `setting` in the file, under its key or a key an older program wrote.
-    const QString* value(const settings::Setting& setting) const {
-        const QString section = QString::fromLatin1(setting.section) + QLatin1Char('/');
+    // The text of `setting` in the file, under its key or a key an older program wrote;
+    // a mark setting in the section of mark `mark`.
+    const QString* value(const settings::Setting& setting, int mark = 0) const {
+        const QString section = SectionOf(setting, mark) + QLatin1Char('/');
         if (const auto it = values_.constFind(section + QLatin1String(setting.key)); it != values_.constEnd())
             return &it.value();
         for (const char* old : setting.oldKeys)
@@ -103,20 +119,20 @@ public:
         return nullptr;
     }
 
-    void read(Preset& preset, const settings::Setting& setting) {
-        const QString* text = value(setting);
+    void read(Preset& preset, const settings::Setting& setting, int mark = 0) {
+        const QString* text = value(setting, mark);
         if (!text)
             return;
         // The file's own escaping of line breaks, as WritePreset() writes them.
         const QString plain = setting.type == settings::SettingType::Template ? Unescaped(*text) : *text;
-        if (SetFromText(preset, setting, plain))
-            wrong(setting, *text);
+        if (SetFromText(preset, setting, plain, mark))
+            wrong(setting, *text, mark);
     }
 
-    void wrong(const settings::Setting& setting, const QString& text) {
+    void wrong(const settings::Setting& setting, const QString& text, int mark) {
         fail(QStringLiteral("Die Voreinstellung „%1“ hat beim Schlüssel „%2“ (Abschnitt [%3]) den ungültigen Wert "
                             "„%4“; erlaubt: %5.")
-                 .arg(Shown(path_), QLatin1String(setting.key), QLatin1String(setting.section), text,
+                 .arg(Shown(path_), QLatin1String(setting.key), SectionOf(setting, mark), text,
                       settings::Allowed(setting, UiLanguage::German)));
     }
 
@@ -127,6 +143,10 @@ public:
     const QString& error() const { return error_; }
 
 private:
+    static QString SectionOf(const settings::Setting& setting, int mark) {
+        return IsMarkSetting(setting) ? MarkSection(mark) : QString::fromLatin1(setting.section);
+    }
+
     QString path_;
     const Values& values_;
     QString error_;
@@ -143,7 +163,52 @@ bool Written(settings::SettingId id, PresetWatermark::Kind kind) {
     }
 }
 
+// How many marks the file holds: [watermark], then [watermark 2] on without a gap. A
+// further mark that cannot be read is an error rather than a mark silently left out.
+int MarkCount(const QString& path, const Values& values, QString& error) {
+    static const QRegularExpression numbered(QStringLiteral("^watermark (\\d+)/$"));
+    int last = 1;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const QRegularExpressionMatch match = numbered.match(it.key());
+        if (!match.hasMatch())
+            continue;
+        const int number = match.captured(1).toInt();
+        if (number < 2 || number > kMaxMarks) {
+            error = QStringLiteral("Die Voreinstellung „%1“ hat den Abschnitt [%2]; es gibt [watermark] und "
+                                   "[watermark 2] bis [watermark %3].")
+                        .arg(Shown(path), it.key().chopped(1))
+                        .arg(kMaxMarks);
+            return 0;
+        }
+        last = std::max(last, number);
+    }
+    for (int number = 2; number < last; ++number)
+        if (!values.contains(MarkSection(number - 1) + QLatin1Char('/'))) {
+            error = QStringLiteral("Der Voreinstellung „%1“ fehlt der Abschnitt [%2] vor [%3].")
+                        .arg(Shown(path), MarkSection(number - 1), MarkSection(last - 1));
+            return 0;
+        }
+    return last;
+}
+
 }  // namespace
+
+std::vector<MarkChoice> MarkChoicesOf(const Preset& preset, const QString& programDir) {
+    std::vector<MarkChoice> choices;
+    for (const PresetMark& mark : preset.marks) {
+        MarkChoice choice;
+        choice.settings = mark.settings;
+        switch (mark.watermark.kind) {
+        case PresetWatermark::Kind::Example:
+            choice.file = ExampleWatermarkPath(programDir, mark.watermark.example);
+            break;
+        case PresetWatermark::Kind::File: choice.file = mark.watermark.file; break;
+        case PresetWatermark::Kind::Text: choice.text = mark.watermark.text; break;
+        }
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
 
 Result ReadPreset(const QString& path, Preset& preset, WatermarkFileCheck check) {
     QFile file(path);
@@ -158,11 +223,22 @@ Result ReadPreset(const QString& path, Preset& preset, WatermarkFileCheck check)
     if (Result parsed = Parse(path, bytes, values); !parsed)
         return parsed;
 
+    QString countError;
+    const int count = MarkCount(path, values, countError);
+    if (count == 0)
+        return Result::failure(countError);
+
     Preset read = preset;
+    read.marks.resize(size_t(count));
     Reader reader(path, values);
-    for (const settings::Setting& setting : settings::AllSettings())
-        reader.read(read, setting);
-    const textmark::TextMark& text = read.watermark.text;
+    for (const settings::Setting& setting : settings::AllSettings()) {
+        if (!IsMarkSetting(setting)) {
+            reader.read(read, setting);
+            continue;
+        }
+        for (int mark = 0; mark < count; ++mark)
+            reader.read(read, setting, mark);
+    }
 
     if (reader.error().isEmpty() && reader.value(settings::SettingFor(settings::SettingId::Suffix))) {
         OutputChoices suffixOnly;
@@ -170,17 +246,21 @@ Result ReadPreset(const QString& path, Preset& preset, WatermarkFileCheck check)
         if (const QString problem = OutputChoicesProblem(suffixOnly); !problem.isEmpty())
             reader.fail(QStringLiteral("Die Voreinstellung „%1“, Schlüssel „suffix“: %2").arg(Shown(path), problem));
     }
-    if (reader.error().isEmpty() && read.watermark.kind == PresetWatermark::Kind::Text) {
-        if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(text.templateText); !parsed.ok())
-            reader.fail(QStringLiteral("Die Voreinstellung „%1“, Schlüssel „text“: %2").arg(Shown(path), parsed.error));
-    }
-    if (reader.error().isEmpty() && read.watermark.kind == PresetWatermark::Kind::File) {
-        if (read.watermark.file.isEmpty())
-            reader.fail(QStringLiteral("Die Voreinstellung „%1“ nennt beim Schlüssel „file“ kein Bildsiegel.").arg(Shown(path)));
-        else if (const QString problem = imaging::WatermarkFileProblem(read.watermark.file);
-                 !problem.isEmpty() && check == WatermarkFileCheck::OnRead)
-            reader.fail(QStringLiteral("Das Bildsiegel „%1“ der Voreinstellung „%2“ (Schlüssel „file“) %3.")
-                            .arg(Shown(read.watermark.file), Shown(path), problem));
+    for (int mark = 0; mark < count && reader.error().isEmpty(); ++mark) {
+        const PresetWatermark& watermark = read.marks[size_t(mark)].watermark;
+        if (watermark.kind == PresetWatermark::Kind::Text) {
+            if (const textmark::ParsedTemplate parsed = textmark::ParseTemplate(watermark.text.templateText); !parsed.ok())
+                reader.fail(QStringLiteral("Die Voreinstellung „%1“, %2: %3").arg(Shown(path), KeyNamed("text", mark), parsed.error));
+        }
+        if (watermark.kind == PresetWatermark::Kind::File) {
+            if (watermark.file.isEmpty())
+                reader.fail(QStringLiteral("Die Voreinstellung „%1“ nennt beim %2 kein Bildsiegel.")
+                                .arg(Shown(path), KeyNamed("file", mark)));
+            else if (const QString problem = imaging::WatermarkFileProblem(watermark.file);
+                     !problem.isEmpty() && check == WatermarkFileCheck::OnRead)
+                reader.fail(QStringLiteral("Das Bildsiegel „%1“ der Voreinstellung „%2“ (%3) %4.")
+                                .arg(Shown(watermark.file), Shown(path), KeyNamed("file", mark), problem));
+        }
     }
     if (!reader.error().isEmpty())
         return Result::failure(reader.error());
@@ -189,27 +269,41 @@ Result ReadPreset(const QString& path, Preset& preset, WatermarkFileCheck check)
 }
 
 Result WritePreset(const QString& path, const Preset& preset) {
+    const auto failed = [&path](const QString& reason) {
+        return Result::failure(
+            QStringLiteral("Die Voreinstellung „%1“ kann nicht gespeichert werden: %2.").arg(Shown(path), reason));
+    };
+    if (preset.marks.empty() || preset.marks.size() > size_t(kMaxMarks))
+        return failed(QStringLiteral("sie hätte %1 Bildsiegel; möglich sind 1 bis %2").arg(preset.marks.size()).arg(kMaxMarks));
+
     QString text = QStringLiteral("# Bildsiegel-Voreinstellung\n");
+    const auto add = [&text, &preset](const settings::Setting& setting, int mark) {
+        const QString value = TextOf(preset, setting.id, mark);
+        text += QStringLiteral("%1 = %2\n")
+                    .arg(QLatin1String(setting.key),
+                         Quoted(setting.type == settings::SettingType::Template ? Escaped(value) : value));
+    };
+    // Each mark's section in turn, then the run's own settings section by section.
+    for (int mark = 0; mark < int(preset.marks.size()); ++mark) {
+        const PresetWatermark& watermark = preset.marks[size_t(mark)].watermark;
+        if (watermark.file.contains(QLatin1Char('\n')) || watermark.file.contains(QLatin1Char('\r')))
+            return failed(QStringLiteral("der Pfad des Bildsiegels enthält einen Zeilenumbruch"));
+        text += QStringLiteral("\n[%1]\n").arg(MarkSection(mark));
+        for (const settings::Setting& setting : settings::AllSettings())
+            if (IsMarkSetting(setting) && Written(setting.id, watermark.kind))
+                add(setting, mark);
+    }
     const char* section = "";
     for (const settings::Setting& setting : settings::AllSettings()) {
-        if (!Written(setting.id, preset.watermark.kind))
+        if (IsMarkSetting(setting))
             continue;
         if (qstrcmp(section, setting.section) != 0) {
             section = setting.section;
             text += QStringLiteral("\n[%1]\n").arg(QLatin1String(section));
         }
-        const QString value = TextOf(preset, setting.id);
-        text += QStringLiteral("%1 = %2\n")
-                    .arg(QLatin1String(setting.key),
-                         Quoted(setting.type == settings::SettingType::Template ? Escaped(value) : value));
+        add(setting, 0);
     }
 
-    const auto failed = [&path](const QString& reason) {
-        return Result::failure(
-            QStringLiteral("Die Voreinstellung „%1“ kann nicht gespeichert werden: %2.").arg(Shown(path), reason));
-    };
-    if (preset.watermark.file.contains(QLatin1Char('\n')) || preset.watermark.file.contains(QLatin1Char('\r')))
-        return failed(QStringLiteral("der Pfad des Bildsiegels enthält einen Zeilenumbruch"));
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return failed(QStringLiteral("der Ordner „%1“ kann nicht angelegt werden").arg(Shown(QFileInfo(path).absolutePath())));
     // QSaveFile writes a temporary file beside the target and renames it over the target

@@ -27,6 +27,11 @@
 //     tile = false              # true | false
 //     angle = 0.0               # -180.0 to 180.0 degrees, counter-clockwise
 //
+//     [watermark 2]             # a further mark, laid over the first; the same keys
+//     source = text             # up to [watermark 8], numbered without gaps
+//     text = © {Jahr} Anna Beispiel
+//     position = bottom-left
+//
 //     [output]
 //     max-size = 0              # longest side in pixels; 0 = original size
 //     suffix = "_bildsiegel"    # quotes keep spaces at either end
@@ -40,8 +45,11 @@
 // command-line options without the dashes, and a value is read as the option's is: both
 // follow settings/SettingSchema.cpp, which also says what an older program called a key.
 // Unknown sections and keys are ignored (a newer program's preset still loads); a missing
-// key keeps its default; a wrong value is an error naming the key and the file.
+// key keeps its default; a wrong value is an error naming the key, its section and the file.
+// The first mark stays in [watermark], so an older program still reads it (and ignores
+// the further ones as unknown sections).
 
+#include "batch/MarkChoice.h"
 #include "batch/OutputChoices.h"
 #include "imaging/Result.h"
 #include "textmark/TextMark.h"
@@ -50,8 +58,12 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace bildsiegel {
+
+// How many marks one run lays on each photograph, at most.
+inline constexpr int kMaxMarks = 8;
 
 struct PresetWatermark {
     enum class Kind { Example, File, Text };
@@ -63,13 +75,24 @@ struct PresetWatermark {
     friend bool operator==(const PresetWatermark&, const PresetWatermark&) = default;
 };
 
-struct Preset {
-    PresetWatermark watermark;
+// One mark of the list: what is laid on and where and how.
+struct PresetMark {
+    PresetWatermark watermark;   // an example, a file (a picture or an .svg) or a text
     WatermarkSettings settings;
+
+    friend bool operator==(const PresetMark&, const PresetMark&) = default;
+};
+
+struct Preset {
+    std::vector<PresetMark> marks = std::vector<PresetMark>(1);  // 1..kMaxMarks, in laying order
     OutputChoices output;
 
     friend bool operator==(const Preset&, const Preset&) = default;
 };
+
+// The marks as a run lays them: an example stands for its file among the examples
+// beside the program in `programDir` (ExampleWatermarkPath).
+std::vector<MarkChoice> MarkChoicesOf(const Preset& preset, const QString& programDir);
 
 // When a preset's watermark file that cannot be used (missing, a folder, a FIFO, a device)
 // is found out: on reading the preset, or by the run that reads the file, which then

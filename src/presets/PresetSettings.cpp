@@ -37,15 +37,18 @@ QColor ColourOf(settings::Rgba rgba) { return QColor(rgba.red, rgba.green, rgba.
 
 }  // namespace
 
-Value ValueIn(const Preset& preset, SettingId id) {
-    const textmark::TextMarkStyle& style = preset.watermark.text.style;
-    const WatermarkSettings& placement = preset.settings;
+bool IsMarkSetting(const settings::Setting& setting) { return qstrcmp(setting.section, "watermark") == 0; }
+
+Value ValueIn(const Preset& preset, SettingId id, int mark) {
+    const PresetWatermark& watermark = preset.marks.at(size_t(mark)).watermark;
+    const textmark::TextMarkStyle& style = watermark.text.style;
+    const WatermarkSettings& placement = preset.marks.at(size_t(mark)).settings;
     const OutputChoices& output = preset.output;
     switch (id) {
-    case SettingId::Source: return Number(int(preset.watermark.kind));
-    case SettingId::Example: return Number(preset.watermark.example);
-    case SettingId::File: return Text(preset.watermark.file);
-    case SettingId::Text: return Text(preset.watermark.text.templateText);
+    case SettingId::Source: return Number(int(watermark.kind));
+    case SettingId::Example: return Number(watermark.example);
+    case SettingId::File: return Text(watermark.file);
+    case SettingId::Text: return Text(watermark.text.templateText);
     case SettingId::Font: return Text(style.family, style.styleName);
     case SettingId::Colour: {
         Value value;
@@ -87,15 +90,16 @@ Value ValueIn(const Preset& preset, SettingId id) {
     return {};
 }
 
-void SetIn(Preset& preset, SettingId id, const Value& value) {
-    textmark::TextMarkStyle& style = preset.watermark.text.style;
-    WatermarkSettings& placement = preset.settings;
+void SetIn(Preset& preset, SettingId id, const Value& value, int mark) {
+    PresetWatermark& watermark = preset.marks.at(size_t(mark)).watermark;
+    textmark::TextMarkStyle& style = watermark.text.style;
+    WatermarkSettings& placement = preset.marks.at(size_t(mark)).settings;
     OutputChoices& output = preset.output;
     switch (id) {
-    case SettingId::Source: preset.watermark.kind = PresetWatermark::Kind(value.number); break;
-    case SettingId::Example: preset.watermark.example = value.number; break;
-    case SettingId::File: preset.watermark.file = value.text; break;
-    case SettingId::Text: preset.watermark.text.templateText = value.text; break;
+    case SettingId::Source: watermark.kind = PresetWatermark::Kind(value.number); break;
+    case SettingId::Example: watermark.example = value.number; break;
+    case SettingId::File: watermark.file = value.text; break;
+    case SettingId::Text: watermark.text.templateText = value.text; break;
     case SettingId::Font:
         style.family = value.text;
         style.styleName = value.second;
@@ -139,16 +143,17 @@ void SetIn(Preset& preset, SettingId id, const Value& value) {
     }
 }
 
-std::optional<settings::ParseError> SetFromText(Preset& preset, const settings::Setting& setting, const QString& text) {
+std::optional<settings::ParseError> SetFromText(Preset& preset, const settings::Setting& setting, const QString& text,
+                                                int mark) {
     settings::Parsed parsed = settings::Parse(setting, text);
     if (!parsed.value)
         return parsed.error;
-    SetIn(preset, setting.id, *parsed.value);
+    SetIn(preset, setting.id, *parsed.value, mark);
     return std::nullopt;
 }
 
-QString TextOf(const Preset& preset, SettingId id) {
-    return settings::Print(settings::SettingFor(id), ValueIn(preset, id));
+QString TextOf(const Preset& preset, SettingId id, int mark) {
+    return settings::Print(settings::SettingFor(id), ValueIn(preset, id, mark));
 }
 
 }  // namespace bildsiegel

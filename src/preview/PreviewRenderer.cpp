@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegion>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -34,21 +35,25 @@ struct PreviewRenderer::WorkerState {
     // photograph is what would otherwise dominate a drag of the visibility bar.
     struct Canvas {
         std::vector<QImage> levels;
-        QRect dirty;  // where levels[0] may differ from the photograph
+        QRegion dirty;  // where levels[0] may differ from the photograph: a rectangle per mark
     };
     Canvas canvases[2];
     int nextCanvas = 0;
 
-    // The watermark read last, with the layers prepared from it. Kept while the file
-    // (path, modification time and size) is unchanged.
-    QString watermarkPath;
-    QDateTime watermarkModified;
-    qint64 watermarkBytes = -1;
-    std::shared_ptr<WatermarkCache> watermark;
+    // Per mark of the list, by its place: the watermark read last, with the layers
+    // prepared from it, kept while the file (path, modification time and size) is
+    // unchanged; or the text mark's layers, kept while its style is unchanged.
+    struct MarkSlot {
+        QString watermarkPath;
+        QDateTime watermarkModified;
+        qint64 watermarkBytes = -1;
+        std::shared_ptr<WatermarkCache> watermark;
+        std::shared_ptr<textmark::TextMarkCache> text;
+        textmark::ParsedTemplate parsed;
+    };
+    std::vector<MarkSlot> marks;
 
-    // The text mark's layers, kept while its style is unchanged; the photograph its fields
-    // are filled from.
-    std::shared_ptr<textmark::TextMarkCache> text;
+    // The photograph the text marks' fields are filled from.
     QString photoPath;
     QByteArray photoIcc;  // the photograph's profile as stored, for the mark's colours
 
@@ -250,37 +255,46 @@ void PreviewRenderer::render(const Job& job) {
             return;
         }
 
-        textmark::ParsedTemplate parsedTemplate;
-        if (request.textMark) {
-            LoadedMark loaded = LoadMark(request.textMark, {}, state.text);
-            if (!loaded.loaded()) {
-                fail(loaded.error);
-                return;
-            }
-            state.text = std::move(loaded.text);
-            parsedTemplate = std::move(loaded.parsed);
-        } else {
-            const QFileInfo watermarkFile(request.watermarkPath);
-            if (!watermarkFile.isFile()) {
-                state.watermark.reset();
-                fail(tr("Das Bildsiegel „%1“ ist nicht vorhanden.")
-                         .arg(QDir::toNativeSeparators(request.watermarkPath)));
-                return;
-            }
-            const QDateTime modified = watermarkFile.lastModified();
-            const qint64 bytes = watermarkFile.size();
-            if (!state.watermark || state.watermarkPath != request.watermarkPath ||
-                state.watermarkModified != modified || state.watermarkBytes != bytes) {
-                state.watermark.reset();
-                LoadedMark loaded = LoadMark(std::nullopt, request.watermarkPath);
+        if (request.marks.empty()) {
+            fail(tr("Es ist kein Bildsiegel gewählt."));
+            return;
+        }
+        state.marks.resize(request.marks.size());
+        for (size_t i = 0; i < request.marks.size(); ++i) {
+            const MarkChoice& choice = request.marks[i];
+            WorkerState::MarkSlot& slot = state.marks[i];
+            if (choice.text) {
+                slot.watermark.reset();
+                LoadedMark loaded = LoadMark(choice.text, {}, slot.text);
                 if (!loaded.loaded()) {
                     fail(loaded.error);
                     return;
                 }
-                state.watermark = std::move(loaded.image);
-                state.watermarkPath = request.watermarkPath;
-                state.watermarkModified = modified;
-                state.watermarkBytes = bytes;
+                slot.text = std::move(loaded.text);
+                slot.parsed = std::move(loaded.parsed);
+                continue;
+            }
+            slot.text.reset();
+            const QFileInfo watermarkFile(choice.file);
+            if (!watermarkFile.isFile()) {
+                slot.watermark.reset();
+                fail(tr("Das Bildsiegel „%1“ ist nicht vorhanden.").arg(QDir::toNativeSeparators(choice.file)));
+                return;
+            }
+            const QDateTime modified = watermarkFile.lastModified();
+            const qint64 bytes = watermarkFile.size();
+            if (!slot.watermark || slot.watermarkPath != choice.file || slot.watermarkModified != modified ||
+                slot.watermarkBytes != bytes) {
+                slot.watermark.reset();
+                LoadedMark loaded = LoadMark(std::nullopt, choice.file);
+                if (!loaded.loaded()) {
+                    fail(loaded.error);
+                    return;
+                }
+                slot.watermark = std::move(loaded.image);
+                slot.watermarkPath = choice.file;
+                slot.watermarkModified = modified;
+                slot.watermarkBytes = bytes;
             }
         }
         if (stopping_)
@@ -304,26 +318,38 @@ void PreviewRenderer::render(const Job& job) {
             canvas->levels = DeepCopy(state.photo);
         }
         QImage& full = canvas->levels.front();
-        const QRect previous = canvas->dirty;
+        const QRegion previous = canvas->dirty;
         // Bands a multiple of 2^(reduced levels) rows high never share a reduced row.
         const int bandAlign = 1 << std::min<int>(int(canvas->levels.size()) - 1, 20);
-        InBands(bandHelpers_, previous, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
+        for (const QRect& area : previous)
+            InBands(bandHelpers_, area, bandAlign, [&](QRect band) { CopyRect(state.photo.front(), full, band); });
         canvas->dirty = full.rect();  // until the compose has ended
         ImageView view = imaging::ViewOf(full);
-        PhotoMark mark = request.textMark ? PhotoMark(*state.text, parsedTemplate) : PhotoMark(*state.watermark);
-        if (request.rights.any())
-            mark.fallBackOnRights(&request.rights);
-        const auto colours = imaging::MarkConversionFor(state.photoIcc, mark.colourProfile());
-        const auto placed = mark.compose(view, state.photoPath, request.settings, colours.get()).placed;
-        QRect changed;
-        if (placed) {
-            const LayerBounds bounds = PlacedBounds(*placed);
-            changed = QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+        // The photograph's metadata once for every text mark, as the run reads it.
+        std::optional<imaging::PhotoMetadataRead> read;
+        QRegion changed;
+        for (size_t i = 0; i < request.marks.size(); ++i) {
+            const WorkerState::MarkSlot& slot = state.marks[i];
+            PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed) : PhotoMark(*slot.watermark);
+            if (request.rights.any())
+                mark.fallBackOnRights(&request.rights);
+            if (mark.needsMetadata()) {
+                if (!read)
+                    read = imaging::ReadPhotoMetadata(state.photoPath);
+                mark.useMetadata(&*read);
+            }
+            const auto colours = imaging::MarkConversionFor(state.photoIcc, mark.colourProfile());
+            const auto placed = mark.compose(view, state.photoPath, request.marks[i].settings, colours.get()).placed;
+            if (placed) {
+                const LayerBounds bounds = PlacedBounds(*placed);
+                changed += QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+            }
         }
         canvas->dirty = changed;
         post([this] { emit progressChanged(90); });
 
-        InBands(bandHelpers_, previous | changed, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
+        for (const QRect& area : previous | changed)
+            InBands(bandHelpers_, area, bandAlign, [&](QRect band) { RefreshReducedLevels(canvas->levels, band); });
         ImagePyramid pyramid{full, canvas->levels};
         post([this, pyramid = std::move(pyramid), id] {
             emit previewReady(pyramid, id);

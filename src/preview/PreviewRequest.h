@@ -2,22 +2,19 @@
 // One request for a preview rendering: a snapshot taken on the UI thread, so the
 // rendering never reads a control or a global.
 
+#include "batch/MarkChoice.h"
 #include "imaging/Rights.h"
-#include "textmark/TextMark.h"
-#include "watermark/WatermarkSettings.h"
 
 #include <QString>
 
-#include <optional>
+#include <vector>
 
 namespace bildsiegel {
 
 struct PreviewRequest {
-    WatermarkSettings settings;
-    QString watermarkPath;  // already given its default (EffectiveWatermarkPath)
-    // When set, this text is laid on instead of the watermark file, filled from the
-    // photograph in view.
-    std::optional<textmark::TextMark> textMark;
+    // In laying order; a file already given its default (EffectiveWatermarkPath), a text
+    // filled from the photograph in view.
+    std::vector<MarkChoice> marks;
     // The run's rights: the text's {Fotograf} and {Copyright} take them where the
     // photograph says nothing, as the run will.
     imaging::Rights rights;

@@ -2,10 +2,12 @@
 // marks it, saving and the last used preset, and the same bytes as the command-line tool.
 #include "TestFixtures.h"
 #include "app/MainWindow.h"
+#include "app/MarkListPanel.h"
 #include "app/OutputChoicesRow.h"
 #include "app/PresetBar.h"
 #include "app/ProcessingPage.h"
 #include "app/SelectionPage.h"
+#include "app/TextMarkPanel.h"
 #include "app/WatermarkPage.h"
 #include "batch/BatchRunner.h"
 #include "presets/PresetStore.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -44,12 +48,12 @@ QString MarkFile() {
 
 Preset Studio() {
     Preset preset;
-    preset.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
-    preset.settings = {90, false, WatermarkAnchor::BottomRight, true};
-    preset.settings.marginPerMille = 25;
-    preset.settings.sizePercent = 20;
-    preset.settings.sizeReference = SizeReference::ShorterSide;
-    preset.settings.tile = true;
+    preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+    preset.marks[0].settings = {90, false, WatermarkAnchor::BottomRight, true};
+    preset.marks[0].settings.marginPerMille = 25;
+    preset.marks[0].settings.sizePercent = 20;
+    preset.marks[0].settings.sizeReference = SizeReference::ShorterSide;
+    preset.marks[0].settings.tile = true;
     preset.output.maxLongestSide = 10;
     preset.output.nameSuffix = QStringLiteral("_web");
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -66,6 +70,8 @@ void Choose(QComboBox* list, const QString& text) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(bildsiegel::Preset)
 
 class PresetWindowTest : public QObject {
     Q_OBJECT
@@ -103,15 +109,15 @@ private slots:
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
 
         Preset text = Studio();
-        text.watermark.kind = PresetWatermark::Kind::Text;
-        text.watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
+        text.marks[0].watermark.kind = PresetWatermark::Kind::Text;
+        text.marks[0].watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
         QVERIFY(WritePreset(PresetPath("Text"), text));
         bar.presetList->addItem("Text");
         Choose(bar.presetList, "Text");
         QVERIFY(page.textMark());
         // The panel shows the style as the installed fonts give it; the text is the preset's.
-        QCOMPARE(page.textMark()->templateText, text.watermark.text.templateText);
-        QCOMPARE(page.currentPreset().watermark.kind, PresetWatermark::Kind::Text);
+        QCOMPARE(page.textMark()->templateText, text.marks[0].watermark.text.templateText);
+        QCOMPARE(page.currentPreset().marks[0].watermark.kind, PresetWatermark::Kind::Text);
         Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
         QVERIFY(!page.textMark());
         QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
@@ -131,7 +137,7 @@ private slots:
             Preset saved;
             QVERIFY(ReadPreset(PresetPath("Hochzeit"), saved));
             QVERIFY(saved == page.currentPreset());
-            QCOMPARE(saved.watermark.kind, PresetWatermark::Kind::Example);
+            QCOMPARE(saved.marks[0].watermark.kind, PresetWatermark::Kind::Example);
             QCOMPARE(saved.output.metadata, imaging::MetadataChoice::AuthorAndCopyright);
         }
         {
@@ -161,7 +167,7 @@ private slots:
     // only for JPEG files.
     void qualityFromAPresetReachesTheRun() {
         Preset small;
-        small.watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        small.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
         small.output.jpegQuality = 20;
         QVERIFY(WritePreset(PresetPath("Klein"), small));
         QTemporaryDir dir;
@@ -213,9 +219,33 @@ private slots:
         QVERIFY(row.qualityBox->isEnabled());
     }
 
-    // The window's run and the tool, given one preset, write the same bytes.
+    void windowAndToolWriteTheSameBytes_data() {
+        QTest::addColumn<Preset>("preset");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("creditInWindow");
+        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"} << false;
+        // A logo and a credit line, the JPEG keeping its blocks.
+        Preset two;
+        two.marks.resize(2);
+        two.marks[0].watermark = {PresetWatermark::Kind::File, 1, MarkFile()};
+        two.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
+        two.marks[0].settings.sizePercent = 30;
+        two.marks[1].watermark.kind = PresetWatermark::Kind::Text;
+        two.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr}");
+        two.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
+        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"} << false;
+        QTest::newRow("turned credit line added in the window")
+            << Studio() << QStringList{"a_web.png", "b_web.png"} << true;
+    }
+
+    // The window's run and the tool, given one preset, write the same bytes: a preset
+    // written beforehand, or one saved in the window after a turned credit line was added
+    // through the mark list.
     void windowAndToolWriteTheSameBytes() {
-        QVERIFY(WritePreset(PresetPath("Studio"), Studio()));
+        QFETCH(Preset, preset);
+        QFETCH(QStringList, names);
+        QFETCH(bool, creditInWindow);
+        QVERIFY(WritePreset(PresetPath("Studio"), preset));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
         const QString fromWindow = QDir(dir.path()).filePath("window");
@@ -231,19 +261,37 @@ private slots:
         form.selectionPage->thumbnailGrid->setFolder(in);
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
-        Choose(form.watermarkPage->presetBar->presetList, "Studio");
+        WatermarkPage& page = *form.watermarkPage;
+        Choose(page.presetBar->presetList, "Studio");
+        QVERIFY(page.currentPreset() == preset);
+        QCOMPARE(page.markChoices().size(), preset.marks.size());
+        QString presetName = QStringLiteral("Studio");
+        if (creditInWindow) {
+            page.markListPanel->addTextButton->click();
+            page.textMarkPanel->templateEdit->setPlainText(QStringLiteral("© 2026 Anna Beispiel"));
+            page.positionButtons[6]->click();
+            page.angleSpinBox->setValue(30.0);
+            presetName = QStringLiteral("Zwei");
+            page.presetBar->setDialogs([&](QWidget*, const QString&) { return std::optional<QString>(presetName); },
+                                       [](QWidget*, const QString&) { return true; },
+                                       [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); });
+            page.presetBar->savePresetButton->click();
+            QCOMPARE(page.markChoices().size(), size_t(2));
+            Preset saved;
+            QVERIFY(ReadPreset(PresetPath(presetName), saved));
+            QVERIFY(saved == page.currentPreset());
+        }
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
-        form.watermarkPage->startButton->click();
+        page.startButton->click();
         QVERIFY(finished.wait(30000));
 
         QProcess tool;
         tool.start(QStringLiteral(BILDSIEGEL_CLI),
-                   {"--preset", "Studio", "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
+                   {"--preset", presetName, "--output", fromTool, QDir(in).filePath("a.jpg"), QDir(in).filePath("b.png")});
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
 
-        const QStringList names = QDir(fromWindow).entryList(QDir::Files);
-        QCOMPARE(names, (QStringList{"a_web.png", "b_web.png"}));
+        QCOMPARE(QDir(fromWindow).entryList(QDir::Files), names);
         QCOMPARE(QDir(fromTool).entryList(QDir::Files), names);
         for (const QString& name : names) {
             QFile a(QDir(fromWindow).filePath(name)), b(QDir(fromTool).filePath(name));

@@ -228,8 +228,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, photos);
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         request.workers = workers;
         request.continueAfterError = continueAfterError;
 
@@ -289,8 +288,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.jpg", "b.png", "c.jpg"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         QCOMPARE(Run(request).rows, (QStringList{"a.jpg ok", "b.png ok", "c.jpg ok"}));
 
         QMap<QString, QPair<QByteArray, QDateTime>> first;
@@ -310,6 +308,28 @@ private slots:
         }
     }
 
+    // The command-line tool shows nothing: its rows come without a picture, its files are
+    // the same bytes as the window's (kept JPEG blocks and the full path alike).
+    void withoutDisplayTheFilesAreTheSame() {
+        const QString input = makeFolder(QStringLiteral("nodisplay/in"));
+        BatchRequest request;
+        request.files = makePhotos(input, {"a.jpg", "b.png"});
+        request.watermarkFile = watermarkFile_;
+        request.settings = settings_;
+        QList<QByteArray> digests[2];
+        for (const bool display : {true, false}) {
+            request.outputFolder = makeFolder(display ? QStringLiteral("nodisplay/shown") : QStringLiteral("nodisplay/not"));
+            request.display = display;
+            const Recorded recorded = Run(request);
+            QCOMPARE(recorded.rows, (QStringList{"a.jpg ok", "b.png ok"}));
+            for (int i = 0; i < 2; ++i) {
+                QCOMPARE(recorded.composed[i].isNull(), !display);
+                digests[display] << Digest(QDir(request.outputFolder).filePath(recorded.rows[i].section(' ', 0, 0)));
+            }
+        }
+        QCOMPARE(digests[0], digests[1]);
+    }
+
     // A name taken by a folder or a dangling link is not overwritten either.
     void takenNamesAreSkipped() {
         const QString input = makeFolder(QStringLiteral("taken/in"));
@@ -317,7 +337,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png", "b.png", "c.png"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         QVERIFY(QDir(output).mkdir(QStringLiteral("a.png")));
         QVERIFY(QFile::link(QDir(output).filePath(QStringLiteral("nowhere")), QDir(output).filePath(QStringLiteral("b.png"))));
         QCOMPARE(Run(request).rows, (QStringList{"a.png skipped", "b.png skipped", "c.png ok"}));
@@ -341,10 +361,10 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png", "b.png"});
         request.outputFolder = badWatermark ? makeFolder(base + QStringLiteral("/out")) : dir_.filePath(base + QStringLiteral("/gone"));
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         if (badWatermark) {
-            request.watermarkFile = dir_.filePath(QStringLiteral("kaputt.png"));
-            QFile file(request.watermarkFile);
+            request.marks[0].file = dir_.filePath(QStringLiteral("kaputt.png"));
+            QFile file(request.marks[0].file);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("no image");
         }
@@ -380,8 +400,7 @@ private slots:
         request.files = QStringList{first} + makePhotos(makeFolder(base + QStringLiteral("/b")), {"x.png", "y.png"}) +
                         makePhotos(makeFolder(base + QStringLiteral("/c")), {"x.png"});
         request.outputFolder = makeFolder(base + QStringLiteral("/out"));
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         request.workers = 4;
         request.continueAfterError = continueAfterError;
         const Recorded recorded = Run(request);
@@ -414,7 +433,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(makeFolder(QStringLiteral("leftover/in")), {"a.png"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         QCOMPARE(Run(request).rows, QStringList{"a.png ok"});
         QCOMPARE(batchtest::Entries(output), (QStringList{".bildsiegel-Writing123.tmp", "a.png"}));
     }
@@ -427,7 +446,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png", "b.png", "c.png:garbage", "d.png", "e.png", "f.png", "g.png"});
         request.outputFolder = output;
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         request.workers = 3;
         const Recorded recorded = Run(request);
         QCOMPARE(recorded.end, RunEnd::Failed);
@@ -449,7 +468,7 @@ private slots:
         BatchRequest request;
         request.files = makePhotos(input, {"a.png"});
         request.outputFolder = makeFolder(QStringLiteral("start/out"));
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         BatchRunner runner;
         int emitted = 0;
         connect(&runner, &BatchRunner::fileStarted, [&] { ++emitted; });
@@ -469,7 +488,7 @@ private slots:
     void emptyListCompletes() {
         BatchRequest request;
         request.outputFolder = makeFolder(QStringLiteral("empty"));
-        request.watermarkFile = watermarkFile_;
+        request.marks = {{watermarkFile_, std::nullopt, {}}};
         const Recorded recorded = Run(request);
         QCOMPARE(recorded.end, RunEnd::Completed);
         QVERIFY(recorded.events.isEmpty());

@@ -136,7 +136,7 @@ protected:
         BatchRequest request;
         request.files = {photo};
         request.outputFolder = output_.path();
-        request.watermarkFile = markPath_;
+        request.marks = {{markPath_, std::nullopt, {}}};
         request.output = choices;
         request.workers = 1;
         FileStatus status = FileStatus::Failed;

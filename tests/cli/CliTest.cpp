@@ -3,9 +3,12 @@
 
 #include "batch/BatchFixtures.h"
 #include "batch/BatchRunner.h"
+#include "cli/CommandLine.h"
 #include "imaging/PhotoMetadata.h"
 #include "presets/Preset.h"
+#include "presets/PresetSettings.h"
 #include "presets/PresetStore.h"
+#include "settings/SettingSchema.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -103,6 +106,37 @@ QStringList FilesBelow(const QString& folder) {
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// The marks a call leads to, in order: "file:NAME", "text:TEMPLATE" or "example:N", then
+// every setting of the mark that differs from the default; or "error: ..." for a usage error.
+QString MarksOf(const QStringList& arguments) {
+    const bildsiegel::cli::CliOptions options =
+        bildsiegel::cli::ParseCommandLine(QStringList{"--output", "out"} + arguments + QStringList{"a.png"});
+    if (!options.error.isEmpty())
+        return QStringLiteral("error: ") + options.error;
+    using bildsiegel::PresetWatermark;
+    const bildsiegel::Preset defaults;
+    QStringList marks;
+    for (int i = 0; i < int(options.preset.marks.size()); ++i) {
+        const PresetWatermark& watermark = options.preset.marks[size_t(i)].watermark;
+        QString mark = watermark.kind == PresetWatermark::Kind::File   ? QStringLiteral("file:") + QFileInfo(watermark.file).fileName()
+                       : watermark.kind == PresetWatermark::Kind::Text ? QStringLiteral("text:") + watermark.text.templateText
+                                                                       : QStringLiteral("example:%1").arg(watermark.example);
+        for (const bildsiegel::settings::Setting& setting : bildsiegel::settings::AllSettings()) {
+            using bildsiegel::settings::SettingId;
+            if (!bildsiegel::IsMarkSetting(setting) || setting.id == SettingId::Source || setting.id == SettingId::Example ||
+                setting.id == SettingId::File || setting.id == SettingId::Text)
+                continue;
+            const QString value = bildsiegel::TextOf(options.preset, setting.id, i);
+            if (value != bildsiegel::TextOf(defaults, setting.id))
+                mark += QStringLiteral(" %1=%2").arg(QLatin1String(setting.key), value);
+        }
+        marks << mark;
+    }
+    if (options.request.marks.size() != options.preset.marks.size())
+        return QStringLiteral("the run has %1 marks").arg(options.request.marks.size());
+    return marks.join(QStringLiteral(" | "));
 }
 
 }  // namespace
@@ -210,7 +244,6 @@ private slots:
               {QStringList{"--text", "x", "--outline", "3,#12"}, "„#12“"},
               {QStringList{"--text", "x", "--outline", "30"}, "--outline"},
               {QStringList{"--text", "x", "--align", "justify"}, "„justify“"},
-              {QStringList{"--text", "x", "--watermark", "siegel.png"}, "--watermark"},
               {QStringList{"--color", "#FFFFFF"}, "--color"}})
             QTest::newRow(qPrintable(QStringLiteral("text usage: ") + arguments.join(QLatin1Char(' '))))
                 << QStringList{"a.png"} << text + arguments + QStringList{"a.png"} << 2 << QString() << QStringList{}
@@ -235,6 +268,89 @@ private slots:
             << QStringList{} << QStringLiteral("--no-fit");
         QTest::newRow("unknown option") << QStringList{"a.png"} << wm + QStringList{"--fast", "a.png"} << 2 << QString()
                                         << QStringList{} << QStringLiteral("„--fast“");
+    }
+
+    // Each --watermark or --text starts a mark; the mark options that follow are its own.
+    void marksFollowTheirOrder_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("marks");
+        QTest::newRow("options before the first mark are the first mark's")
+            << QStringList{"--position", "top-left", "--watermark", "a.png", "--visibility", "90"}
+            << QStringLiteral("file:a.png position=top-left visibility=90");
+        QTest::newRow("each mark its own options")
+            << QStringList{"--watermark", "logo.png", "--position", "bottom-right", "--size", "15", "--text", "© {Jahr}",
+                           "--position=bottom-left", "--no-fit", "--font-size", "20"}
+            << QStringLiteral("file:logo.png position=bottom-right size=15 | "
+                              "text:© {Jahr} font-size=20 position=bottom-left fit=false");
+        QTest::newRow("two texts, each with its style")
+            << QStringList{"--text", "A\\nB", "--align", "left", "--text", "C", "--shadow"}
+            << QStringLiteral("text:A\nB align=left | text:C shadow=true");
+        QTest::newRow("the later of one option wins within its mark")
+            << QStringList{"--watermark", "a.png", "--tile", "--text", "x", "--visibility", "9", "--visibility", "10"}
+            << QStringLiteral("file:a.png tile=true | text:x visibility=10");
+        QTest::newRow("each mark turned on its own")
+            << QStringList{"--angle", "45", "--watermark", "a.png", "--text", "x", "--angle=-90"}
+            << QStringLiteral("file:a.png angle=45.0 | text:x angle=-90.0");
+        QTest::newRow("fit on one mark, no-fit on the next")
+            << QStringList{"--watermark", "a.png", "--no-fit", "--watermark", "b.png", "--fit", "--size", "30"}
+            << QStringLiteral("file:a.png fit=false | file:b.png size=30");
+        QTest::newRow("after -- nothing starts a mark")
+            << QStringList{"--text", "x", "--", "--watermark"} << QStringLiteral("text:x");
+        QTest::newRow("a text's style on a picture mark")
+            << QStringList{"--text", "x", "--watermark", "b.png", "--font", "DejaVu Sans"}
+            << QStringLiteral("error: --font gilt nur zusammen mit --text.");
+        QTest::newRow("fit and no-fit on one mark")
+            << QStringList{"--watermark", "a.png", "--watermark", "b.png", "--fit", "--no-fit"}
+            << QStringLiteral("error: --fit und --no-fit schließen einander aus.");
+        QStringList eight;
+        for (int i = 1; i <= 8; ++i)
+            eight << QStringLiteral("--text") << QString::number(i);
+        QTest::newRow("eight marks") << eight
+                                     << QStringLiteral("text:1 | text:2 | text:3 | text:4 | text:5 | text:6 | text:7 | text:8");
+        QTest::newRow("nine marks") << eight + QStringList{"--watermark", "a.png"}
+                                    << QStringLiteral("error: Auf ein Foto gehen höchstens 8 Bildsiegel; angegeben sind 9 "
+                                                      "(--watermark und --text).");
+    }
+
+    void marksFollowTheirOrder() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, marks);
+        QCOMPARE(MarksOf(arguments), marks);
+    }
+
+    // With a preset, marks named on the command line replace its list; options without one
+    // change its first mark.
+    void marksWithAPreset() {
+        bildsiegel::Preset preset;
+        preset.marks.resize(2);
+        preset.marks[0].watermark = {bildsiegel::PresetWatermark::Kind::File, 1, dir_.filePath(QStringLiteral("siegel.png"))};
+        preset.marks[0].settings.anchor = bildsiegel::WatermarkAnchor::TopRight;
+        preset.marks[1].watermark.kind = bildsiegel::PresetWatermark::Kind::Text;
+        preset.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr}");
+        preset.marks[1].settings.anchor = bildsiegel::WatermarkAnchor::BottomLeft;
+        const QString path = dir_.filePath(QStringLiteral("zwei.ini"));
+        QVERIFY(bildsiegel::WritePreset(path, preset));
+        const QStringList withPreset{"--preset", path};
+
+        QCOMPARE(MarksOf(withPreset + QStringList{"--visibility", "9"}),
+                 QStringLiteral("file:siegel.png position=top-right visibility=9 | text:© {Jahr} position=bottom-left"));
+        QCOMPARE(MarksOf(withPreset + QStringList{"--font-size", "20"}),
+                 QStringLiteral("error: --font-size gilt nur zusammen mit --text."));
+        // The first mark named is laid where the preset's first was, with its own style.
+        QCOMPARE(MarksOf(withPreset + QStringList{"--text", "x", "--watermark", "b.png", "--tile"}),
+                 QStringLiteral("text:x position=top-right | file:b.png tile=true"));
+
+        // --save-preset keeps the whole list.
+        const Outcome saved =
+            RunCli(QStringList{"--watermark", "siegel.png", "--position", "bottom-right", "--text", "© {Jahr}", "--position",
+                               "bottom-left", "--save-preset", "saved.ini"},
+                   dir_.path());
+        QCOMPARE(saved.exitCode, 0);
+        bildsiegel::Preset back;
+        QVERIFY(bildsiegel::ReadPreset(dir_.filePath(QStringLiteral("saved.ini")), back));
+        QCOMPARE(back.marks.size(), size_t(2));
+        QCOMPARE(back.marks[1].watermark.text.templateText, QStringLiteral("© {Jahr}"));
+        QCOMPARE(back.marks[1].settings.anchor, bildsiegel::WatermarkAnchor::BottomLeft);
     }
 
     void calls() {
@@ -630,8 +746,8 @@ private slots:
         bildsiegel::Preset preset;
         const bildsiegel::imaging::Result read = bildsiegel::ReadPreset(bildsiegel::PresetPath(QStringLiteral("Studio")), preset);
         QVERIFY2(read, qPrintable(read.message));
-        QCOMPARE(preset.watermark.file, work + QStringLiteral("/siegel.png"));
-        QCOMPARE(preset.settings.visibility, 200);
+        QCOMPARE(preset.marks[0].watermark.file, work + QStringLiteral("/siegel.png"));
+        QCOMPARE(preset.marks[0].settings.visibility, 200);
         QCOMPARE(preset.output.nameSuffix, QStringLiteral(" (web)"));
 
         // An option given with a preset overrides that one setting only.
@@ -639,7 +755,7 @@ private slots:
         bildsiegel::Preset changed;
         QVERIFY(bildsiegel::ReadPreset(work + QStringLiteral("/changed.ini"), changed));
         bildsiegel::Preset expected = preset;
-        expected.settings.visibility = 9;
+        expected.marks[0].settings.visibility = 9;
         QVERIFY(changed == expected);
 
         const Outcome tool = RunCli({"--preset", "Studio", "--output", "tool", "a.jpg"}, work);
@@ -648,8 +764,7 @@ private slots:
         bildsiegel::BatchRequest request;
         request.files = {work + QStringLiteral("/a.jpg")};
         request.outputFolder = work + QStringLiteral("/window");
-        request.watermarkFile = preset.watermark.file;
-        request.settings = preset.settings;
+        request.marks = {{preset.marks[0].watermark.file, std::nullopt, preset.marks[0].settings}};
         request.output = preset.output;
         bildsiegel::BatchRunner runner;
         runner.start(request);

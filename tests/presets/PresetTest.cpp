@@ -29,8 +29,8 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     // A watermark path with the characters an INI file could trip over.
     const QString mark = Write(QStringLiteral("Logo #2 = ä, \"final\".png"), "png");
     Preset preset;
-    preset.watermark = {PresetWatermark::Kind::File, 1, mark};
-    preset.settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true, -125};
+    preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, mark};
+    preset.marks[0].settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true, -125};
     preset.output.maxLongestSide = 2048;
     preset.output.nameSuffix = QStringLiteral(" web ©");  // spaces at its start and end
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -46,25 +46,137 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     EXPECT_EQ(back, preset);
 
     Preset example;
-    example.watermark = {PresetWatermark::Kind::Example, 10, {}};
+    example.marks[0].watermark = {PresetWatermark::Kind::Example, 10, {}};
     example.output.metadata = imaging::MetadataChoice::AuthorAndCopyright;
     example.output.format = OutputFormat::Tiff;
     // A text mark of two lines, with a backslash, a quote and a field.
     Preset text;
-    text.watermark.kind = PresetWatermark::Kind::Text;
-    text.watermark.text.templateText = QStringLiteral("\"© {Jahr} {Fotograf}\"\nC:\\Fotos\\n");
-    text.watermark.text.style = {QStringLiteral("DejaVu Serif"), QStringLiteral("Italic"), QColor(10, 20, 30, 40), 2.5,
+    text.marks[0].watermark.kind = PresetWatermark::Kind::Text;
+    text.marks[0].watermark.text.templateText = QStringLiteral("\"© {Jahr} {Fotograf}\"\nC:\\Fotos\\n");
+    text.marks[0].watermark.text.style = {QStringLiteral("DejaVu Serif"), QStringLiteral("Italic"), QColor(10, 20, 30, 40), 2.5,
                                  QColor(200, 100, 0), textmark::TextAlignment::Right, 120};
     ASSERT_TRUE(WritePreset(path, text));
     Preset textBack;
     ASSERT_TRUE(ReadPreset(path, textBack));
-    EXPECT_EQ(textBack, text) << textBack.watermark.text.templateText.toStdString();
+    EXPECT_EQ(textBack, text) << textBack.marks[0].watermark.text.templateText.toStdString();
 
     ASSERT_TRUE(WritePreset(path, example));  // replaces the earlier one
     Preset exampleBack;
     ASSERT_TRUE(ReadPreset(path, exampleBack));
     EXPECT_EQ(exampleBack, example);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+}
+
+TEST_F(PresetTest, ThreeMarksSurviveTheRoundTripInTheirOrder) {
+    const QString logo = Write(QStringLiteral("logo.png"), "png");
+    Preset preset;
+    preset.marks.resize(3);
+    preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, logo};
+    preset.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
+    preset.marks[1].watermark.kind = PresetWatermark::Kind::Text;
+    preset.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr} Anna\nzweite Zeile");
+    preset.marks[1].watermark.text.style.alignment = textmark::TextAlignment::Left;
+    preset.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
+    preset.marks[1].settings.visibility = 90;
+    preset.marks[2].watermark = {PresetWatermark::Kind::Example, 3, {}};
+    preset.marks[2].settings.tile = true;
+    preset.output.format = OutputFormat::Png;
+
+    const QString path = dir_.filePath(QStringLiteral("drei.ini"));
+    ASSERT_TRUE(WritePreset(path, preset));
+    Preset back;
+    const imaging::Result read = ReadPreset(path, back);
+    ASSERT_TRUE(read) << read.message.toStdString();
+    EXPECT_EQ(back, preset);
+
+    // The first mark where an older program looks for it; the output section once.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_LT(text.indexOf(QStringLiteral("[watermark]\nsource = file\n")), text.indexOf(QStringLiteral("[watermark 2]\nsource = text\n")));
+    EXPECT_LT(text.indexOf(QStringLiteral("[watermark 2]")), text.indexOf(QStringLiteral("[watermark 3]\nsource = example\n")));
+    EXPECT_EQ(text.count(QStringLiteral("[output]")), 1);
+
+    // A shorter list read into a longer one leaves no mark behind.
+    Preset one;
+    ASSERT_TRUE(WritePreset(path, one));
+    Preset three;
+    three.marks.resize(3);
+    ASSERT_TRUE(ReadPreset(path, three));
+    EXPECT_EQ(three, one);
+}
+
+// The file of one mark is the file older programs wrote and read.
+TEST_F(PresetTest, OneMarkIsWrittenAsBefore) {
+    Preset preset;
+    preset.marks[0].watermark.kind = PresetWatermark::Kind::Text;
+    preset.marks[0].watermark.text.templateText = QStringLiteral("© {Jahr}");
+    const QString path = dir_.filePath(QStringLiteral("eins.ini"));
+    ASSERT_TRUE(WritePreset(path, preset));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), std::string(
+        "# Bildsiegel-Voreinstellung\n"
+        "\n"
+        "[watermark]\n"
+        "source = text\n"
+        "text = © {Jahr}\n"
+        "font = DejaVu Sans:Bold\n"
+        "color = #FFFFFFFF\n"
+        "outline = 0,#000000FF\n"
+        "align = center\n"
+        "font-size = 64\n"
+        "position = center\n"
+        "visibility = 150\n"
+        "fit = true\n"
+        "shadow = false\n"
+        "size = 100\n"
+        "size-of = image\n"
+        "margin = 0.0\n"
+        "tile = false\n"
+        "angle = 0.0\n"
+        "\n"
+        "[output]\n"
+        "max-size = 0\n"
+        "suffix = \"\"\n"
+        "on-conflict = skip\n"
+        "metadata = all\n"
+        "format = same\n"
+        "quality = source\n"
+        "\n"
+        "[rights]\n"
+        "creator = \"\"\n"
+        "copyright = \"\"\n"
+        "credit = \"\"\n"
+        "usage-terms = \"\"\n"
+        "web-statement = \"\"\n"
+        "licensor-url = \"\"\n"
+        "marked = false\n"
+        "rights-policy = fill\n"));
+}
+
+TEST_F(PresetTest, AFurtherMarkNamesItsSection) {
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {"[watermark 2]\nvisibility = 256\n", "(Abschnitt [watermark 2])"},
+        {"[watermark 2]\nsource = text\ntext = {Ort}\n", "„text“ in Abschnitt [watermark 2]"},
+        {"[watermark 2]\n[watermark 3]\nsource = file\n", "„file“ in Abschnitt [watermark 3]"},
+        {"[watermark]\n[watermark 3]\nposition = center\n", "[watermark 2]"},
+        {"[watermark 9]\nposition = center\n", "[watermark 9]"},
+        {"[watermark 1]\nposition = center\n", "[watermark 1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString path = Write(QStringLiteral("bad.ini"), c.text);
+        Preset preset;
+        const imaging::Result read = ReadPreset(path, preset);
+        ASSERT_FALSE(read);
+        EXPECT_TRUE(read.message.contains(QString::fromUtf8(c.named))) << read.message.toStdString();
+        EXPECT_TRUE(read.message.contains(path)) << read.message.toStdString();
+        EXPECT_EQ(preset, Preset{});
+    }
 }
 
 TEST_F(PresetTest, MissingKeysDefaultAndUnknownOnesAreIgnored) {
@@ -83,8 +195,8 @@ TEST_F(PresetTest, MissingKeysDefaultAndUnknownOnesAreIgnored) {
     const imaging::Result read = ReadPreset(path, preset);
     ASSERT_TRUE(read) << read.message.toStdString();
     Preset expected;
-    expected.settings.visibility = 200;
-    expected.settings.marginPerMille = 25;
+    expected.marks[0].settings.visibility = 200;
+    expected.marks[0].settings.marginPerMille = 25;
     expected.output.format = OutputFormat::Png;
     EXPECT_EQ(preset, expected);
 
@@ -131,12 +243,12 @@ TEST_F(PresetTest, AWrongValueNamesTheKeyAndTheFile) {
         SCOPED_TRACE(c.text);
         const QString path = Write(QStringLiteral("bad.ini"), c.text);
         Preset preset;
-        preset.settings.visibility = 42;
+        preset.marks[0].settings.visibility = 42;
         const imaging::Result read = ReadPreset(path, preset);
         ASSERT_FALSE(read);
         EXPECT_TRUE(read.message.contains(QString::fromUtf8(c.key))) << read.message.toStdString();
         EXPECT_TRUE(read.message.contains(path)) << read.message.toStdString();
-        EXPECT_EQ(preset.settings.visibility, 42);  // untouched on failure
+        EXPECT_EQ(preset.marks[0].settings.visibility, 42);  // untouched on failure
     }
 }
 

@@ -43,6 +43,20 @@ QImage BatchCompose(const QString& photoPath, const QString& watermarkPath, cons
 
 QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// The batch run's output of several marks, in their order.
+QImage BatchComposeMarks(const QString& photoPath, const std::vector<MarkChoice>& marks, const QString& outputFolder) {
+    std::vector<LoadedMark> loaded;
+    std::vector<MarkToLay> laid;
+    for (const MarkChoice& mark : marks)
+        loaded.push_back(LoadMark(mark.text, mark.file));
+    for (size_t i = 0; i < marks.size(); ++i)
+        laid.push_back({loaded[i].photoMark(), marks[i].settings});
+    if (ProcessPhoto(photoPath, outputFolder, laid).status != FileStatus::Written)
+        return {};
+    return imaging::ReadImage(QDir(outputFolder).filePath(QFileInfo(photoPath).fileName()))
+        .image.convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 class PreviewRendererTest : public QObject {
@@ -54,8 +68,9 @@ class PreviewRendererTest : public QObject {
 
     PreviewRequest Request(bool reload, const QString& photo, int count, int visibility = 150) {
         PreviewRequest r;
-        r.settings.visibility = visibility;
-        r.watermarkPath = mark_;
+        r.marks.resize(1);
+        r.marks[0].settings.visibility = visibility;
+        r.marks[0].file = mark_;
         r.photoCount = count;
         r.reload = reload;
         r.photoPath = photo;
@@ -195,26 +210,26 @@ private slots:
         QFETCH(bool, tile);
         const QString photo = transparentPhoto ? photoAlpha_ : photo1_;
         PreviewRequest request = Request(true, photo, 1, 10);
-        request.settings.fitToPhoto = fit;
-        request.settings.anchor = anchor;
-        request.settings.shadow = shadow;
-        request.settings.marginPerMille = marginPerMille;
-        request.settings.sizePercent = sizePercent;
-        request.settings.sizeReference = shorterSide ? SizeReference::ShorterSide : SizeReference::Photo;
-        request.settings.tile = tile;
+        request.marks[0].settings.fitToPhoto = fit;
+        request.marks[0].settings.anchor = anchor;
+        request.marks[0].settings.shadow = shadow;
+        request.marks[0].settings.marginPerMille = marginPerMille;
+        request.marks[0].settings.sizePercent = sizePercent;
+        request.marks[0].settings.sizeReference = shorterSide ? SizeReference::ShorterSide : SizeReference::Photo;
+        request.marks[0].settings.tile = tile;
 
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
         renderer_->requestPreview(request);
         WaitIdle();
         request.reload = false;  // then the visibility bar moves
-        request.settings.visibility = visibility;
+        request.marks[0].settings.visibility = visibility;
         renderer_->requestPreview(request);
         WaitIdle();
         QCOMPARE(previews.size(), 2);
 
         const QString out = dir_.filePath(QStringLiteral("out-%1").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(out));
-        const QImage expected = BatchCompose(photo, mark_, request.settings, out);
+        const QImage expected = BatchCompose(photo, mark_, request.marks[0].settings, out);
         QVERIFY(!expected.isNull());
         const QImage shown = previews.last().at(0).value<ImagePyramid>().image;
         QCOMPARE(shown.size(), expected.size());
@@ -236,8 +251,8 @@ private slots:
         QImage red(16, 16, QImage::Format_ARGB32);
         red.fill(qRgb(255, 0, 0));
         PreviewRequest request = Request(true, photo, 1, 255);
-        request.watermarkPath = Save(QDir(dir_.path()), QStringLiteral("red.png"), red);
-        request.settings.fitToPhoto = false;
+        request.marks[0].file = Save(QDir(dir_.path()), QStringLiteral("red.png"), red);
+        request.marks[0].settings.fitToPhoto = false;
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
         renderer_->requestPreview(request);
         WaitIdle();
@@ -245,7 +260,7 @@ private slots:
 
         const QString out = dir_.filePath(QStringLiteral("out-table"));
         QVERIFY(QDir().mkpath(out));
-        const QImage expected = BatchCompose(photo, request.watermarkPath, request.settings, out);
+        const QImage expected = BatchCompose(photo, request.marks[0].file, request.marks[0].settings, out);
         QVERIFY(!expected.isNull());
         const QImage shown = Rgb(previews.last().at(0).value<ImagePyramid>().image);
         QCOMPARE(shown, expected);
@@ -275,7 +290,7 @@ private slots:
             steps << s;
         }
         for (const WatermarkSettings& s : steps) {
-            request.settings = s;
+            request.marks[0].settings = s;
             renderer_->requestPreview(request);
             request.reload = false;
             WaitIdle();
@@ -286,6 +301,41 @@ private slots:
             const QString folder = out + QString::number(i);
             QVERIFY(QDir().mkpath(folder));
             QCOMPARE(Rgb(shown.at(i)), BatchCompose(photo2_, mark_, steps.at(i), folder));
+        }
+    }
+
+    // Two marks moved about, as the user does: each preview is the run's output of both,
+    // with nothing left where a mark lay before.
+    void severalMarksShowTheRunsPixels() {
+        QList<QImage> shown;
+        connect(renderer_.get(), &PreviewRenderer::previewReady, this,
+                [&](const ImagePyramid& p) { shown << p.image.copy(); });
+        PreviewRequest request = Request(true, photo2_, 1);
+        request.marks.resize(2);
+        request.marks[1].file = Save(QDir(dir_.path()), QStringLiteral("zweites.png"), MakeWatermark(30, 30));
+        const std::pair<WatermarkAnchor, WatermarkAnchor> steps[] = {
+            {WatermarkAnchor::TopLeft, WatermarkAnchor::BottomRight},
+            {WatermarkAnchor::BottomLeft, WatermarkAnchor::TopRight},
+            {WatermarkAnchor::Center, WatermarkAnchor::Center},
+        };
+        for (const auto& [first, second] : steps) {
+            request.marks[0].settings.anchor = first;
+            request.marks[0].settings.sizePercent = 40;
+            request.marks[1].settings.anchor = second;
+            request.marks[1].settings.sizePercent = 50;
+            renderer_->requestPreview(request);
+            request.reload = false;
+            WaitIdle();
+        }
+        QCOMPARE(shown.size(), int(std::size(steps)));
+        for (int i = 0; i < int(std::size(steps)); ++i) {
+            const QString folder = dir_.filePath(QStringLiteral("out-marks%1").arg(i));
+            QVERIFY(QDir().mkpath(folder));
+            request.marks[0].settings.anchor = steps[i].first;
+            request.marks[1].settings.anchor = steps[i].second;
+            const QImage expected = BatchComposeMarks(photo2_, request.marks, folder);
+            QVERIFY(!expected.isNull());
+            QCOMPARE(Rgb(shown.at(i)), expected);
         }
     }
 
@@ -304,7 +354,7 @@ private slots:
         QCOMPARE(progress.last().at(0).toInt(), 100);
 
         PreviewRequest missing = Request(false, {}, 1);
-        missing.watermarkPath = dir_.filePath("Bildsiegel7.png");
+        missing.marks[0].file = dir_.filePath("Bildsiegel7.png");
         renderer_->requestPreview(missing);
         WaitIdle();
         QFile junk(dir_.filePath("kein-bild.png"));
@@ -312,7 +362,7 @@ private slots:
         junk.write("no image at all");
         junk.close();
         PreviewRequest unreadable = Request(false, {}, 1);
-        unreadable.watermarkPath = junk.fileName();
+        unreadable.marks[0].file = junk.fileName();
         renderer_->requestPreview(unreadable);
         WaitIdle();
         QCOMPARE(failures.size(), 2);
@@ -356,7 +406,7 @@ private slots:
     void changedWatermarkFileIsReadAgain() {
         const QString path = Save(QDir(dir_.path()), "wechselnd.png", MakeWatermark(30, 30, 0));
         PreviewRequest request = Request(true, photo2_, 1);
-        request.watermarkPath = path;
+        request.marks[0].file = path;
         QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
         renderer_->requestPreview(request);
         WaitIdle();
@@ -368,7 +418,7 @@ private slots:
         const QString out = dir_.filePath("out-changed");
         QVERIFY(QDir().mkpath(out));
         QCOMPARE(Rgb(previews.last().at(0).value<ImagePyramid>().image),
-                 BatchCompose(photo2_, path, request.settings, out));
+                 BatchCompose(photo2_, path, request.marks[0].settings, out));
     }
 
     // Closing the window while a rendering runs: the renderer waits for it and nothing

@@ -91,17 +91,19 @@ private slots:
         QFETCH(bool, reload);
         QFETCH(QString, photo);
         PreviewRequest waiting, newer;
+        waiting.marks.resize(1);
+        newer.marks.resize(1);
         waiting.reload = waitingReload;
         waiting.photoPath = waitingPhoto;
-        waiting.settings.visibility = 10;
+        waiting.marks[0].settings.visibility = 10;
         newer.reload = newerReload;
         newer.photoPath = newerPhoto;
-        newer.settings.visibility = 20;
+        newer.marks[0].settings.visibility = 20;
         newer.photoCount = 7;
         const PreviewRequest merged = Supersede(waiting, newer);
         QCOMPARE(merged.reload, reload);
         QCOMPARE(merged.photoPath, photo);
-        QCOMPARE(merged.settings.visibility, 20);
+        QCOMPARE(merged.marks[0].settings.visibility, 20);
         QCOMPARE(merged.photoCount, 7);
     }
 

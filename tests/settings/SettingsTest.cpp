@@ -145,15 +145,15 @@ TEST(SettingsTest, EachWordMeansItsOwnValue) {
                                    {SettingId::Format, "tif"}, {SettingId::Position, "middle-left"},
                                    {SettingId::Metadata, "no-gps"}, {SettingId::Format, "webp"}})
         ASSERT_FALSE(SetFromText(preset, settings::SettingFor(id), QString::fromLatin1(word))) << word;
-    EXPECT_EQ(preset.watermark.kind, PresetWatermark::Kind::Text);
-    EXPECT_EQ(preset.settings.anchor, WatermarkAnchor::MiddleLeft);
-    EXPECT_EQ(preset.settings.sizeReference, SizeReference::ShorterSide);
-    EXPECT_EQ(preset.watermark.text.style.alignment, textmark::TextAlignment::Right);
+    EXPECT_EQ(preset.marks[0].watermark.kind, PresetWatermark::Kind::Text);
+    EXPECT_EQ(preset.marks[0].settings.anchor, WatermarkAnchor::MiddleLeft);
+    EXPECT_EQ(preset.marks[0].settings.sizeReference, SizeReference::ShorterSide);
+    EXPECT_EQ(preset.marks[0].watermark.text.style.alignment, textmark::TextAlignment::Right);
     EXPECT_EQ(preset.output.onConflict, imaging::NameConflict::NewName);
     EXPECT_EQ(preset.output.metadata, imaging::MetadataChoice::WithoutGps);
     EXPECT_EQ(preset.output.format, OutputFormat::Webp);
     ASSERT_FALSE(SetFromText(preset, settings::SettingFor(SettingId::Position), QStringLiteral("bottom-right")));
-    EXPECT_EQ(preset.settings.anchor, WatermarkAnchor::BottomRight);
+    EXPECT_EQ(preset.marks[0].settings.anchor, WatermarkAnchor::BottomRight);
     ASSERT_FALSE(SetFromText(preset, settings::SettingFor(SettingId::Format), QStringLiteral("tif")));
     EXPECT_EQ(preset.output.format, OutputFormat::Tiff);
 }

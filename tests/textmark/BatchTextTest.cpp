@@ -59,11 +59,13 @@ TEST(BatchTextMark, FillsEachPhotoFromItsOwnMetadata) {
     const int fileYear = QFileInfo(withoutExif).lastModified().date().year();
 
     BatchRequest request;
+
+    request.marks.resize(1);
     request.files = {withExif, withoutExif, unreadable};
     request.outputFolder = out.path();
-    request.textMark = textmark::TextMark{QStringLiteral("© {Jahr} {Fotograf}\n{Dateiname}"), {}};
-    request.settings.shadow = true;
-    request.settings.anchor = WatermarkAnchor::BottomRight;
+    request.marks[0].text = textmark::TextMark{QStringLiteral("© {Jahr} {Fotograf}\n{Dateiname}"), {}};
+    request.marks[0].settings.shadow = true;
+    request.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
     request.continueAfterError = true;
 
     std::vector<std::pair<FileStatus, QString>> rows;
@@ -94,7 +96,7 @@ TEST(BatchTextMark, FillsEachPhotoFromItsOwnMetadata) {
     for (const auto& e : expected) {
         SCOPED_TRACE(e.photo.toStdString());
         const QImage written = imaging::ReadImage(QDir(out.path()).filePath(QFileInfo(e.photo).fileName())).image;
-        const QImage wanted = ComposedWith(e.photo, e.lines, request.textMark->style, request.settings);
+        const QImage wanted = ComposedWith(e.photo, e.lines, request.marks[0].text->style, request.marks[0].settings);
         ASSERT_FALSE(written.isNull());
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), wanted);
         EXPECT_NE(wanted, imaging::ReadImage(e.photo).image.convertToFormat(QImage::Format_RGB32));
@@ -118,11 +120,12 @@ TEST(BatchTextMark, AJpegKeepsItsPixelsAwayFromTheText) {
         image->writeMetadata();
     }
     BatchRequest request;
+    request.marks.resize(1);
     request.files = {photo};
     request.outputFolder = out.path();
-    request.textMark = textmark::TextMark{QStringLiteral("© {Fotograf}"), {}};
-    request.settings.shadow = true;
-    request.settings.anchor = WatermarkAnchor::BottomRight;
+    request.marks[0].text = textmark::TextMark{QStringLiteral("© {Fotograf}"), {}};
+    request.marks[0].settings.shadow = true;
+    request.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
     BatchRunner runner;
     FileStatus status = FileStatus::Failed;
     QObject::connect(&runner, &BatchRunner::fileFinished,
@@ -132,10 +135,10 @@ TEST(BatchTextMark, AJpegKeepsItsPixelsAwayFromTheText) {
     ASSERT_EQ(status, FileStatus::Written);
 
     const QStringList lines = {QStringLiteral("© Anna Beispiel")};
-    textmark::TextMarkCache cache(request.textMark->style);
-    const auto mark = cache.markFor(lines, {320, 240}, request.settings);
+    textmark::TextMarkCache cache(request.marks[0].text->style);
+    const auto mark = cache.markFor(lines, {320, 240}, request.marks[0].settings);
     ASSERT_TRUE(mark);
-    const auto placed = mark->prepared({320, 240}, request.settings);
+    const auto placed = mark->prepared({320, 240}, request.marks[0].settings);
     const int markTop = PlacedBounds(*placed).topLeft.y;
     // The MCU row above the text's first one may differ where a decoder smooths chroma
     // across the MCU border; everything above it must not.
@@ -146,7 +149,7 @@ TEST(BatchTextMark, AJpegKeepsItsPixelsAwayFromTheText) {
     const QImage original = imaging::ReadImage(photo).image;
     ASSERT_EQ(written.size(), original.size());
     EXPECT_EQ(written.copy(0, 0, 320, keptRows), original.copy(0, 0, 320, keptRows));
-    const QImage wanted = ComposedWith(photo, lines, request.textMark->style, request.settings);
+    const QImage wanted = ComposedWith(photo, lines, request.marks[0].text->style, request.marks[0].settings);
     double sum = 0;
     for (int y = markTop; y < 240; ++y)
         for (int x = 0; x < 320; ++x)
@@ -165,9 +168,10 @@ TEST(BatchTextMark, ATemplateErrorEndsTheRunBeforeAnyPhoto) {
     const QString photo = in.filePath(QStringLiteral("a.png"));
     ASSERT_TRUE(Gradient(50, 50).save(photo));
     BatchRequest request;
+    request.marks.resize(1);
     request.files = {photo};
     request.outputFolder = out.path();
-    request.textMark = textmark::TextMark{QStringLiteral("{Fotografin}"), {}};
+    request.marks[0].text = textmark::TextMark{QStringLiteral("{Fotografin}"), {}};
     RunEnd end = RunEnd::Completed;
     QString message;
     BatchRunner runner;

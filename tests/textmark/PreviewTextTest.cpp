@@ -24,10 +24,11 @@ QImage Photo() {
 
 PreviewRequest TextRequest(const QString& photo, const QString& text) {
     PreviewRequest request;
-    request.textMark = textmark::TextMark{text, {}};
-    request.textMark->style.outlinePercent = 4;
-    request.settings.shadow = true;
-    request.settings.anchor = WatermarkAnchor::TopLeft;
+    request.marks.resize(1);
+    request.marks[0].text = textmark::TextMark{text, {}};
+    request.marks[0].text->style.outlinePercent = 4;
+    request.marks[0].settings.shadow = true;
+    request.marks[0].settings.anchor = WatermarkAnchor::TopLeft;
     request.photoCount = 1;
     request.reload = true;
     request.photoPath = photo;
@@ -48,9 +49,9 @@ TEST(PreviewTextMark, ShowsTheBatchRunsPixels) {
     ASSERT_TRUE(ready.wait(20000));
     const QImage preview = ready.takeFirst().at(0).value<ImagePyramid>().image.convertToFormat(QImage::Format_RGB32);
 
-    const textmark::ParsedTemplate parsed = textmark::ParseTemplate(request.textMark->templateText);
-    textmark::TextMarkCache cache(request.textMark->style);
-    const PhotoOutcome outcome = ProcessPhoto(photo, out.path(), PhotoMark(cache, parsed), request.settings);
+    const textmark::ParsedTemplate parsed = textmark::ParseTemplate(request.marks[0].text->templateText);
+    textmark::TextMarkCache cache(request.marks[0].text->style);
+    const PhotoOutcome outcome = ProcessPhoto(photo, out.path(), PhotoMark(cache, parsed), request.marks[0].settings);
     ASSERT_EQ(outcome.status, FileStatus::Written);
     const QImage written = imaging::ReadImage(QDir(out.path()).filePath(QStringLiteral("Abend am Fluss.png"))).image;
     EXPECT_EQ(preview, written.convertToFormat(QImage::Format_RGB32));
