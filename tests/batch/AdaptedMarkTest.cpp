@@ -1,11 +1,14 @@
 // A mark that adapts, as the run lays it: a picture with a derived or a given dark variant,
 // a text with its colours swapped, with and without a plate, measured from the composed
-// pixels and from the JPEG file alike; and a mark that does not adapt lays today's pixels.
+// pixels and from the JPEG file alike; a photograph of a run says which variant it got on
+// either path; and a mark that does not adapt lays today's pixels.
 
 #include "batch/PhotoMark.h"
+#include "batch/ProcessPhoto.h"
 #include "imaging/EngineView.h"
 #include "watermark/BackingPlate.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -134,6 +137,84 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"MidGreyGiven", Under::MidGrey, Kind::GivenPicture, false, MarkVariant::Light},
                       Case{"HalfBrightDerived", Under::HalfBright, Kind::DerivedPicture, false, MarkVariant::Dark},
                       Case{"HalfBrightText", Under::HalfBright, Kind::Text, true, MarkVariant::Dark}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct RunCase {
+    const char* name;
+    Under under;
+    bool text;
+    bool keepBlocks;  // JPEG kept at its quality: the block path; else written anew at 90
+    bool plate;
+    const char* status;
+};
+
+class AdaptedRunTest : public ::testing::TestWithParam<RunCase> {
+protected:
+    // The photograph written by a run with `settings`; its outcome in `outcome`.
+    QImage Run(const WatermarkSettings& settings, const QString& folder, PhotoOutcome& outcome) {
+        const RunCase& c = GetParam();
+        std::optional<textmark::TextMark> text;
+        if (c.text)
+            text = textmark::TextMark{QStringLiteral("Bildsiegel"), {}};
+        LoadedMark loaded = LoadMark(text, dir_.filePath(QStringLiteral("light.png")));
+        EXPECT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+        OutputChoices output;
+        if (!c.keepBlocks)
+            output.jpegQuality = 90;
+        const MarkToLay marks[] = {{loaded.photoMark(), settings}};
+        EXPECT_TRUE(QDir(dir_.path()).mkpath(folder));
+        outcome = ProcessPhoto(photoPath_, dir_.filePath(folder), marks, output, false);
+        return QImage(outcome.writtenPath);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Logo(Qt::white).save(dir_.filePath(QStringLiteral("light.png"))));
+        photoPath_ = dir_.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(Photo(GetParam().under).save(photoPath_, "JPEG", 95));
+    }
+    QTemporaryDir dir_;
+    QString photoPath_;
+};
+
+TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
+    const RunCase& c = GetParam();
+    WatermarkSettings settings;
+    settings.sizePercent = 40;
+    settings.visibility = 255;
+    settings.adapt = MarkAdaptation::LightDark;
+    settings.plate = c.plate;
+    PhotoOutcome outcome;
+    const QImage adapted = Run(settings, QStringLiteral("adapted"), outcome);
+    ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.facts.jpegRoute, c.keepBlocks ? JpegRoute::KeptBlocks : JpegRoute::Full);
+    EXPECT_EQ(StatusText(outcome.status, outcome.message, VariantWords(outcome.facts.variants)),
+              QString::fromUtf8(c.status));
+
+    // Off: no variant named, and (a white mark) lighter under the mark than the adapted
+    // dark one; the plate is laid with its mark on both paths.
+    settings.adapt = MarkAdaptation::Off;
+    PhotoOutcome plainOutcome;
+    const QImage plain = Run(settings, QStringLiteral("plain"), plainOutcome);
+    ASSERT_EQ(plainOutcome.status, FileStatus::Written);
+    EXPECT_TRUE(plainOutcome.facts.variants.empty());
+    settings.plate = false;
+    PhotoOutcome bareOutcome;
+    const QImage bare = Run(settings, QStringLiteral("bare"), bareOutcome);
+    EXPECT_EQ(plain != bare, c.plate);
+    if (QString::fromUtf8(c.status).contains(QStringLiteral("dunkel"))) {
+        EXPECT_NE(adapted, plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdaptedRunTest,
+    ::testing::Values(RunCase{"BrightPictureBlocks", Under::Bright, false, true, false, "ok (dunkel)"},
+                      RunCase{"BrightPictureFull", Under::Bright, false, false, true, "ok (dunkel)"},
+                      RunCase{"BrightTextBlocksOnPlate", Under::Bright, true, true, true, "ok (dunkel)"},
+                      RunCase{"BrightTextFull", Under::Bright, true, false, false, "ok (dunkel)"},
+                      RunCase{"DarkPictureBlocksOnPlate", Under::Dark, false, true, true, "ok (hell)"},
+                      RunCase{"DarkPictureFull", Under::Dark, false, false, false, "ok (hell)"},
+                      RunCase{"DarkTextBlocks", Under::Dark, true, true, false, "ok (hell)"},
+                      RunCase{"DarkTextFullOnPlate", Under::Dark, true, false, true, "ok (hell)"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AdaptedMark, OffLaysTodaysPixelsAndReportsNoVariant) {
