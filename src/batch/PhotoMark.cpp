@@ -135,6 +135,7 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
     BlendWatermark(photo, *placed.mark, settings.visibility);
     composed.placed = placed.mark;
     composed.variant = placed.variant;
+    composed.plate = placed.plate;
     return composed;
 }
 

@@ -29,6 +29,7 @@ public:
         // stayed empty. Not a failure.
         QString note;
         std::optional<MarkVariant> variant;  // the one laid, when the mark adapts
+        std::shared_ptr<const PreparedWatermark> plate;  // the plate laid behind it, if any
     };
 
     // What a mark lays on one photograph: the chosen variant, placed, and the plate behind
