@@ -1665,6 +1665,14 @@ and one at the end; &quot;-&quot; writes it to standard output
         <translation>Tile</translation>
     </message>
     <message>
+        <source>Farbe anpassen</source>
+        <translation>Adapt colour</translation>
+    </message>
+    <message>
+        <source>Auf jedem Foto die helle oder die dunkle Fassung des Bildsiegels legen, je nachdem, welche sich stärker vom Foto darunter abhebt</source>
+        <translation>On each photo, lay the light or the dark version of the watermark, whichever stands out more from the photo under it</translation>
+    </message>
+    <message>
         <source>Das Bildsiegel über das ganze Bild wiederholen</source>
         <translation>Repeat the watermark over the whole photo</translation>
     </message>

@@ -248,6 +248,7 @@ TEST(AdaptedMark, ADarkFileThatCannotBeReadIsNamed) {
 // A text mark is drawn with the fonts, which need the application.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
