@@ -314,8 +314,7 @@ private slots:
         const QString input = makeFolder(QStringLiteral("nodisplay/in"));
         BatchRequest request;
         request.files = makePhotos(input, {"a.jpg", "b.png"});
-        request.watermarkFile = watermarkFile_;
-        request.settings = settings_;
+        request.marks = {{watermarkFile_, std::nullopt, settings_}};
         QList<QByteArray> digests[2];
         for (const bool display : {true, false}) {
             request.outputFolder = makeFolder(display ? QStringLiteral("nodisplay/shown") : QStringLiteral("nodisplay/not"));
