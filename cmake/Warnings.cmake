@@ -6,10 +6,8 @@
 option(BILDSIEGEL_WERROR "Treat compiler warnings as errors" OFF)
 
 add_library(bs_warnings INTERFACE)
-# -Wextra's missing-field-initializers is left out: the code gives its structs default
-# member initializers precisely so that `{status, message, {}}` may leave the rest to them.
 target_compile_options(bs_warnings INTERFACE
-  -Wall -Wextra -Wshadow -Wno-missing-field-initializers
+  -Wall -Wextra -Wshadow
   $<$<BOOL:${BILDSIEGEL_WERROR}>:-Werror>)
 
 # Links bs_warnings into every compiled target defined under `dir` and its subfolders

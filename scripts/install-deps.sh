@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ g++-multilib cmake ninja-build pkgconf
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n qt6-tools-dev qt6-l10n-tools
   libexiv2-dev libjpeg62-turbo-dev libtiff-dev libpng-dev libdeflate-dev
   libheif-dev libheif1 libde265-0 libx265-199 libaom3 libdav1d6 liblcms2-dev
   fonts-dejavu-core fonts-dejavu-extra

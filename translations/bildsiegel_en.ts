@@ -668,6 +668,78 @@ and one at the end; &quot;-&quot; writes it to standard output
         <source>In den Zielordner „%1“ kann nicht geschrieben werden: %2.</source>
         <translation>The output folder “%1” cannot be written to: %2.</translation>
     </message>
+    <message>
+        <source>Das Bildsiegel „%1“ gibt es nicht.</source>
+        <translation>The watermark “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ kann nicht gelesen werden: %2.</source>
+        <translation>The watermark “%1” cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist ein Ordner, keine Bilddatei.</source>
+        <translation>The watermark “%1” is a folder, not an image file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist eine benannte Pipe (FIFO), keine Bilddatei.</source>
+        <translation>The watermark “%1” is a named pipe (FIFO), not an image file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist ein Gerät, keine Bilddatei.</source>
+        <translation>The watermark “%1” is a device, not an image file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist keine gewöhnliche Datei.</source>
+        <translation>The watermark “%1” is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ kann nicht gelesen werden: %2</source>
+        <translation>The watermark “%1” cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Das Bild kann nicht gelesen werden.</source>
+        <translation>The image cannot be read.</translation>
+    </message>
+    <message>
+        <source>Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.</source>
+        <translation>The watermark “%1” is too large for the memory.</translation>
+    </message>
+    <message>
+        <source>Die Metadaten von „%1“ können nicht gelesen werden; die Felder bleiben leer.</source>
+        <translation>The metadata of “%1” cannot be read; the fields stay empty.</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ ist fehlerhaft (Zeile %2) und kann nicht gezeichnet werden.</source>
+        <translation>The SVG drawing “%1” is malformed (line %2) and cannot be drawn.</translation>
+    </message>
+    <message>
+        <source>Die Datei „%1“ ist keine SVG-Grafik, die gezeichnet werden kann.</source>
+        <translation>The file “%1” is not an SVG drawing that can be drawn.</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ ist zu groß: höchstens 16 MB werden gelesen.</source>
+        <translation>The SVG drawing “%1” is too large: at most 16 MB are read.</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ ist zu aufwendig: sie zeichnet mehr als 100 000 Elemente.</source>
+        <translation>The SVG drawing “%1” is too complex: it draws more than 100,000 elements.</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ ist zu tief verschachtelt.</source>
+        <translation>The SVG drawing “%1” is nested too deeply.</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ hat keine brauchbare Größe (Breite, Höhe oder viewBox fehlen, sind null oder übergroß).</source>
+        <translation>The SVG drawing “%1” has no usable size (its width, height or viewBox is missing, zero or huge).</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ verweist auf „%2“ außerhalb ihrer selbst. Aus Sicherheitsgründen wird nichts nachgeladen und solche Grafiken werden nicht verwendet; bitte das Verwiesene in die Grafik einbetten.</source>
+        <translation>The SVG drawing “%1” refers to “%2” outside itself. For safety nothing is loaded from elsewhere and such drawings are not used; please embed what it refers to in the drawing.</translation>
+    </message>
+    <message>
+        <source>Die SVG-Grafik „%1“ deklariert XML-Entitäten (&lt;!ENTITY&gt;), wie ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht verwendet; bitte als einfaches SVG neu speichern.</source>
+        <translation>The SVG drawing “%1” declares XML entities (&lt;!ENTITY&gt;), as older Illustrator exports do. For safety such drawings are not used; please save it again as a plain SVG.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessButtonCaption</name>

@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     bildsiegel::Image mark;
-    QString error;
-    if (!bildsiegel::imaging::LoadWatermark(QString::fromLocal8Bit(argv[1]), mark, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (const auto loaded = bildsiegel::imaging::LoadWatermark(QString::fromLocal8Bit(argv[1]), mark); !loaded) {
+        std::fprintf(stderr, "%s\n", qPrintable(loaded.message));
         return 1;
     }
     bildsiegel::WatermarkCache cache(std::move(mark));

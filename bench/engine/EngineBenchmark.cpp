@@ -1,5 +1,6 @@
 // ComposeWatermark on a 24 MP photograph with an 800 x 300 partly transparent watermark:
-// the first call prepares the layer (fit, shadow), a repeated call only blends; and the
+// the first call prepares the layer (fit, shadow), a repeated call only blends, a portrait
+// photograph after a landscape one prepares its own; and the
 // same photograph tiled with a small copy of that watermark; and the layer's first
 // preparation at an angle.
 #include "BenchWatermark.h"
@@ -43,7 +44,9 @@ WatermarkSettings SettingsFor(const benchmark::State& state) {
     return settings;
 }
 
-// Each iteration restores the photograph outside the timing, then composes.
+// Each iteration restores the photograph outside the timing, then composes. The block the
+// previous iteration's layer left for reuse is given back first: a first call gets fresh
+// pages, as in a new process.
 void ComposeFirstCall(benchmark::State& state) {
     const Image original = MakePhoto();
     Image photo = MakePhoto();
@@ -52,6 +55,7 @@ void ComposeFirstCall(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(photo.view().data, original.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        Image::releaseSpareMemory();
         WatermarkCache cache(Image::copyOf(watermark.view()));
         ImageView view = photo.view();
         state.ResumeTiming();
@@ -189,6 +193,28 @@ void ComposeAdaptedRepeatedCall(benchmark::State& state) {
     }
 }
 
+// A portrait photograph after landscapes: the cache already holds the landscape layer and
+// prepares the portrait one; its pages are fresh unless the block freed last fits it.
+void ComposeNewSize(benchmark::State& state) {
+    const Image landscape = MakePhoto();
+    Image portrait = Image::allocate(kPhotoHeight, kPhotoWidth, false);
+    const Image watermark = MakeWatermark();
+    const WatermarkSettings settings = SettingsFor(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(portrait.view().data, landscape.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        auto cache = std::make_unique<WatermarkCache>(Image::copyOf(watermark.view()));
+        (void)cache->prepared(landscape.size(), settings);
+        ImageView view = portrait.view();
+        state.ResumeTiming();
+        ComposeWatermark(view, *cache, settings);
+        benchmark::DoNotOptimize(view.data);
+        state.PauseTiming();
+        cache.reset();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 // The first preparation of a fitted, shadowed layer at an angle (tenths of a degree): the
@@ -201,6 +227,7 @@ void PrepareTurned(benchmark::State& state) {
     settings.angleTenths = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
+        Image::releaseSpareMemory();
         WatermarkCache cache(Image::copyOf(watermark.view()));
         state.ResumeTiming();
         benchmark::DoNotOptimize(cache.prepared({kPhotoWidth, kPhotoHeight}, settings));
@@ -213,6 +240,7 @@ BENCHMARK(ComposeAdaptedRepeatedCall)->ArgNames({"bright"})->DenseRange(0, 1)->U
 BENCHMARK(ComposeTiled)->ArgNames({"shadow", "first"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeAfterSettingChange)->ArgNames({"fit", "change"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeFirstCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ComposeNewSize)->ArgNames({"fit", "shadow"})->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeRepeatedCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

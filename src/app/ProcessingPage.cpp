@@ -333,7 +333,8 @@ void ProcessingPage::fileStarted(int index, int count) {
 void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus outcome, const QString& message,
                                   const QImage& composed, const QString& writtenName, const PhotoFacts& facts,
                                   const QString& writtenPath) {
-    const QString reason = ReasonText(facts.problem, message);
+    const QString reason =
+        outcome == FileStatus::Written ? NoteText(facts.note, message) : ReasonText(facts.problem, message);
     records_.append({index < files_.size() ? files_.at(index) : fileName, outcome,
                      outcome == FileStatus::Skipped ? facts.problem.file : writtenPath,
                      outcome == FileStatus::Skipped ? ProblemText(facts.problem) : reason,

@@ -9,7 +9,6 @@
 #include "app/RememberedSettings.h"
 #include "app/ViewMessage.h"
 #include "app/TextMarkPanel.h"
-#include "imaging/ImageFormats.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/ProcessButtonCaption.h"
 #include "preview/WatermarkSource.h"

@@ -7,6 +7,7 @@
 #include "app/TextMarkPanel.h"
 #include "imaging/ImageFormats.h"
 #include "preview/WatermarkSource.h"
+#include "svgmark/SvgMark.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,7 @@ namespace {
 
 std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startFolder) {
     const QString path =
-        QFileDialog::getOpenFileName(parent, QString(), startFolder, imaging::OpenImageDialogFilter());
+        QFileDialog::getOpenFileName(parent, QString(), startFolder, svgmark::OpenMarkDialogFilter());
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

@@ -42,6 +42,7 @@ struct BatchRunner::Run {
     std::vector<LoadedMark> marks;
     QString markError;
     QString markErrorFile;  // the file of the mark that failed, for the problem's data
+    imaging::Problem markProblem;  // the same as data, when it has a code (the watermark file's)
     std::vector<MarkToLay> laid;  // points into `marks`
     std::vector<std::optional<PhotoOutcome>> outcomes;
     std::vector<char> finished;  // per photograph: its outcome is known (kept after its row)
@@ -123,6 +124,7 @@ bool BatchRunner::start(const BatchRequest& request) {
             // watermark that cannot be read.
             QString error = OutputChoicesProblem(run->request.output);
             QString errorFile;
+            imaging::Problem problem;
             if (error.isEmpty() && run->request.marks.empty())
                 error = QStringLiteral("Es ist kein Bildsiegel gewählt.");
             if (!folder) {
@@ -136,12 +138,14 @@ bool BatchRunner::start(const BatchRequest& request) {
                     // Both variants are had once per run; a dark file that cannot be read ends it.
                     if (mark.error.isEmpty() && !LoadDarkVariant(mark, choice.settings, choice.darkFile)) {
                         error = mark.error;
+                        problem = mark.problem;
                         errorFile = choice.darkFile;
                         marks.clear();
                         break;
                     }
                     if (!mark.loaded() || !mark.error.isEmpty()) {
                         error = mark.error;
+                        problem = mark.problem;
                         errorFile = choice.text ? QString() : choice.file;
                         marks.clear();
                         break;
@@ -157,6 +161,7 @@ bool BatchRunner::start(const BatchRequest& request) {
                     run->laid.push_back({run->marks[i].photoMark(), run->request.marks[i].settings});
                 run->markError = std::move(error);
                 run->markErrorFile = std::move(errorFile);
+                run->markProblem = problem;
                 run->folderError = folder.message;
                 run->folderProblem = folder.problem;
                 run->prepared = true;
@@ -294,8 +299,11 @@ void BatchRunner::pump() {
             if (run->laid.empty()) {
                 run->stopStarting = true;
                 run->failure = run->markError;
-                run->failureProblem = {imaging::ProblemCode::Other, run->markErrorFile};
-                run->failureProblem.detail = run->markError;
+                run->failureProblem = run->markProblem;
+                if (run->failureProblem.isNone()) {
+                    run->failureProblem = {imaging::ProblemCode::Other, run->markErrorFile};
+                    run->failureProblem.detail = run->markError;
+                }
                 break;
             }
             ++run->nextToStart;

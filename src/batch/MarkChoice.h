@@ -17,7 +17,7 @@ struct MarkChoice {
     std::optional<textmark::TextMark> text;
     WatermarkSettings settings;
     // The dark variant of a picture when the mark adapts (empty: derived from the picture).
-    QString darkFile;
+    QString darkFile = {};
 
     friend bool operator==(const MarkChoice&, const MarkChoice&) = default;
 };

@@ -19,6 +19,9 @@ enum class JpegRoute { None, KeptBlocks, Full };
 
 struct PhotoFacts {
     imaging::Problem problem;  // code None when written; NameTaken when skipped
+    // Written: the photograph's tags could not be read for its text mark
+    // (MetadataUnreadable; the German `message` begins with its words); else None.
+    imaging::Problem note;
     qint64 bytesIn = -1;       // the photograph's size; -1 when it could not be told
     qint64 bytesOut = -1;      // the written file's size; -1 when nothing was written
     JpegRoute jpegRoute = JpegRoute::None;

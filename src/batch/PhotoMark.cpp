@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/JpegFootprint.h"
 #include "imaging/WatermarkFile.h"
+#include "language/ProblemText.h"
 
 #include "textmark/RightsTemplate.h"
 #include "watermark/BackingPlate.h"
@@ -18,14 +19,14 @@ bool PhotoMark::needsMetadata() const {
            (parsed_->needsMetadata() || (rights_ && textmark::RightsNeedMetadata(*rights_)));
 }
 
-QStringList PhotoMark::linesFor(const QString& photoPath, QString* note) const {
+QStringList PhotoMark::linesFor(const QString& photoPath, imaging::Problem* note) const {
     if (!text_ || !parsed_ || !parsed_->ok())
         return {};
     imaging::PhotoMetadata metadata;
     if (needsMetadata()) {
         const imaging::PhotoMetadataRead read = read_ ? *read_ : imaging::ReadPhotoMetadata(photoPath);
         if (!read.result && note)
-            *note = read.result.message;
+            *note = read.result.problem;
         metadata = read.metadata;
     } else {
         metadata.fileName = QFileInfo(photoPath).fileName();
@@ -42,9 +43,14 @@ const std::string& PhotoMark::colourProfile() const {
 
 std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& photoPath, Size photo,
                                                               const WatermarkSettings& settings,
-                                                              const ColourConversion* colours, QString* note) const {
+                                                              const ColourConversion* colours,
+                                                              imaging::Problem* note) const {
     if (image_)
         return image_->watermark().empty() ? nullptr : image_->prepared(photo, settings, colours);
+    if (svg_) {
+        const std::shared_ptr<WatermarkCache> mark = svg_->markFor(photo, settings);
+        return mark ? mark->prepared(photo, settings, colours) : nullptr;
+    }
     if (!text_)
         return nullptr;
     const std::shared_ptr<WatermarkCache> mark = text_->markFor(linesFor(photoPath, note), photo, settings);
@@ -72,9 +78,9 @@ LinearSums MeasureFile(const QString& path, const PreparedWatermark& light) {
 }  // namespace
 
 PhotoMark::Placed PhotoMark::placeOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
-                                     const ColourConversion* colours, const ImageView* pixels, QString* note) const {
+                                     const ColourConversion* colours, const ImageView* pixels, imaging::Problem* note) const {
     Placed placed;
-    // Each variant as a watermark for this photograph: a text is drawn per photograph.
+    // Each variant as a watermark for this photograph: a text or SVG is drawn per photograph.
     std::shared_ptr<WatermarkCache> lightText, darkText;
     WatermarkCache* light = image_;
     WatermarkCache* dark = darkImage_;
@@ -87,14 +93,25 @@ PhotoMark::Placed PhotoMark::placeOn(const QString& photoPath, Size photo, const
             dark = darkText.get();
         }
     }
+    if (svg_) {
+        // An SVG is drawn per photograph size; its dark variant is derived from that
+        // drawing as a picture's is from the picture, and measured as drawn like a text's.
+        lightText = svg_->markFor(photo, settings);
+        light = lightText.get();
+        if (light && !light->watermark().empty() && settings.adapt == MarkAdaptation::LightDark) {
+            darkText = std::make_shared<WatermarkCache>(DeriveDarkVariant(light->watermark().view()));
+            dark = darkText.get();
+        }
+    }
     if (!light || light->watermark().empty())
         return placed;
     placed.mark = light->prepared(photo, settings, colours);
     MarkVariant variant = MarkVariant::Light;
     if (settings.adapt == MarkAdaptation::LightDark && dark && !dark->watermark().empty()) {
         const LinearSums under = pixels ? MeasureFootprint(*pixels, *placed.mark) : MeasureFile(photoPath, *placed.mark);
-        const double lightLuminance = text_ ? MeasureMark(light->watermark().view()).luminance() : lightLuminance_;
-        const double darkLuminance = text_ ? MeasureMark(dark->watermark().view()).luminance() : darkLuminance_;
+        const bool drawn = text_ || svg_;
+        const double lightLuminance = drawn ? MeasureMark(light->watermark().view()).luminance() : lightLuminance_;
+        const double darkLuminance = drawn ? MeasureMark(dark->watermark().view()).luminance() : darkLuminance_;
         variant = ChooseVariant(under, lightLuminance, darkLuminance);
         placed.variant = variant;
         if (variant == MarkVariant::Dark)
@@ -116,7 +133,11 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
         composed.placed = ComposeWatermark(photo, *image_, settings, kDefaultBackground, colours);
         return composed;
     }
-    if (!text_ && !image_)
+    if (svg_ && !adapts) {
+        composed.placed = svgmark::ComposeSvgMark(photo, *svg_, settings, kDefaultBackground, colours);
+        return composed;
+    }
+    if (!text_ && !image_ && !svg_)
         return composed;
     if (text_ && !adapts) {
         const QStringList lines = linesFor(photoPath, &composed.note);
@@ -153,10 +174,24 @@ LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QSt
                         : std::make_shared<textmark::TextMarkCache>(textMark->style);
         return mark;
     }
+    // The file's own problems (missing, a folder, a pipe) are worded as for a picture.
+    if (imaging::WatermarkFileProblem(watermarkFile).isEmpty() && svgmark::IsSvgFile(watermarkFile)) {
+        std::shared_ptr<const svgmark::SvgDrawing> drawing;
+        mark.problem = svgmark::SvgDrawing::load(watermarkFile, drawing);
+        if (!mark.problem.isNone()) {
+            mark.error = ProblemText(mark.problem, Wording::German);
+            return mark;
+        }
+        mark.svg = std::make_shared<svgmark::SvgMarkCache>(std::move(drawing));
+        return mark;
+    }
     Image pixels;
     std::string profile;
-    if (!imaging::LoadWatermark(watermarkFile, pixels, mark.error, &profile))
+    if (const imaging::Result loaded = imaging::LoadWatermark(watermarkFile, pixels, &profile); !loaded) {
+        mark.error = loaded.message;
+        mark.problem = loaded.problem;
         return mark;
+    }
     mark.image = std::make_shared<WatermarkCache>(std::move(pixels));
     mark.image->setColourProfile(std::move(profile));
     return mark;
@@ -168,7 +203,8 @@ textmark::TextMarkStyle DarkTextStyle(textmark::TextMarkStyle style) {
 }
 
 bool LoadDarkVariant(LoadedMark& mark, const WatermarkSettings& settings, const QString& darkFile) {
-    if (settings.adapt == MarkAdaptation::Off || !mark.loaded())
+    // An SVG mark's dark variant is derived from each drawing as it is made (PhotoMark::placeOn).
+    if (settings.adapt == MarkAdaptation::Off || !mark.loaded() || mark.svg)
         return true;
     if (mark.text) {
         mark.darkText = std::make_shared<textmark::TextMarkCache>(DarkTextStyle(mark.text->style()));
@@ -177,8 +213,11 @@ bool LoadDarkVariant(LoadedMark& mark, const WatermarkSettings& settings, const 
     Image dark;
     std::string profile = mark.image->colourProfile();
     if (!darkFile.isEmpty()) {
-        if (!imaging::LoadWatermark(darkFile, dark, mark.error, &profile))
+        if (const imaging::Result loaded = imaging::LoadWatermark(darkFile, dark, &profile); !loaded) {
+            mark.error = loaded.message;
+            mark.problem = loaded.problem;
             return false;
+        }
     } else {
         dark = DeriveDarkVariant(mark.image->watermark().view());
     }

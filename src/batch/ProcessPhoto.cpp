@@ -7,6 +7,7 @@
 #include "imaging/JpegKeepingBlocks.h"
 #include "imaging/MarkColours.h"
 #include "imaging/PhotoMetadata.h"
+#include "language/ProblemText.h"
 #include "textmark/RightsTemplate.h"
 #include "watermark/LanczosResample.h"
 
@@ -105,11 +106,13 @@ PhotoOutcome Skipped(const QString& target) {
 }
 
 PhotoOutcome FromReport(const imaging::WriteReport& report, QImage composed, const QString& target,
-                        const QString& note = {}) {
+                        const imaging::Problem& note = {}) {
     switch (report.outcome) {
     case imaging::WriteOutcome::Written: {
-        PhotoOutcome written{FileStatus::Written, JoinedNotes(note, report.metadataWarning), std::move(composed)};
+        const QString noteText = note.isNone() ? QString() : ProblemText(note, Wording::German);
+        PhotoOutcome written{FileStatus::Written, JoinedNotes(noteText, report.metadataWarning), std::move(composed)};
         written.writtenPath = report.writtenPath;
+        written.facts.note = note;
         return written;
     }
     case imaging::WriteOutcome::AlreadyExists:
@@ -198,7 +201,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     // those that several marks reach once. An adapting mark measures the file under itself at
     // the file's own size, so a reduced photograph takes the full path.
     if (!output.jpegQuality && !(anyAdapts && output.maxLongestSide > 0)) {
-        QString note;
+        imaging::Problem note;
         try {
             imaging::BlockKeepingResult kept;
             // Per mark, the variant laid when it adapts (in list order).
@@ -229,12 +232,12 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
                         // before the writer lays it.
                         const auto place = [&, i](Size upright, const ColourConversion* colours) {
                             if (!pending[i]) {
-                                QString markNote;
+                                imaging::Problem markNote;
                                 pending[i] = laid.mark.placeOn(photoPath, upright, laid.settings, colours, nullptr,
                                                                &markNote);
                                 chosen[i] = pending[i]->variant;
-                                if (!note.contains(markNote))
-                                    note = JoinedNotes(note, markNote);
+                                if (note.isNone())
+                                    note = markNote;
                             }
                             return *pending[i];
                         };
@@ -255,10 +258,11 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
                         continue;
                     }
                     const auto placed = [&, last](Size upright, const ColourConversion* colours) {
-                        QString markNote;
+                        // The tags are read once: every text mark would bring the same note.
+                        imaging::Problem markNote;
                         auto layer = laid.mark.placedFor(photoPath, upright, laid.settings, colours, &markNote);
-                        if (!note.contains(markNote))
-                            note = JoinedNotes(note, markNote);
+                        if (note.isNone())
+                            note = markNote;
                         drawn = drawn || layer;
                         if (last && !drawn)
                             throw NothingDrawn{};
@@ -295,7 +299,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     if (!image.colorSpace().isValid() && !loaded.iccProfile.isEmpty() && format != "jpeg" && format != "tiff" &&
         format != "heif" && format != "avif" && imaging::ConvertIntoSrgb(image, loaded.iccProfile))
         loaded.iccProfile.clear();
-    QString note;
+    imaging::Problem note;
     std::vector<MarkVariant> variants;
     {
         ImageView view = imaging::ViewOf(image);
@@ -307,9 +311,9 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             drawn = drawn || composed.placed;
             if (composed.variant)
                 variants.push_back(*composed.variant);
-            // The metadata is read once: every text mark would repeat the same note.
-            if (!note.contains(composed.note))
-                note = JoinedNotes(note, composed.note);
+            // The tags are read once: every text mark would bring the same note.
+            if (note.isNone())
+                note = composed.note;
         }
         if (!drawn)
             return Failure(imaging::ProblemCode::MarkDrawsNothing, photoPath);

@@ -24,8 +24,8 @@ struct PhotoOutcome {
     // when a JPEG kept its blocks and was never decoded whole.
     QImage composed;
     bool writeFailed = false;  // Failed while writing: the output side, not the photograph
-    QString writtenPath;       // Written: where the file went (a numbered name when its own was taken)
-    PhotoFacts facts;          // the reason as data (German `message` is its wording), sizes, route
+    QString writtenPath = {};  // Written: where the file went (a numbered name when its own was taken)
+    PhotoFacts facts = {};     // the reason as data (German `message` is its wording), sizes, route
 };
 
 // One mark of a run with where and how it is laid.

@@ -218,9 +218,8 @@ int main(int argc, char* argv[]) {
         for (const PresetMark& mark : options.preset.marks) {
             const PresetWatermark& watermark = mark.watermark;
             if (watermark.kind == PresetWatermark::Kind::File)
-                if (const QString problem = imaging::WatermarkFileProblem(watermark.file); !problem.isEmpty())
-                    return UsageError(
-                        QStringLiteral("Das Bildsiegel „%1“ %2.").arg(QDir::toNativeSeparators(watermark.file), problem));
+                if (const imaging::Problem problem = imaging::CheckWatermarkFile(watermark.file); !problem.isNone())
+                    return UsageError(ProblemText(problem));
         }
         if (const imaging::Result written = WritePreset(options.savePreset, options.preset); !written) {
             PrintTo(stderr, QStringLiteral("bildsiegel-cli: %1\n").arg(written.message));
@@ -314,7 +313,8 @@ int main(int argc, char* argv[]) {
                          const auto inTree = [&](const QString& file) {
                              return subfolder.isEmpty() ? file : subfolder + QLatin1Char('/') + file;
                          };
-                         const QString reason = ReasonText(facts.problem, message);
+                         const QString reason = status == FileStatus::Written ? NoteText(facts.note, message)
+                                                                              : ReasonText(facts.problem, message);
                          QString line = OneField(inTree(fileName)) + QLatin1Char('\t') + StatusText(status, reason);
                          // A mark that adapts: the variant laid, after the status words.
                          if (status == FileStatus::Written && !facts.variants.empty())
@@ -338,8 +338,8 @@ int main(int argc, char* argv[]) {
                              if (!outputLost && reportFile.append(PhotoReportLine(record)) != 0)
                                  reportLostOutput();
                          }
-                         if (status == FileStatus::Written && !message.isEmpty())  // written, but not all metadata
-                             PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(message.simplified()));
+                         if (status == FileStatus::Written && !reason.isEmpty())  // written, but not all metadata
+                             PrintTo(stderr, CommandLine::tr("bildsiegel-cli: Hinweis: %1\n").arg(reason.simplified()));
                          progress.show(index + 1, int(photos.files.size()));
                      });
     QObject::connect(&runner, &BatchRunner::finished, [&](RunEnd end, const QString& germanMessage,

@@ -42,11 +42,11 @@ struct SourceMetadata {
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
     QByteArray icc;  // only an RGB profile; others never reach the output
-    std::optional<detail::HeifNclx> nclx;  // a HEIF source's colour description without ICC
+    std::optional<detail::HeifNclx> nclx = {};  // a HEIF source's colour description without ICC
     // The source's Exif block as stored (JPEG and HEIF sources): it goes onto the output
     // edited in place, so that its maker note stays what the camera wrote.
-    QByteArray storedExif;
-    std::optional<detail::JpegHeader> jpeg;  // a JPEG source's segments
+    QByteArray storedExif = {};
+    std::optional<detail::JpegHeader> jpeg = {};  // a JPEG source's segments
 
     bool carriesTags() const { return !exif.empty() || !iptc.empty() || !xmp.empty(); }
 };

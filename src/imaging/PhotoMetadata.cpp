@@ -2,7 +2,6 @@
 
 #include "imaging/Exiv2Support.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
@@ -191,9 +190,7 @@ PhotoMetadataRead ReadPhotoMetadata(const QString& path) {
         kept.fileName = read.metadata.fileName;
         kept.fileModified = read.metadata.fileModified;
         read.metadata = kept;
-        read.result = Result::failure(
-            QStringLiteral("Die Metadaten von „%1“ können nicht gelesen werden; die Felder bleiben leer.")
-                .arg(QDir::toNativeSeparators(path)));
+        read.result = Result::failure(Problem{ProblemCode::MetadataUnreadable, path});
     }
     return read;
 }

@@ -28,7 +28,7 @@ struct PhotoMetadata {
 
 struct PhotoMetadataRead {
     PhotoMetadata metadata;  // the file's name and time even when the tags failed
-    Result result;           // failure: the tags could not be read (German, naming the file)
+    Result result;           // failure: the tags could not be read (MetadataUnreadable)
 };
 
 // Reads the tags with exiv2. A file exiv2 does not know or cannot parse gives empty tags

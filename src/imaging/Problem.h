@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 namespace bildsiegel::imaging {
 
 enum class ProblemCode {
@@ -39,17 +41,36 @@ enum class ProblemCode {
     OutputFolderNotAFolder,// file
     OutputFolderFull,      // file, errorNumber (ENOSPC or EDQUOT)
     OutputFolderUnusable,  // file, errorNumber
+    WatermarkMissing,         // file
+    WatermarkInaccessible,    // file, errorNumber: it cannot even be looked at
+    WatermarkIsFolder,        // file
+    WatermarkIsPipe,          // file
+    WatermarkIsDevice,        // file
+    WatermarkNotRegularFile,  // file
+    WatermarkUnreadable,      // file, cause (none: it reads, but not as an image the engine takes)
+    WatermarkTooLarge,        // file: its pixels do not fit in memory
+    MetadataUnreadable,       // file: a note, not a failure; a text mark's fields stay empty
+    // An SVG mark refused before it is drawn.
+    SvgUnreadable,         // file, number: the line of the XML error (0: well-formed, but no SVG)
+    SvgTooLarge,           // file, number: SvgLimit, the limit it is over
+    SvgExternalReference,  // file, detail: the reference as written
+    SvgEntities,           // file: a document type that declares entities
 };
-inline constexpr ProblemCode kLastProblemCode = ProblemCode::OutputFolderUnusable;
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::SvgEntities;
+
+// Which of an SVG mark's limits it exceeds (Problem::number of SvgTooLarge).
+enum class SvgLimit { FileBytes = 1, Elements = 2, Extent = 3, Nesting = 4 };
 
 struct Problem {
     ProblemCode code = ProblemCode::None;
-    QString file;          // as given; shown with native separators
+    QString file = {};     // as given; shown with native separators
     int errorNumber = 0;   // errno
-    QSize size;
-    QString format;
+    QSize size = {};
+    QString format = {};
     qint64 number = 0;
-    QString detail;        // Other: the German text
+    QString detail = {};   // Other: the German text
+    // The problem underneath one that wraps it (a watermark that cannot be read: why).
+    std::shared_ptr<const Problem> cause = {};
 
     bool isNone() const { return code == ProblemCode::None; }
 };
@@ -88,6 +109,19 @@ inline const char* CodeName(ProblemCode code) {
     case ProblemCode::OutputFolderNotAFolder: return "output_folder_not_a_folder";
     case ProblemCode::OutputFolderFull: return "output_folder_full";
     case ProblemCode::OutputFolderUnusable: return "output_folder_unusable";
+    case ProblemCode::WatermarkMissing: return "watermark_missing";
+    case ProblemCode::WatermarkInaccessible: return "watermark_inaccessible";
+    case ProblemCode::WatermarkIsFolder: return "watermark_is_folder";
+    case ProblemCode::WatermarkIsPipe: return "watermark_is_pipe";
+    case ProblemCode::WatermarkIsDevice: return "watermark_is_device";
+    case ProblemCode::WatermarkNotRegularFile: return "watermark_not_regular_file";
+    case ProblemCode::WatermarkUnreadable: return "watermark_unreadable";
+    case ProblemCode::WatermarkTooLarge: return "watermark_too_large";
+    case ProblemCode::MetadataUnreadable: return "metadata_unreadable";
+    case ProblemCode::SvgUnreadable: return "svg_unreadable";
+    case ProblemCode::SvgTooLarge: return "svg_too_large";
+    case ProblemCode::SvgExternalReference: return "svg_external_reference";
+    case ProblemCode::SvgEntities: return "svg_entities";
     }
     return "other";
 }

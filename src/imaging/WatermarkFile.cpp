@@ -3,7 +3,6 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/MarkColours.h"
-#include "imaging/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,45 +13,53 @@
 
 namespace bildsiegel::imaging {
 
-QString WatermarkFileProblem(const QString& path) {
+Problem CheckWatermarkFile(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return QStringLiteral("gibt es nicht");
-        return QStringLiteral("kann nicht gelesen werden: %1").arg(detail::ReasonForErrno(error, detail::Access::Reading));
+            return {ProblemCode::WatermarkMissing, path};
+        return {ProblemCode::WatermarkInaccessible, path, error};
     }
     if (S_ISREG(info.st_mode))
         return {};
     if (S_ISDIR(info.st_mode))
-        return QStringLiteral("ist ein Ordner, keine Bilddatei");
+        return {ProblemCode::WatermarkIsFolder, path};
     if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("ist eine benannte Pipe (FIFO), keine Bilddatei");
+        return {ProblemCode::WatermarkIsPipe, path};
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return QStringLiteral("ist ein Gerät, keine Bilddatei");
-    return QStringLiteral("ist keine gewöhnliche Datei");
+        return {ProblemCode::WatermarkIsDevice, path};
+    return {ProblemCode::WatermarkNotRegularFile, path};
 }
 
-bool LoadWatermark(const QString& path, Image& watermark, QString& error, std::string* colourProfile) {
-    if (const QString problem = WatermarkFileProblem(path); !problem.isEmpty()) {
-        error = QStringLiteral("Das Bildsiegel „%1“ %2.").arg(QDir::toNativeSeparators(path), problem);
-        return false;
-    }
+QString WatermarkFileProblem(const QString& path) {
+    const Problem problem = CheckWatermarkFile(path);
+    if (problem.isNone())
+        return {};
+    // The sentence is "Das Bildsiegel „<path>“ <end>.": its end is what follows the name.
+    const QString sentence = Result::failure(problem).message;
+    const QString name = QStringLiteral("„%1“ ").arg(QDir::toNativeSeparators(path));
+    QString end = sentence.mid(sentence.indexOf(name) + name.size());
+    end.chop(1);
+    return end;
+}
+
+Result LoadWatermark(const QString& path, Image& watermark, std::string* colourProfile) {
+    if (Problem problem = CheckWatermarkFile(path); !problem.isNone())
+        return Result::failure(std::move(problem));
     LoadedImage loaded = ReadImage(path);
     if (!loaded.result || !ViewableAsEngineImage(loaded.image)) {
-        const QString reason = loaded.result ? QStringLiteral("Das Bild kann nicht gelesen werden.") : loaded.result.message;
-        error = QStringLiteral("Das Bildsiegel „%1“ kann nicht gelesen werden: %2")
-                    .arg(QDir::toNativeSeparators(path), reason);
-        return false;
+        Problem problem{ProblemCode::WatermarkUnreadable, path};
+        if (!loaded.result)
+            problem.cause = std::make_shared<const Problem>(loaded.result.problem);
+        return Result::failure(std::move(problem));
     }
     if (colourProfile)
         *colourProfile = WatermarkProfileOf(loaded.image.colorSpace());
     watermark = Image::copyOf(ViewOf(loaded.image));
-    if (watermark.empty()) {
-        error = QStringLiteral("Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
+    if (watermark.empty())
+        return Result::failure(Problem{ProblemCode::WatermarkTooLarge, path});
+    return Result::success();
 }
 
 }  // namespace bildsiegel::imaging

@@ -111,6 +111,13 @@ QString ReasonText(const imaging::Problem& problem, const QString& german) {
     return ProblemText(problem);
 }
 
+QString NoteText(const imaging::Problem& note, const QString& german) {
+    if (note.isNone())
+        return german;
+    const QString own = ProblemText(note, Wording::German);
+    return german.startsWith(own) ? ProblemText(note) + german.mid(own.size()) : german;
+}
+
 QString ProblemText(const imaging::Problem& problem, Wording wording) {
     const QString file = QDir::toNativeSeparators(problem.file);
     switch (problem.code) {
@@ -212,6 +219,66 @@ QString ProblemText(const imaging::Problem& problem, Wording wording) {
     case ProblemCode::OutputFolderUnusable:
         return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "In den Zielordner „%1“ kann nicht geschrieben werden: %2."))
             .arg(file, ErrnoReason(problem.errorNumber, false, wording));
+    case ProblemCode::WatermarkMissing:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ gibt es nicht.")).arg(file);
+    case ProblemCode::WatermarkInaccessible:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ kann nicht gelesen werden: %2."))
+            .arg(file, ErrnoReason(problem.errorNumber, true, wording));
+    case ProblemCode::WatermarkIsFolder:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ ist ein Ordner, keine Bilddatei.")).arg(file);
+    case ProblemCode::WatermarkIsPipe:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ ist eine benannte Pipe (FIFO), keine Bilddatei."))
+            .arg(file);
+    case ProblemCode::WatermarkIsDevice:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ ist ein Gerät, keine Bilddatei.")).arg(file);
+    case ProblemCode::WatermarkNotRegularFile:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ ist keine gewöhnliche Datei.")).arg(file);
+    case ProblemCode::WatermarkUnreadable:
+        // The reason underneath names the file again, as a photograph's would.
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ kann nicht gelesen werden: %2"))
+            .arg(file, problem.cause ? ProblemText(*problem.cause, wording)
+                                     : Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bild kann nicht gelesen werden.")));
+    case ProblemCode::WatermarkTooLarge:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Das Bildsiegel „%1“ ist zu groß für den Arbeitsspeicher.")).arg(file);
+    case ProblemCode::MetadataUnreadable:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die Metadaten von „%1“ können nicht gelesen werden; die Felder bleiben leer."))
+            .arg(file);
+    case ProblemCode::SvgUnreadable:
+        if (problem.number > 0)
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist fehlerhaft (Zeile %2) und kann nicht "
+                                   "gezeichnet werden."))
+                .arg(file)
+                .arg(problem.number);
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die Datei „%1“ ist keine SVG-Grafik, die gezeichnet werden kann."))
+            .arg(file);
+    case ProblemCode::SvgTooLarge:
+        switch (imaging::SvgLimit(problem.number)) {
+        case imaging::SvgLimit::FileBytes:
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist zu groß: höchstens 16 MB werden gelesen."))
+                .arg(file);
+        case imaging::SvgLimit::Elements:
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist zu aufwendig: sie zeichnet mehr als "
+                                   "100 000 Elemente."))
+                .arg(file);
+        case imaging::SvgLimit::Nesting:
+            return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ ist zu tief verschachtelt."))
+                .arg(file);
+        case imaging::SvgLimit::Extent:
+            break;
+        }
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ hat keine brauchbare Größe (Breite, Höhe "
+                               "oder viewBox fehlen, sind null oder übergroß)."))
+            .arg(file);
+    case ProblemCode::SvgExternalReference:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ verweist auf „%2“ außerhalb ihrer selbst. "
+                               "Aus Sicherheitsgründen wird nichts nachgeladen und solche Grafiken werden nicht "
+                               "verwendet; bitte das Verwiesene in die Grafik einbetten."))
+            .arg(file, problem.detail);
+    case ProblemCode::SvgEntities:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die SVG-Grafik „%1“ deklariert XML-Entitäten (<!ENTITY>), wie "
+                                   "ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht "
+                                   "verwendet; bitte als einfaches SVG neu speichern."))
+            .arg(file);
     }
     return problem.detail;
 }

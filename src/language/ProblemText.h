@@ -20,6 +20,11 @@ QString ProblemText(const imaging::Problem& problem, Wording wording = Wording::
 // with it) when it has none, else ProblemText().
 QString ReasonText(const imaging::Problem& problem, const QString& german);
 
+// The words for a written photograph's note: `german`, the message that came with it,
+// which begins with the note's German words when there is a note (a text mark's tags
+// that could not be read) and may go on with a note that has no code yet.
+QString NoteText(const imaging::Problem& note, const QString& german);
+
 // A short reason for an errno value, e.g. "der Datenträger ist voll" / "the disk is full".
 QString ErrnoReason(int error, bool reading, Wording wording = Wording::Installed);
 

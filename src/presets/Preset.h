@@ -69,9 +69,9 @@ struct PresetWatermark {
     enum class Kind { Example, File, Text };
     Kind kind = Kind::Example;
     int example = 1;  // 1..10, "Beispiel N"
-    QString file;     // absolute
-    textmark::TextMark text;  // with Kind::Text
-    QString darkFile;  // absolute; the dark variant when the mark adapts (empty: derived)
+    QString file = {};  // absolute
+    textmark::TextMark text = {};  // with Kind::Text
+    QString darkFile = {};  // absolute; the dark variant when the mark adapts (empty: derived)
 
     friend bool operator==(const PresetWatermark&, const PresetWatermark&) = default;
 };

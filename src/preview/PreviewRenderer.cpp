@@ -4,6 +4,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
 #include "imaging/MarkColours.h"
+#include "language/ProblemText.h"
 #include "preview/ProcessButtonCaption.h"
 #include "watermark/ComposeWatermark.h"
 
@@ -41,13 +42,14 @@ struct PreviewRenderer::WorkerState {
     int nextCanvas = 0;
 
     // Per mark of the list, by its place: the watermark read last, with the layers
-    // prepared from it, kept while the file (path, modification time and size) is
+    // prepared from it (or the SVG drawing), kept while the file (path, modification time and size) is
     // unchanged; or the text mark's layers, kept while its style is unchanged.
     struct MarkSlot {
         QString watermarkPath;
         QDateTime watermarkModified;
         qint64 watermarkBytes = -1;
         std::shared_ptr<WatermarkCache> watermark;
+        std::shared_ptr<svgmark::SvgMarkCache> svg;  // instead of `watermark` for an SVG file
         std::shared_ptr<textmark::TextMarkCache> text;
         textmark::ParsedTemplate parsed;
         // The dark variant while the mark adapts, made again when the mark or its dark
@@ -234,7 +236,7 @@ void PreviewRenderer::render(const Job& job) {
                     if (opened)
                         emit captionReady(caption, id);
                 });
-                fail(loaded.result.message);
+                fail(ReasonText(loaded.result.problem, loaded.result.message));
                 return;
             }
             const QImage flat = FlattenedPhoto(loaded.image);
@@ -270,9 +272,10 @@ void PreviewRenderer::render(const Job& job) {
             WorkerState::MarkSlot& slot = state.marks[i];
             if (choice.text) {
                 slot.watermark.reset();
+                slot.svg.reset();
                 LoadedMark loaded = LoadMark(choice.text, {}, slot.text);
                 if (!loaded.loaded()) {
-                    fail(loaded.error);
+                    fail(ReasonText(loaded.problem, loaded.error));
                     return;
                 }
                 slot.text = std::move(loaded.text);
@@ -283,20 +286,23 @@ void PreviewRenderer::render(const Job& job) {
             const QFileInfo watermarkFile(choice.file);
             if (!watermarkFile.isFile()) {
                 slot.watermark.reset();
+                slot.svg.reset();
                 fail(tr("Das Bildsiegel „%1“ ist nicht vorhanden.").arg(QDir::toNativeSeparators(choice.file)));
                 return;
             }
             const QDateTime modified = watermarkFile.lastModified();
             const qint64 bytes = watermarkFile.size();
-            if (!slot.watermark || slot.watermarkPath != choice.file || slot.watermarkModified != modified ||
+            if ((!slot.watermark && !slot.svg) || slot.watermarkPath != choice.file || slot.watermarkModified != modified ||
                 slot.watermarkBytes != bytes) {
                 slot.watermark.reset();
+                slot.svg.reset();
                 LoadedMark loaded = LoadMark(std::nullopt, choice.file);
                 if (!loaded.loaded()) {
-                    fail(loaded.error);
+                    fail(ReasonText(loaded.problem, loaded.error));
                     return;
                 }
                 slot.watermark = std::move(loaded.image);
+                slot.svg = std::move(loaded.svg);
                 slot.watermarkPath = choice.file;
                 slot.watermarkModified = modified;
                 slot.watermarkBytes = bytes;
@@ -306,8 +312,9 @@ void PreviewRenderer::render(const Job& job) {
         for (size_t i = 0; i < request.marks.size(); ++i) {
             const MarkChoice& choice = request.marks[i];
             WorkerState::MarkSlot& slot = state.marks[i];
-            const std::shared_ptr<const void> of =
-                slot.text ? std::shared_ptr<const void>(slot.text) : std::shared_ptr<const void>(slot.watermark);
+            const std::shared_ptr<const void> of = slot.text  ? std::shared_ptr<const void>(slot.text)
+                                                   : slot.svg ? std::shared_ptr<const void>(slot.svg)
+                                                              : std::shared_ptr<const void>(slot.watermark);
             if (choice.settings.adapt == MarkAdaptation::Off) {
                 slot.dark = {};
                 slot.darkOf.reset();
@@ -318,9 +325,10 @@ void PreviewRenderer::render(const Job& job) {
             LoadedMark loaded;
             loaded.image = slot.watermark;
             loaded.text = slot.text;
+            loaded.svg = slot.svg;
             if (!LoadDarkVariant(loaded, choice.settings, choice.darkFile)) {
                 slot.darkOf.reset();
-                fail(loaded.error);
+                fail(ReasonText(loaded.problem, loaded.error));
                 return;
             }
             slot.dark = std::move(loaded);
@@ -360,7 +368,9 @@ void PreviewRenderer::render(const Job& job) {
         QRegion changed;
         for (size_t i = 0; i < request.marks.size(); ++i) {
             const WorkerState::MarkSlot& slot = state.marks[i];
-            PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed) : PhotoMark(*slot.watermark);
+            PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed)
+                             : slot.svg ? PhotoMark(*slot.svg)
+                                        : PhotoMark(*slot.watermark);
             mark.adaptWith(slot.dark.darkImage.get(), slot.dark.darkText.get(), slot.dark.lightLuminance,
                            slot.dark.darkLuminance);
             if (request.rights.any())

@@ -50,19 +50,19 @@ struct Setting {
     SettingType type;
     int min = 0;  // Whole, Quality, Tenths (in tenths); Outline: 0
     int max = 0;  // likewise; Outline: the widest outline in percent
-    std::span<const char* const> words;  // Word: in the order of the value's enum
+    std::span<const char* const> words = {};  // Word: in the order of the value's enum
     const char* defaultText = "";        // the default as a preset file writes it
     // --help's name for the value; empty for a Word: its words joined by "|".
-    Bilingual valueName;
+    Bilingual valueName = {};
     // --help's text: {min}, {max}, {default} and {words} stand for what the schema says.
-    Bilingual description;
+    Bilingual description = {};
     bool isOption = true;              // false: a preset file's key only
     const char* offSwitch = nullptr;   // Switch: the option that turns it off, e.g. "no-fit"
-    Bilingual offDescription;
+    Bilingual offDescription = {};
     // The setting belongs to another one's choice: a text mark's style to "text", given
     // on the command line only with --text and kept in a preset only with source = text.
     const char* onlyWith = nullptr;
-    std::span<const char* const> oldKeys;  // what older presets called it, read as well
+    std::span<const char* const> oldKeys = {};  // what older presets called it, read as well
 };
 
 }  // namespace bildsiegel::settings

@@ -1,11 +1,17 @@
 #include "watermark/GaussianBlur.h"
 
+#include "watermark/VectorKernels.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <vector>
+
+#if BILDSIEGEL_AVX2_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace bildsiegel {
 
@@ -88,12 +94,21 @@ RecursiveGaussian MakeRecursiveGaussian(double sigma) {
     return g;
 }
 
-// Four lines at once, interleaved (element 4 * i + lane): the recursion along a line is
-// one long chain of dependent multiply-adds, and four independent chains side by side
-// keep the processor busy instead of waiting on each.
-constexpr int kLanes = 4;
+// The loops below are written once and compiled twice where the AVX2 forms exist: inlined
+// into a plain function and into one built for AVX2, where the same loops run eight floats
+// at a time. Elsewhere they stay ordinary functions.
+#if BILDSIEGEL_AVX2_KERNELS
+#define BILDSIEGEL_KERNEL_BODY [[gnu::always_inline]] inline
+#else
+#define BILDSIEGEL_KERNEL_BODY
+#endif
 
-void FilterLines(float* lines, float* scratch, int n, const RecursiveGaussian& g) {
+// Several lines at once, interleaved (element kLanes * i + lane): the recursion along a
+// line is one long chain of dependent multiply-adds, and independent chains side by side
+// keep the processor busy instead of waiting on each. Four fill an SSE register, eight an
+// AVX2 one; each line's values do not depend on how many run beside it.
+template <int kLanes>
+BILDSIEGEL_KERNEL_BODY void FilterLines(float* lines, float* scratch, int n, const RecursiveGaussian& g) {
     const auto& b = g.causal;
     const auto& m = g.anticausal;
     const auto& d = g.feedback;
@@ -143,7 +158,8 @@ namespace {
 // anti-causal half runs back up over it. Every inner loop runs along a row. The results
 // overwrite the plane, so the anti-causal half keeps the inputs it still needs (the four
 // rows below) in a ring of saved rows.
-void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowStride, const RecursiveGaussian& g) {
+BILDSIEGEL_KERNEL_BODY void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowStride,
+                                                 const RecursiveGaussian& g) {
     constexpr int kStrip = 256;
     constexpr int kSaved = 5;  // row y and the four below it
     const auto& b = g.causal;
@@ -200,30 +216,120 @@ void FilterColumnsInPlace(float* plane, int width, int height, std::int64_t rowS
     }
 }
 
+#if BILDSIEGEL_AVX2_KERNELS
+// Rows to columns of an 8 x 8 block of floats.
+BILDSIEGEL_TARGET_AVX2 inline void Transpose8(__m256 (&r)[8]) {
+    __m256 t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i + 0] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+}
+
+// FilterRows' interleaving of eight rows, lifted, and its way back, a block of eight
+// columns at a time: the compiler's own form of those loops gathered every lane from the
+// whole buffer once per row. Columns beyond the last whole block are left to the caller.
+BILDSIEGEL_TARGET_AVX2 int InterleaveEightAvx2(const float* const (&rows)[8], int width, float* lines) {
+    const __m256 lift = _mm256_set1_ps(kLift);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256 r[8];
+        for (int l = 0; l < 8; ++l)
+            r[l] = _mm256_add_ps(_mm256_loadu_ps(rows[l] + x), lift);
+        Transpose8(r);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps(lines + 8 * (x + k), r[k]);
+    }
+    return x;
+}
+
+BILDSIEGEL_TARGET_AVX2 int DeinterleaveEightAvx2(const float* lines, int width, float* const (&rows)[8], int count) {
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = _mm256_loadu_ps(lines + 8 * (x + k));
+        Transpose8(r);
+        for (int l = 0; l < count; ++l)
+            _mm256_storeu_ps(rows[l] + x, r[l]);
+    }
+    return x;
+}
+#endif
+
+template <int kLanes>
+BILDSIEGEL_KERNEL_BODY void FilterRows(float* plane, int width, int height, std::int64_t rowStride,
+                                       const RecursiveGaussian& g) {
+    // The values stay lifted between the passes; the column pass lowers them again.
+    std::vector<float> lines(static_cast<std::size_t>(width) * kLanes), scratch(lines.size());
+    for (int y0 = 0; y0 < height; y0 += kLanes) {
+        // A short last group repeats its last row in the spare lanes.
+        int done = 0;
+#if BILDSIEGEL_AVX2_KERNELS
+        if constexpr (kLanes == 8) {
+            const float* in[8];
+            for (int l = 0; l < 8; ++l)
+                in[l] = plane + std::min(y0 + l, height - 1) * rowStride;
+            done = InterleaveEightAvx2(in, width, lines.data());
+        }
+#endif
+        for (int l = 0; l < kLanes; ++l) {
+            const float* in = plane + std::min(y0 + l, height - 1) * rowStride;
+            for (int x = done; x < width; ++x)
+                lines[static_cast<std::size_t>(kLanes) * x + l] = in[x] + kLift;
+        }
+        FilterLines<kLanes>(lines.data(), scratch.data(), width, g);
+        done = 0;
+#if BILDSIEGEL_AVX2_KERNELS
+        if constexpr (kLanes == 8) {
+            float* out[8];
+            for (int l = 0; l < 8; ++l)
+                out[l] = plane + std::min(y0 + l, height - 1) * rowStride;
+            done = DeinterleaveEightAvx2(lines.data(), width, out, std::min(8, height - y0));
+        }
+#endif
+        for (int l = 0; l < kLanes && y0 + l < height; ++l) {
+            float* line = plane + (y0 + l) * rowStride;
+            for (int x = done; x < width; ++x)
+                line[x] = lines[static_cast<std::size_t>(kLanes) * x + l];
+        }
+    }
+}
+
+void BlurPlain(float* plane, int width, int height, std::int64_t rowStride, const RecursiveGaussian& g) {
+    FilterRows<4>(plane, width, height, rowStride, g);
+    FilterColumnsInPlace(plane, width, height, rowStride, g);
+}
+
+#if BILDSIEGEL_AVX2_KERNELS
+BILDSIEGEL_TARGET_AVX2 void BlurAvx2(float* plane, int width, int height, std::int64_t rowStride,
+                                     const RecursiveGaussian& g) {
+    FilterRows<8>(plane, width, height, rowStride, g);
+    FilterColumnsInPlace(plane, width, height, rowStride, g);
+}
+#endif
+
 }  // namespace
 
 void GaussianBlurPlane(float* plane, int width, int height, std::int64_t rowStride, double sigma) {
     if (plane == nullptr || width <= 0 || height <= 0 || !(sigma > 0.0))
         return;
     const RecursiveGaussian g = MakeRecursiveGaussian(sigma);
-
-    // The values stay lifted between the passes; the column pass lowers them again.
-    std::vector<float> lines(static_cast<std::size_t>(width) * kLanes), scratch(lines.size());
-    for (int y0 = 0; y0 < height; y0 += kLanes) {
-        // A short last group repeats its last row in the spare lanes.
-        for (int l = 0; l < kLanes; ++l) {
-            const float* in = plane + std::min(y0 + l, height - 1) * rowStride;
-            for (int x = 0; x < width; ++x)
-                lines[static_cast<std::size_t>(kLanes) * x + l] = in[x] + kLift;
-        }
-        FilterLines(lines.data(), scratch.data(), width, g);
-        for (int l = 0; l < kLanes && y0 + l < height; ++l) {
-            float* line = plane + (y0 + l) * rowStride;
-            for (int x = 0; x < width; ++x)
-                line[x] = lines[static_cast<std::size_t>(kLanes) * x + l];
-        }
-    }
-    FilterColumnsInPlace(plane, width, height, rowStride, g);
+#if BILDSIEGEL_AVX2_KERNELS
+    if (UseAvx2Kernels())
+        return BlurAvx2(plane, width, height, rowStride, g);
+#endif
+    BlurPlain(plane, width, height, rowStride, g);
 }
 
 void GaussianBlurChannel(std::uint8_t* pixels, int width, int height, std::int64_t stride, int pixelStep,

@@ -70,8 +70,16 @@ public:
     // A deep copy of any view (its rows may be padded).
     static Image copyOf(const ImageView& source);
 
+    // The last photo-size block freed is kept for the next one of about its size, whose
+    // pages are then already touched (a layer for a new photo size, the next batch's
+    // first layer). This returns it to the system, e.g. when a batch has ended.
+    static void releaseSpareMemory();
+
 private:
     struct FreePixels {
+        FreePixels() noexcept : largeBytes(0) {}
+        explicit FreePixels(std::size_t bytes) noexcept : largeBytes(bytes) {}
+        std::size_t largeBytes;  // the rounded size of a photo-size block, else 0
         void operator()(std::uint8_t* pixels) const noexcept;
     };
     std::unique_ptr<std::uint8_t[], FreePixels> pixels_;

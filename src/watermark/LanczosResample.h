@@ -18,8 +18,10 @@ namespace bildsiegel {
 // without holding them all.
 class LanczosRows {
 public:
-    // `source` must stay valid while rows are asked for; neither size may be empty.
-    LanczosRows(const ImageView& source, Size target);
+    // `source` must stay valid while rows are asked for; neither size may be empty. With
+    // `alphaOnly`, only the A byte of each pixel is sure to be written (the same byte as
+    // without), for about a quarter of the work.
+    LanczosRows(const ImageView& source, Size target, bool alphaOnly = false);
     ~LanczosRows();
     LanczosRows(const LanczosRows&) = delete;
     LanczosRows& operator=(const LanczosRows&) = delete;

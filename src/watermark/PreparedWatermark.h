@@ -42,7 +42,7 @@ private:
 struct PreparedWatermark {
     SharedLayer layer;
     Point position;  // top-left of the anchored copy of `layer` in photo coordinates; may be negative
-    TileRange tiles;  // the copies blended, relative to `position`; by default that one alone
+    TileRange tiles = {};  // the copies blended, relative to `position`; by default that one alone
 };
 
 // Where the layer's image lies: the anchored copy's rectangle, or the one spanning every

@@ -29,6 +29,9 @@ public:
     virtual void restart() = 0;
     // The next row, B,G,R,A; valid until the next call.
     virtual const std::uint8_t* next() = 0;
+    // The next row where only the A bytes are read (the first time over, for the blur): a
+    // source that computes its rows may leave the colours out.
+    virtual const std::uint8_t* nextAlpha() { return next(); }
 };
 
 // The same for a layer of `size` given by its rows; the same result as for the image.

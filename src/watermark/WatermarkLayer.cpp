@@ -92,9 +92,20 @@ WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted) {
     public:
         ResampledRows(const ImageView& watermark, Size fitted)
             : watermark_(watermark), fitted_(fitted), row_(static_cast<std::size_t>(fitted.width) * 4) {}
-        void restart() override { rows_ = std::make_unique<LanczosRows>(watermark_, fitted_); }
+        void restart() override {
+            rows_.reset();
+            alphaRows_.reset();
+        }
         const std::uint8_t* next() override {
+            if (!rows_)
+                rows_ = std::make_unique<LanczosRows>(watermark_, fitted_);
             rows_->next(row_.data());
+            return row_.data();
+        }
+        const std::uint8_t* nextAlpha() override {
+            if (!alphaRows_)
+                alphaRows_ = std::make_unique<LanczosRows>(watermark_, fitted_, true);
+            alphaRows_->next(row_.data());
             return row_.data();
         }
 
@@ -103,6 +114,7 @@ WatermarkLayer PrepareShadowedLayer(const ImageView& watermark, Size fitted) {
         Size fitted_;
         std::vector<std::uint8_t> row_;
         std::unique_ptr<LanczosRows> rows_;
+        std::unique_ptr<LanczosRows> alphaRows_;
     };
     ResampledRows rows(watermark, fitted);
     return Finished(RequireAllocated(AddSoftShadow(fitted, watermark.hasAlpha, rows)), fitted, kShadowMargin);

@@ -54,8 +54,7 @@ QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RG
 QImage BatchOutput(const QString& photoPath, const QString& watermarkPath, const WatermarkSettings& settings) {
     QTemporaryDir out;
     Image mark;
-    QString error;
-    if (!imaging::LoadWatermark(watermarkPath, mark, error)) return {};
+    if (!imaging::LoadWatermark(watermarkPath, mark)) return {};
     WatermarkCache cache(std::move(mark));
     if (ProcessPhoto(photoPath, out.path(), cache, settings).status != FileStatus::Written) return {};
     return Rgb(imaging::ReadImage(QDir(out.path()).filePath(QFileInfo(photoPath).fileName())).image);

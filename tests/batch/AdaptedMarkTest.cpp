@@ -9,6 +9,7 @@
 #include "watermark/BackingPlate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 using namespace bildsiegel;
 
@@ -216,6 +218,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"DarkTextBlocks", Under::Dark, true, true, false, "ok (hell)"},
                       RunCase{"DarkTextFullOnPlate", Under::Dark, true, false, true, "ok (hell)"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// An SVG mark is drawn per photograph size; its dark variant is derived from that drawing.
+class AdaptedSvgTest : public ::testing::TestWithParam<std::tuple<Under, bool>> {};
+
+TEST_P(AdaptedSvgTest, ChoosesTheVariantOnEitherPath) {
+    const auto [under, keepBlocks] = GetParam();
+    QTemporaryDir dir;
+    const QString svgPath = dir.filePath(QStringLiteral("logo.svg"));
+    {
+        QFile svg(svgPath);
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                  "<ellipse cx=\"30\" cy=\"20\" rx=\"28\" ry=\"18\" fill=\"#ffffff\"/></svg>");
+    }
+    const QString photoPath = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(Photo(under).save(photoPath, "JPEG", 95));
+    WatermarkSettings settings;
+    settings.sizePercent = 40;
+    settings.visibility = 255;
+    settings.adapt = MarkAdaptation::LightDark;
+    LoadedMark loaded = LoadMark(std::nullopt, svgPath);
+    ASSERT_TRUE(loaded.svg) << loaded.error.toStdString();
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+    OutputChoices output;
+    if (!keepBlocks)
+        output.jpegQuality = 90;
+    const MarkToLay marks[] = {{loaded.photoMark(), settings}};
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const PhotoOutcome outcome = ProcessPhoto(photoPath, dir.filePath(QStringLiteral("out")), marks, output, false);
+    ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
+    ASSERT_EQ(outcome.facts.variants.size(), 1u);
+    EXPECT_EQ(outcome.facts.variants.front(), under == Under::Bright ? MarkVariant::Dark : MarkVariant::Light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdaptedSvgTest,
+                         ::testing::Combine(::testing::Values(Under::Bright, Under::Dark), ::testing::Bool()));
 
 TEST(AdaptedMark, OffLaysTodaysPixelsAndReportsNoVariant) {
     QTemporaryDir dir;

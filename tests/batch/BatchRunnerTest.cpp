@@ -70,8 +70,7 @@ QImage Upright(const QString& path) { return imaging::ReadImage(path).image.conv
 // What the engine makes of `photo` when called directly.
 QImage ComposedDirectly(const QString& photo, const QString& watermarkFile, const WatermarkSettings& settings) {
     Image watermark;
-    QString error;
-    if (!imaging::LoadWatermark(watermarkFile, watermark, error))
+    if (!imaging::LoadWatermark(watermarkFile, watermark))
         return {};
     WatermarkCache cache(std::move(watermark));
     QImage image = imaging::ReadImage(photo).image;

@@ -163,8 +163,7 @@ protected:
         for (int y = 0; y < size.height(); ++y)
             std::memcpy(expected.scanLine(y), reduced.view().row(y), size_t(size.width()) * 4);
         Image mark;
-        QString error;
-        EXPECT_TRUE(imaging::LoadWatermark(markPath_, mark, error));
+        EXPECT_TRUE(imaging::LoadWatermark(markPath_, mark));
         WatermarkCache cache(std::move(mark));
         ImageView view = imaging::ViewOf(expected);
         ComposeWatermark(view, cache, WatermarkSettings{});
@@ -387,7 +386,7 @@ TEST(NewNameRaceTest, TwoWritersNeverTakeTheSameName) {
                 QImage image(10 + w * kEach + i, 5, QImage::Format_RGB32);  // recognisable by its width
                 image.fill(Qt::gray);
                 reports[size_t(w * kEach + i)] =
-                    imaging::WriteImageNoOverwrite(image, target, {}, {{}, imaging::NameConflict::NewName});
+                    imaging::WriteImageNoOverwrite(image, target, {}, {{}, imaging::NameConflict::NewName, {}, {}});
             }
         });
     for (auto& writer : writers)

@@ -1029,6 +1029,49 @@ private slots:
         QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
     }
 
+    // An SVG logo is a mark like a picture; one that reaches outside itself ends the run with
+    // its own code, worded in the desktop's language.
+    void svgMarkFromTheTool() {
+        const QString work = dir_.filePath(QStringLiteral("svgmark"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::Gradient(300, 200, 1).save(work + QStringLiteral("/a.jpg"), nullptr, 90));
+        const auto write = [&](const char* name, const QByteArray& inside) {
+            QFile file(work + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                       "width='40' height='20'>" + inside + "</svg>");
+        };
+        write("logo.svg", "<rect width='40' height='20' fill='#d02020'/>");
+        write("outside.svg", "<image width='40' height='20' xlink:href='../geheim.png'/>");
+
+        const Outcome drawn = RunCli({"--watermark", "logo.svg", "--output", "out", "a.jpg"}, work);
+        QCOMPARE(drawn.exitCode, 0);
+        QCOMPARE(drawn.out, QStringLiteral("a.jpg\tok\n"));
+        const QImage marked(work + QStringLiteral("/out/a.jpg"));
+        const QRgb before = QImage(work + QStringLiteral("/a.jpg")).pixel(150, 100), after = marked.pixel(150, 100);
+        QVERIFY(std::abs(qRed(after) - qRed(before)) + std::abs(qGreen(after) - qGreen(before)) +
+                    std::abs(qBlue(after) - qBlue(before)) > 30);
+        QVERIFY(QFile::remove(work + QStringLiteral("/out/a.jpg")));
+
+        const Outcome refused = RunCli({"--watermark", "outside.svg", "--output", "out", "--report", "-", "a.jpg"}, work);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("verweist auf „../geheim.png“")), qPrintable(refused.err));
+        const QJsonObject summary = QJsonDocument::fromJson(refused.out.trimmed().split('\n').last().toUtf8()).object();
+        QCOMPARE(summary.value("code").toString(), QStringLiteral("svg_external_reference"));
+        QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start(QStringLiteral(BILDSIEGEL_CLI), {"--watermark", "outside.svg", "--output", "out", "a.jpg"});
+        QVERIFY(process.waitForFinished(60000));
+        const QString english = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(english.contains(QStringLiteral("refers to “../geheim.png” outside itself")), qPrintable(english));
+    }
+
     // --report: one JSON object per photo with its code, then the summary; with "-" the
     // report is standard output alone and the rows move to standard error.
     void reportTellsEachPhotoAsData_data() {
@@ -1151,6 +1194,62 @@ private slots:
             QVERIFY(photo.value("message").toString().endsWith(QLatin1String("the disk is full.")));
         }
         QCOMPARE(batchtest::Entries(work + QStringLiteral("/out")), QStringList());
+    }
+
+    // A watermark that cannot be had and a text mark's unreadable tags come as data from
+    // below: on an English desktop they are told in English, with their code in the report.
+    void watermarkAndTagReasonsInEnglish_data() {
+        QTest::addColumn<QStringList>("arguments");  // PIPE: a FIFO; GARBAGE: a .png that is none
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");  // on standard error
+        QTest::addColumn<QString>("code");  // the summary's, or null
+        QTest::newRow("watermark is a FIFO")
+            << QStringList{"--watermark", "PIPE", "a.png"} << 1 << QStringLiteral("is a named pipe (FIFO), not an image file.")
+            << QStringLiteral("watermark_is_pipe");
+        QTest::newRow("watermark is missing")
+            << QStringList{"--watermark", "fehlt.png", "a.png"} << 1 << QStringLiteral("fehlt.png” does not exist.")
+            << QStringLiteral("watermark_missing");
+        QTest::newRow("watermark is damaged")
+            << QStringList{"--watermark", "GARBAGE", "a.png"} << 1
+            << QStringLiteral("kaputt.png” cannot be read: The file “") << QStringLiteral("watermark_unreadable");
+        QTest::newRow("tags that cannot be read")
+            << QStringList{"--text", "{Fotograf} {Dateiname}", "roh.ppm"} << 0
+            << QStringLiteral("bildsiegel-cli: Note: The metadata of “") << QString();
+    }
+
+    void watermarkAndTagReasonsInEnglish() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QString, code);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString work = dir_.filePath(QStringLiteral("english_") + tag);
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/out")));
+        QVERIFY(batchtest::WritePhoto(work + QStringLiteral("/a.png"), QStringLiteral("good"), 1));
+        QVERIFY(batchtest::Gradient(40, 30, 1).save(work + QStringLiteral("/roh.ppm")));  // no tags exiv2 can read
+        QVERIFY(::mkfifo(QFile::encodeName(work + QStringLiteral("/pipe.png")).constData(), 0600) == 0);
+        QFile garbage(work + QStringLiteral("/kaputt.png"));
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write("\x89PNG\r\n\x1a\nnot a picture") > 0);
+        garbage.close();
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^PIPE$")), QStringLiteral("pipe.png"));
+        arguments.replaceInStrings(QRegularExpression(QStringLiteral("^GARBAGE$")), QStringLiteral("kaputt.png"));
+        qputenv("LC_ALL", "en_GB.UTF-8");
+        const Outcome outcome = RunCli(QStringList{"--output", "out", "--report", "bericht.jsonl"} + arguments, work);
+        qputenv("LC_ALL", "C.UTF-8");
+        QCOMPARE(outcome.exitCode, exitCode);
+        QVERIFY2(outcome.err.contains(said), qPrintable(outcome.err));
+        QFile report(work + QStringLiteral("/bericht.jsonl"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QJsonObject summary = QJsonDocument::fromJson(report.readAll().trimmed().split('\n').last()).object();
+        QCOMPARE(summary.value("type").toString(), QStringLiteral("summary"));
+        if (code.isEmpty())
+            QVERIFY(summary.value("code").isNull());
+        else
+            QCOMPARE(summary.value("code").toString(), code);
+        // The report's words are the ones standard error gave.
+        const QString message = summary.value("message").toString();
+        QVERIFY2(code.isEmpty() ? message.isEmpty() : message.contains(said) && outcome.err.contains(message),
+                 qPrintable(message));
     }
 
     // Killed in the middle of a run, the report holds only whole lines, each a valid object.

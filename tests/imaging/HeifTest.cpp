@@ -25,7 +25,7 @@ struct HeifRecipe {
     bool alpha = false;
     int orientation = 1;          // Exif meaning, written as the file's irot/imir
     bool exif = false;            // an Exif block naming the artist
-    QByteArray icc;               // written as the file's profile when not empty
+    QByteArray icc = {};          // written as the file's profile when not empty
     int nclxPrimaries = 0;        // else an nclx description with these primaries, sRGB curve
     int bitDepth = 8;             // 10: coded as 10-bit HEVC (Main 10), as newer phones write
 };

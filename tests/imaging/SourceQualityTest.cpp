@@ -78,7 +78,7 @@ TEST(SourceQuality, AFixedQualityOverridesTheSource) {
     WriteBytes(source, EncodeWithLibjpeg(Noise(32, 32), Recipe(97, true, false, true)));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
     const QString target = dir.filePath(QStringLiteral("out/source.jpg"));
-    ASSERT_EQ(WriteImageNoOverwrite(Noise(32, 32), target, source, {MetadataChoice::All, NameConflict::Skip, 50}).outcome, WriteOutcome::Written);
+    ASSERT_EQ(WriteImageNoOverwrite(Noise(32, 32), target, source, {MetadataChoice::All, NameConflict::Skip, 50, {}}).outcome, WriteOutcome::Written);
     const detail::JpegSourceEncoding out = EncodingOf(target);
     EXPECT_FALSE(out.progressive);
     EXPECT_EQ(out.horizontalSampling[0], 2);

@@ -2,6 +2,7 @@
 // time, the batch run's pixels, silent failures that do not block the next request.
 
 #include "Fixtures.h"
+#include "batch/PhotoMark.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/EngineView.h"
 #include "imaging/ImageReader.h"
@@ -29,8 +30,7 @@ namespace {
 QImage BatchCompose(const QString& photoPath, const QString& watermarkPath, const WatermarkSettings& settings,
                     const QString& outputFolder) {
     Image mark;
-    QString error;
-    if (!imaging::LoadWatermark(watermarkPath, mark, error))
+    if (!imaging::LoadWatermark(watermarkPath, mark))
         return {};
     WatermarkCache cache(std::move(mark));
     const PhotoOutcome outcome = ProcessPhoto(photoPath, outputFolder, cache, settings);
@@ -268,6 +268,43 @@ private slots:
         QCOMPARE(shown, expected);
         const QRgb mark = shown.pixel(32, 24);
         QVERIFY2(qRed(mark) < 240 && qGreen(mark) > 5, qPrintable(QString::number(mark, 16)));  // converted
+    }
+
+    // An SVG mark in the preview is the batch run's; one that reaches outside itself is
+    // refused with its reason and leaves the next request to be served.
+    void svgMarkPreviewEqualsBatchOutput() {
+        const auto write = [&](const QString& name, const QByteArray& inside) {
+            const QString path = dir_.filePath(name);
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("<svg xmlns='http://www.w3.org/2000/svg' width='30' height='12'>" + inside + "</svg>");
+            return path;
+        };
+        PreviewRequest request = Request(true, photo1_, 1, 200);
+        request.marks[0].file = write(QStringLiteral("logo.svg"), "<ellipse cx='15' cy='6' rx='14.5' ry='5' fill='#3070c0'/>");
+        request.marks[0].settings.shadow = true;
+        request.marks[0].settings.anchor = WatermarkAnchor::BottomRight;
+        request.marks[0].settings.sizePercent = 60;
+        QSignalSpy previews(renderer_.get(), &PreviewRenderer::previewReady);
+        QSignalSpy failures(renderer_.get(), &PreviewRenderer::renderFailed);
+        renderer_->requestPreview(request);
+        WaitIdle();
+        QCOMPARE(previews.size(), 1);
+
+        const QString out = dir_.filePath(QStringLiteral("out-svg"));
+        QVERIFY(QDir().mkpath(out));
+        const LoadedMark mark = LoadMark(std::nullopt, request.marks[0].file);
+        QVERIFY(mark.svg);
+        QCOMPARE(ProcessPhoto(photo1_, out, mark.photoMark(), request.marks[0].settings).status, FileStatus::Written);
+        const QImage expected = Rgb(imaging::ReadImage(QDir(out).filePath(QStringLiteral("eins.png"))).image);
+        QCOMPARE(Rgb(previews.last().at(0).value<ImagePyramid>().image), expected);
+
+        request.marks[0].file = write(QStringLiteral("outside.svg"), "<image width='30' height='12' href='eins.png'/>");
+        renderer_->requestPreview(request);
+        WaitIdle();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.last().at(0).toString().contains(QStringLiteral("verweist auf „eins.png“")),
+                 qPrintable(failures.last().at(0).toString()));
     }
 
     // A run of changes without reload, as when the user tries anchors, fit, shadow,
