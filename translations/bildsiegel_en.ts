@@ -1279,6 +1279,18 @@ and one at the end; &quot;-&quot; writes it to standard output
         <translation>ok</translation>
     </message>
     <message>
+        <source>ok (%1)</source>
+        <translation>ok (%1)</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>light</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dark</translation>
+    </message>
+    <message>
         <source>übersprungen, Datei vorhanden</source>
         <translation>skipped, file exists</translation>
     </message>
@@ -1721,6 +1733,14 @@ and one at the end; &quot;-&quot; writes it to standard output
     <message>
         <source>Kacheln</source>
         <translation>Tile</translation>
+    </message>
+    <message>
+        <source>Farbe anpassen</source>
+        <translation>Adapt colour</translation>
+    </message>
+    <message>
+        <source>Auf jedem Foto die helle oder die dunkle Fassung des Bildsiegels legen, je nachdem, welche sich stärker vom Foto darunter abhebt</source>
+        <translation>On each photo, lay the light or the dark version of the watermark, whichever stands out more from the photo under it</translation>
     </message>
     <message>
         <source>Das Bildsiegel über das ganze Bild wiederholen</source>

@@ -4,6 +4,7 @@
 // same photograph tiled with a small copy of that watermark; and the layer's first
 // preparation at an angle.
 #include "BenchWatermark.h"
+#include "watermark/AdaptiveMark.h"
 #include "watermark/ComposeWatermark.h"
 #include "watermark/LanczosResample.h"
 
@@ -140,6 +141,58 @@ void ComposeTiled(benchmark::State& state) {
     state.counters["copies"] = placed ? static_cast<double>(placed->tiles.count()) : 0.0;
 }
 
+// What choosing light or dark adds to a photograph: measuring the 24 MP photograph under the
+// placed mark, alone, against the blend of that mark (ComposeRepeatedCall's steady state).
+// tile 0: one mark fitted to 30 % of the photograph (1800 x 675 in the centre); tile 1: a
+// 300 x 100 mark across the whole photograph, which reads every pixel a copy covers.
+void MeasureUnderMark(benchmark::State& state) {
+    const Image photo = MakePhoto();
+    const bool tile = state.range(0) != 0;
+    WatermarkSettings settings;
+    settings.fitToPhoto = !tile;
+    settings.sizePercent = 30;
+    settings.tile = tile;
+    settings.marginPerMille = 20;
+    WatermarkCache cache(tile ? ResampleLanczos3(MakeWatermark().view(), {300, 100}) : MakeWatermark());
+    const auto placed = cache.prepared(photo.size(), settings);
+    LinearSums sums;
+    for (auto _ : state) {
+        sums = MeasureFootprint(photo.view(), *placed);
+        benchmark::DoNotOptimize(sums);
+    }
+    state.counters["pixels"] = static_cast<double>(sums.weight) / 255;
+}
+
+// The whole adaptive mark against the fixed one on the same photograph, the layers of
+// both variants prepared beforehand as a batch of one photo size has them: measure,
+// choose, blend. variant 0: a dark photograph (the light variant stays), 1: a bright one.
+void ComposeAdaptedRepeatedCall(benchmark::State& state) {
+    Image original = MakePhoto();
+    if (state.range(0) != 0) {
+        ImageView view = original.view();
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < 4 * view.width; ++x)
+                view.row(y)[x] = static_cast<std::uint8_t>(200 + view.row(y)[x] % 56);
+    }
+    Image photo = Image::copyOf(original.view());
+    AdaptiveMark mark(MakeWatermark(), Image(), true);
+    WatermarkSettings settings;
+    settings.sizePercent = 30;
+    {
+        ImageView view = photo.view();
+        ComposeAdapted(view, mark, settings);
+        (void)mark.cache(MarkVariant::Dark).prepared(photo.size(), settings);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(photo.view().data, original.view().data, static_cast<std::size_t>(kPhotoWidth) * kPhotoHeight * 4);
+        ImageView view = photo.view();
+        state.ResumeTiming();
+        const AdaptedPlacement placed = ComposeAdapted(view, mark, settings);
+        benchmark::DoNotOptimize(placed.variant);
+    }
+}
+
 // A portrait photograph after landscapes: the cache already holds the landscape layer and
 // prepares the portrait one; its pages are fresh unless the block freed last fits it.
 void ComposeNewSize(benchmark::State& state) {
@@ -182,6 +235,8 @@ void PrepareTurned(benchmark::State& state) {
 }
 
 BENCHMARK(PrepareTurned)->ArgName("angle")->Arg(0)->Arg(300)->Arg(450)->Arg(900)->Arg(1800)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(MeasureUnderMark)->ArgNames({"tile"})->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ComposeAdaptedRepeatedCall)->ArgNames({"bright"})->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeTiled)->ArgNames({"shadow", "first"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeAfterSettingChange)->ArgNames({"fit", "change"})->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ComposeFirstCall)->ArgNames({"fit", "shadow"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -43,9 +43,16 @@ QString Duration(qint64 seconds) {
 
 // The command-line tool's status words stay German for scripts; the window's list is read
 // by people and speaks the window's language.
-QString StatusCaption(FileStatus outcome, const QString& message) {
+QString StatusCaption(FileStatus outcome, const QString& message, const std::vector<MarkVariant>& variants) {
     switch (outcome) {
-    case FileStatus::Written: return ProcessingPage::tr("ok");
+    case FileStatus::Written: {
+        if (variants.empty())
+            return ProcessingPage::tr("ok");
+        QStringList words;
+        for (const MarkVariant variant : variants)
+            words << (variant == MarkVariant::Dark ? ProcessingPage::tr("dunkel") : ProcessingPage::tr("hell"));
+        return ProcessingPage::tr("ok (%1)").arg(words.join(QStringLiteral(", ")));
+    }
     case FileStatus::Skipped: return ProcessingPage::tr("übersprungen, Datei vorhanden");
     case FileStatus::Failed: break;
     }
@@ -343,7 +350,7 @@ void ProcessingPage::fileFinished(int index, const QString& fileName, FileStatus
         donePhotos_[size_t(index)] = PhotoState::Done;
     }
     pace_.lastFinishedAtMs = runTimeMs();
-    const QString status = StatusCaption(outcome, reason);
+    const QString status = StatusCaption(outcome, reason, facts.variants);
     // The name written shows a taken name that got a numbered one ("IMG_0001 (2).jpg").
     const QString written = outcome != FileStatus::Written ? QString()
                             : !writtenName.isEmpty()       ? writtenName

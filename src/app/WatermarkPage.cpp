@@ -146,6 +146,12 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     angleSpinBox->setSuffix(QStringLiteral(" °"));
     angleSpinBox->setToolTip(tr("Das Bildsiegel um seine Mitte drehen, positiv gegen den Uhrzeigersinn; "
                                 "Größe und Rand gelten dem gedrehten Bildsiegel"));
+    adaptCheckBox = PlaceNamed<QCheckBox>("adaptCheckBox", settingsPanel,
+                                          {angleSpinBox->geometry().right() + 8, kPlacementTop + 2, 120, 17},
+                                          tr("Farbe anpassen"));
+    adaptCheckBox->resize(std::max(adaptCheckBox->width(), adaptCheckBox->sizeHint().width()), adaptCheckBox->height());
+    adaptCheckBox->setToolTip(tr("Auf jedem Foto die helle oder die dunkle Fassung des Bildsiegels legen, je "
+                                 "nachdem, welche sich stärker vom Foto darunter abhebt"));
     // Size and reference mean something only while the watermark is fitted.
     const auto enableSize = [this] {
         sizeSpinBox->setEnabled(fitCheckBox->isChecked());
@@ -199,6 +205,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(sizeReferenceList, &QComboBox::activated, this, [this] { startPreview(false); });
     connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(adaptCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(angleSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connectMarkList();
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
@@ -252,7 +259,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
                    m->moveUpButton, m->moveDownButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
-                   sizeReferenceList, tileCheckBox, angleSpinBox, o->longestSideBox, o->formatList,
+                   sizeReferenceList, tileCheckBox, angleSpinBox, adaptCheckBox, o->longestSideBox, o->formatList,
                    o->qualityBox, o->rightsButton, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
                    startButton});
     markListPanel->showList(marks_);
@@ -350,8 +357,8 @@ void WatermarkPage::updateStartButton() {
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
-    // What the page has no control for (the angle) stays as the preset applied last set it.
-    WatermarkSettings s;
+    // What the page has no control for (the plate) stays as the mark last had it.
+    WatermarkSettings s = marks_.chosenMark().settings;
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
     s.shadow = shadowCheckBox->isChecked();
@@ -360,6 +367,7 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     s.sizeReference = sizeReferenceList->currentIndex() == 1 ? SizeReference::ShorterSide : SizeReference::Photo;
     s.tile = tileCheckBox->isChecked();
     s.angleTenths = int(std::lround(angleSpinBox->value() * 10.0));
+    s.adapt = adaptCheckBox->isChecked() ? MarkAdaptation::LightDark : MarkAdaptation::Off;
     // The first checked button wins; the nine share one parent, so one always is.
     for (size_t i = 0; i < positionButtons.size(); ++i) {
         if (positionButtons[i]->isChecked()) {

@@ -142,6 +142,7 @@ public:
     QComboBox* sizeReferenceList;  // "vom Bild", "von der kürzeren Seite"
     QDoubleSpinBox* marginSpinBox;
     QCheckBox* tileCheckBox;
+    QCheckBox* adaptCheckBox;
     QDoubleSpinBox* angleSpinBox;  // degrees, counter-clockwise
     MarkListPanel* markListPanel;  // above the settings: the marks, the chosen one shown below
     PresetBar* presetBar;

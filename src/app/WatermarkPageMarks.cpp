@@ -68,6 +68,10 @@ PresetMark WatermarkPage::shownMark() const {
     if (const std::optional<textmark::TextMark> text = textMark())
         mark.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
     mark.settings = settingsSnapshot();
+    // The dark file stays with the picture it was given for.
+    const PresetWatermark& before = marks_.chosenMark().watermark;
+    if (before.kind == mark.watermark.kind && before.file == mark.watermark.file)
+        mark.watermark.darkFile = before.darkFile;
     return mark;
 }
 
@@ -115,6 +119,7 @@ void WatermarkPage::showMark(const PresetMark& mark) {
     sizeReferenceList->setCurrentIndex(mark.settings.sizeReference == SizeReference::ShorterSide ? 1 : 0);
     tileCheckBox->setChecked(mark.settings.tile);
     angleSpinBox->setValue(mark.settings.angleTenths / 10.0);
+    adaptCheckBox->setChecked(mark.settings.adapt != MarkAdaptation::Off);
 }
 
 void WatermarkPage::connectMarkList() {

@@ -35,8 +35,9 @@ struct BatchRequest {
 
 enum class FileStatus { Written, Skipped, Failed };
 
-// The status column of a row: "ok", "übersprungen, Datei vorhanden" or "Fehler: <Grund>".
-QString StatusText(FileStatus status, const QString& message);
+// The status column of a row: "ok", "übersprungen, Datei vorhanden" or "Fehler: <Grund>";
+// "ok (dunkel)" when `variants` says which variant an adapting mark was laid in.
+QString StatusText(FileStatus status, const QString& message, const QString& variants = {});
 
 enum class RunEnd { Completed, Cancelled, Failed };
 

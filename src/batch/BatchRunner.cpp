@@ -127,6 +127,14 @@ bool BatchRunner::start(const BatchRequest& request) {
                     // A text that draws nothing would only write unmarked photographs.
                     if (mark.text)
                         mark.error = textmark::BlankTemplateProblem(mark.parsed);
+                    // Both variants are had once per run; a dark file that cannot be read ends it.
+                    if (mark.error.isEmpty() && !LoadDarkVariant(mark, choice.settings, choice.darkFile)) {
+                        error = mark.error;
+                        problem = mark.problem;
+                        errorFile = choice.darkFile;
+                        marks.clear();
+                        break;
+                    }
                     if (!mark.loaded() || !mark.error.isEmpty()) {
                         error = mark.error;
                         problem = mark.problem;

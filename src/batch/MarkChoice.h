@@ -16,6 +16,8 @@ struct MarkChoice {
     // When set, this text is laid on instead of the file, filled per photograph.
     std::optional<textmark::TextMark> text;
     WatermarkSettings settings;
+    // The dark variant of a picture when the mark adapts (empty: derived from the picture).
+    QString darkFile = {};
 
     friend bool operator==(const MarkChoice&, const MarkChoice&) = default;
 };

@@ -3,9 +3,12 @@
 // what it cost. For the window's and the tool's own words and for the run's report.
 
 #include "imaging/Problem.h"
+#include "watermark/MarkVariant.h"
 
 #include <QMetaType>
 #include <QString>
+
+#include <vector>
 
 namespace bildsiegel {
 
@@ -23,7 +26,13 @@ struct PhotoFacts {
     qint64 bytesOut = -1;      // the written file's size; -1 when nothing was written
     JpegRoute jpegRoute = JpegRoute::None;
     qint64 cpuMilliseconds = 0;  // the worker thread's processor time for this photograph
+    // The variant each mark that adapts was laid in, in the marks' order; empty when none adapts.
+    std::vector<MarkVariant> variants;
 };
+
+// The variants in words, joined by ", ": "hell" or "dunkel" (`english`: "light" or "dark",
+// as the report spells them); empty when no mark adapts.
+QString VariantWords(const std::vector<MarkVariant>& variants, bool english = false);
 
 }  // namespace bildsiegel
 

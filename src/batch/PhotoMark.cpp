@@ -1,11 +1,16 @@
 #include "batch/PhotoMark.h"
 
+#include "imaging/EngineView.h"
+#include "imaging/JpegFootprint.h"
 #include "imaging/WatermarkFile.h"
 #include "language/ProblemText.h"
 
 #include "textmark/RightsTemplate.h"
+#include "watermark/BackingPlate.h"
+#include "watermark/DarkVariant.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace bildsiegel {
 
@@ -52,21 +57,106 @@ std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& pho
     return mark ? mark->prepared(photo, settings, colours) : nullptr;
 }
 
+namespace {
+
+// What lies under the light variant in a photograph not at hand as pixels: the JPEG
+// decoded under the mark only, or, where that cannot be done (CMYK), decoded whole.
+LinearSums MeasureFile(const QString& path, const PreparedWatermark& light) {
+    if (std::optional<LinearSums> sums = imaging::MeasureJpegUnderMark(path, light))
+        return *sums;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    ImageView view = imaging::ViewOf(image);
+    FlattenOverBackground(view, kDefaultBackground);
+    return MeasureFootprint(view, light);
+}
+
+}  // namespace
+
+PhotoMark::Placed PhotoMark::placeOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                                     const ColourConversion* colours, const ImageView* pixels, imaging::Problem* note) const {
+    Placed placed;
+    // Each variant as a watermark for this photograph: a text or SVG is drawn per photograph.
+    std::shared_ptr<WatermarkCache> lightText, darkText;
+    WatermarkCache* light = image_;
+    WatermarkCache* dark = darkImage_;
+    if (text_) {
+        const QStringList lines = linesFor(photoPath, note);
+        lightText = text_->markFor(lines, photo, settings);
+        light = lightText.get();
+        if (darkText_ && settings.adapt == MarkAdaptation::LightDark) {
+            darkText = darkText_->markFor(lines, photo, settings);
+            dark = darkText.get();
+        }
+    }
+    if (svg_) {
+        // An SVG is drawn per photograph size; its dark variant is derived from that
+        // drawing as a picture's is from the picture, and measured as drawn like a text's.
+        lightText = svg_->markFor(photo, settings);
+        light = lightText.get();
+        if (light && !light->watermark().empty() && settings.adapt == MarkAdaptation::LightDark) {
+            darkText = std::make_shared<WatermarkCache>(DeriveDarkVariant(light->watermark().view()));
+            dark = darkText.get();
+        }
+    }
+    if (!light || light->watermark().empty())
+        return placed;
+    placed.mark = light->prepared(photo, settings, colours);
+    MarkVariant variant = MarkVariant::Light;
+    if (settings.adapt == MarkAdaptation::LightDark && dark && !dark->watermark().empty()) {
+        const LinearSums under = pixels ? MeasureFootprint(*pixels, *placed.mark) : MeasureFile(photoPath, *placed.mark);
+        const bool drawn = text_ || svg_;
+        const double lightLuminance = drawn ? MeasureMark(light->watermark().view()).luminance() : lightLuminance_;
+        const double darkLuminance = drawn ? MeasureMark(dark->watermark().view()).luminance() : darkLuminance_;
+        variant = ChooseVariant(under, lightLuminance, darkLuminance);
+        placed.variant = variant;
+        if (variant == MarkVariant::Dark)
+            placed.mark = dark->prepared(photo, settings, colours);
+    }
+    if (const std::optional<PlateStyle> plate = PlateStyleOf(settings)) {
+        auto layer = std::make_shared<const PreparedWatermark>(PreparePlate(*placed.mark, *plate, variant, colours));
+        if (!layer->layer.empty())
+            placed.plate = std::move(layer);
+    }
+    return placed;
+}
+
 PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
                                        const ColourConversion* colours) const {
     Composed composed;
-    if (image_) {
+    const bool adapts = settings.adapt != MarkAdaptation::Off || settings.plate;
+    if (image_ && !adapts) {
         composed.placed = ComposeWatermark(photo, *image_, settings, kDefaultBackground, colours);
         return composed;
     }
-    if (svg_) {
+    if (svg_ && !adapts) {
         composed.placed = svgmark::ComposeSvgMark(photo, *svg_, settings, kDefaultBackground, colours);
         return composed;
     }
-    if (!text_)
+    if (!text_ && !image_ && !svg_)
         return composed;
-    const QStringList lines = linesFor(photoPath, &composed.note);
-    composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings, kDefaultBackground, colours);
+    if (text_ && !adapts) {
+        const QStringList lines = linesFor(photoPath, &composed.note);
+        composed.placed = textmark::ComposeTextMark(photo, *text_, lines, settings, kDefaultBackground, colours);
+        return composed;
+    }
+    if (photo.empty())
+        return composed;
+    if (photo.hasAlpha)
+        FlattenOverBackground(photo, kDefaultBackground);
+    const Placed placed = placeOn(photoPath, photo.size(), settings, colours, &photo, &composed.note);
+    if (!placed.mark)
+        return composed;
+    if (placed.plate)
+        BlendWatermark(photo, *placed.plate, 255);
+    BlendWatermark(photo, *placed.mark, settings.visibility);
+    composed.placed = placed.mark;
+    composed.variant = placed.variant;
+    composed.plate = placed.plate;
     return composed;
 }
 
@@ -105,6 +195,37 @@ LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QSt
     mark.image = std::make_shared<WatermarkCache>(std::move(pixels));
     mark.image->setColourProfile(std::move(profile));
     return mark;
+}
+
+textmark::TextMarkStyle DarkTextStyle(textmark::TextMarkStyle style) {
+    std::swap(style.colour, style.outlineColour);
+    return style;
+}
+
+bool LoadDarkVariant(LoadedMark& mark, const WatermarkSettings& settings, const QString& darkFile) {
+    // An SVG mark's dark variant is derived from each drawing as it is made (PhotoMark::placeOn).
+    if (settings.adapt == MarkAdaptation::Off || !mark.loaded() || mark.svg)
+        return true;
+    if (mark.text) {
+        mark.darkText = std::make_shared<textmark::TextMarkCache>(DarkTextStyle(mark.text->style()));
+        return true;
+    }
+    Image dark;
+    std::string profile = mark.image->colourProfile();
+    if (!darkFile.isEmpty()) {
+        if (const imaging::Result loaded = imaging::LoadWatermark(darkFile, dark, &profile); !loaded) {
+            mark.error = loaded.message;
+            mark.problem = loaded.problem;
+            return false;
+        }
+    } else {
+        dark = DeriveDarkVariant(mark.image->watermark().view());
+    }
+    mark.lightLuminance = MeasureMark(mark.image->watermark().view()).luminance();
+    mark.darkLuminance = MeasureMark(dark.view()).luminance();
+    mark.darkImage = std::make_shared<WatermarkCache>(std::move(dark));
+    mark.darkImage->setColourProfile(std::move(profile));
+    return true;
 }
 
 }  // namespace bildsiegel

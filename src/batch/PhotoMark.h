@@ -11,6 +11,7 @@
 #include "textmark/TextMarkCache.h"
 #include "textmark/TextTemplate.h"
 #include "watermark/ComposeWatermark.h"
+#include "watermark/MarkVariant.h"
 
 #include <QString>
 
@@ -30,7 +31,35 @@ public:
         // MetadataUnreadable, naming the photograph: its metadata could not be read and the
         // fields stayed empty. Not a failure; code None when all went well.
         imaging::Problem note;
+        std::optional<MarkVariant> variant;  // the one laid, when the mark adapts
+        std::shared_ptr<const PreparedWatermark> plate;  // the plate laid behind it, if any
     };
+
+    // What a mark lays on one photograph: the chosen variant, placed, and the plate behind
+    // it (null without one), each brought into the photograph's colours.
+    struct Placed {
+        std::shared_ptr<const PreparedWatermark> mark;  // null when there is nothing to draw
+        std::shared_ptr<const PreparedWatermark> plate;
+        std::optional<MarkVariant> variant;  // set when the mark adapts
+    };
+
+    // Makes the mark adapt: `darkImage` (an image mark) or `darkText` (a text mark) is its
+    // dark variant; an image mark's variants look as bright as `lightLuminance` and
+    // `darkLuminance` (a text's are measured as drawn). Whether it adapts and the plate
+    // come from the settings each call is given.
+    void adaptWith(WatermarkCache* darkImage, textmark::TextMarkCache* darkText, double lightLuminance,
+                   double darkLuminance) {
+        darkImage_ = darkImage;
+        darkText_ = darkText;
+        lightLuminance_ = lightLuminance;
+        darkLuminance_ = darkLuminance;
+    }
+
+    // The mark placed for a photograph of size `photo` (upright): when it adapts, its
+    // variant chosen by what lies under it, read from `pixels` (the flattened, upright
+    // photograph) or, when that is null, from the JPEG file itself under the mark only.
+    Placed placeOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                   const ColourConversion* colours, const ImageView* pixels, imaging::Problem* note = nullptr) const;
 
     // The recipe for one photograph: flattens it and lays the mark on. Throws
     // std::bad_alloc when the mark's layer cannot be had.
@@ -68,6 +97,9 @@ private:
     const textmark::ParsedTemplate* parsed_ = nullptr;
     const imaging::Rights* rights_ = nullptr;
     const imaging::PhotoMetadataRead* read_ = nullptr;
+    WatermarkCache* darkImage_ = nullptr;
+    textmark::TextMarkCache* darkText_ = nullptr;
+    double lightLuminance_ = 1.0, darkLuminance_ = 0.0;
 };
 
 // The mark of a batch run or of the preview, loaded once: a text mark's template parsed,
@@ -80,10 +112,17 @@ struct LoadedMark {
     textmark::ParsedTemplate parsed;
     QString error;  // German: why there is no mark; empty when one was loaded
     imaging::Problem problem;  // the same as data, where it has a code (None: only `error`)
+    // The dark variant when the mark adapts (LoadDarkVariant): an image's, or a text's style.
+    // An SVG mark has none and does not adapt.
+    std::shared_ptr<WatermarkCache> darkImage = {};
+    std::shared_ptr<textmark::TextMarkCache> darkText = {};
+    double lightLuminance = 1.0, darkLuminance = 0.0;
 
     bool loaded() const { return image || text || svg; }
     PhotoMark photoMark() const {
-        return text ? PhotoMark(*text, parsed) : svg ? PhotoMark(*svg) : PhotoMark(*image);
+        PhotoMark mark = text ? PhotoMark(*text, parsed) : svg ? PhotoMark(*svg) : PhotoMark(*image);
+        mark.adaptWith(darkImage.get(), darkText.get(), lightLuminance, darkLuminance);
+        return mark;
     }
 };
 
@@ -91,5 +130,14 @@ struct LoadedMark {
 // its style is the text mark's (the preview keeps its layers between requests).
 LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QString& watermarkFile,
                     std::shared_ptr<textmark::TextMarkCache> keepText = nullptr);
+
+// Gives a loaded mark its dark variant, when `settings` make it adapt: a text its colour and
+// outline colour swapped; a picture the one in `darkFile`, or else itself with its
+// lightness turned over (DarkVariant.h). False, with `mark.error` set, when the dark file
+// cannot be read.
+bool LoadDarkVariant(LoadedMark& mark, const WatermarkSettings& settings, const QString& darkFile);
+
+// A text style's dark counterpart: its colour and outline colour swapped.
+textmark::TextMarkStyle DarkTextStyle(textmark::TextMarkStyle style);
 
 }  // namespace bildsiegel

@@ -88,6 +88,9 @@ QByteArray PhotoReportLine(const PhotoRecord& record) {
         {QStringLiteral("bytes_out"), SizeOrNull(record.facts.bytesOut)},
         {QStringLiteral("jpeg_path"), route},
         {QStringLiteral("cpu_ms"), record.facts.cpuMilliseconds},
+        {QStringLiteral("variant"), record.facts.variants.empty()
+                                        ? QJsonValue(QJsonValue::Null)
+                                        : QJsonValue(VariantWords(record.facts.variants, true).remove(QLatin1Char(' ')))},
     };
     return Line(object);
 }

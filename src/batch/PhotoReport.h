@@ -5,12 +5,14 @@
 //
 //   {"type":"photo","source":PATH,"status":"ok"|"skipped"|"failed","output":PATH|null,
 //    "code":NAME|null,"message":TEXT,"bytes_in":N|null,"bytes_out":N|null,
-//    "jpeg_path":"kept_blocks"|"full"|null,"cpu_ms":N}
+//    "jpeg_path":"kept_blocks"|"full"|null,"cpu_ms":N,"variant":"light"|"dark"|null}
 //   {"type":"summary","photos":N,"ok":N,"skipped":N,"failed":N,"end":"completed"|
 //    "cancelled"|"failed","code":NAME|null,"message":TEXT,"bytes_in":N,"bytes_out":N,
 //    "cpu_ms":N}
 //
 // `code` is a stable name (imaging::CodeName); `message` is in the user's language.
+// `variant` is the variant a mark that adapts was laid in (several such marks: in their
+// order, joined by commas, "dark,light"); null when no mark adapts.
 
 #include "batch/BatchRequest.h"
 #include "batch/PhotoFacts.h"

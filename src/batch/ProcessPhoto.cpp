@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -25,10 +26,10 @@
 
 namespace bildsiegel {
 
-QString StatusText(FileStatus status, const QString& message) {
+QString StatusText(FileStatus status, const QString& message, const QString& variants) {
     switch (status) {
     case FileStatus::Written:
-        return QStringLiteral("ok");
+        return variants.isEmpty() ? QStringLiteral("ok") : QStringLiteral("ok (%1)").arg(variants);
     case FileStatus::Skipped:
         return QStringLiteral("übersprungen, Datei vorhanden");
     case FileStatus::Failed:
@@ -41,6 +42,17 @@ QString StatusText(FileStatus status, const QString& message) {
 }
 
 QString CancelledMessage() { return QStringLiteral("Verarbeitung abgebrochen"); }
+
+QString VariantWords(const std::vector<MarkVariant>& variants, bool english) {
+    QStringList words;
+    for (const MarkVariant variant : variants) {
+        if (english)
+            words << (variant == MarkVariant::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        else
+            words << (variant == MarkVariant::Dark ? QStringLiteral("dunkel") : QStringLiteral("hell"));
+    }
+    return words.join(QStringLiteral(", "));
+}
 
 namespace {
 
@@ -139,6 +151,9 @@ QImage Reduced(QImage image, QSize fullSize, int maxLongestSide) {
 // would write the photograph unmarked and call it "ok".
 struct NothingDrawn {};
 
+// Whether a mark is laid as chosen per photograph, or with a plate behind it.
+bool Adapts(const WatermarkSettings& settings) { return settings.adapt != MarkAdaptation::Off || settings.plate; }
+
 // The write options for one photograph: its rights filled from its own data (`read`,
 // when the rights need it).
 imaging::WriteOptions WriteOptionsFor(const QString& photoPath, const OutputChoices& output,
@@ -181,13 +196,17 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     imaging::WriteOptions writeOptions = WriteOptionsFor(photoPath, output, rightsNeedMetadata ? &*read : nullptr);
     writeOptions.display = display;
 
+    const bool anyAdapts = std::any_of(marks.begin(), marks.end(), [](const MarkToLay& laid) { return Adapts(laid.settings); });
     // JPEG to JPEG at the source's quality: only the blocks under the marks are encoded anew,
-    // those that several marks reach once.
-    if (!output.jpegQuality) {
+    // those that several marks reach once. An adapting mark measures the file under itself at
+    // the file's own size, so a reduced photograph takes the full path.
+    if (!output.jpegQuality && !(anyAdapts && output.maxLongestSide > 0)) {
         imaging::Problem note;
         try {
             imaging::BlockKeepingResult kept;
-            if (marks.size() == 1) {
+            // Per mark, the variant laid when it adapts (in list order).
+            std::vector<std::optional<MarkVariant>> chosen(marks.size());
+            if (marks.size() == 1 && !anyAdapts) {
                 const PhotoMark& mark = marks.front().mark;
                 const WatermarkSettings& settings = marks.front().settings;
                 const auto placed = [&](Size upright, const ColourConversion* colours) {
@@ -203,9 +222,41 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
                 // last one learns whether any mark draws something.
                 bool drawn = false;
                 std::vector<imaging::MarkForBlocks> forBlocks;
+                // An adapting mark is placed once for its plate and itself: the plate comes first.
+                std::vector<std::optional<PhotoMark::Placed>> pending(marks.size());
                 for (size_t i = 0; i < marks.size(); ++i) {
                     const MarkToLay& laid = marks[i];
                     const bool last = i + 1 == marks.size();
+                    if (Adapts(laid.settings)) {
+                        // The file is decoded under the mark once more to choose the variant
+                        // before the writer lays it.
+                        const auto place = [&, i](Size upright, const ColourConversion* colours) {
+                            if (!pending[i]) {
+                                imaging::Problem markNote;
+                                pending[i] = laid.mark.placeOn(photoPath, upright, laid.settings, colours, nullptr,
+                                                               &markNote);
+                                chosen[i] = pending[i]->variant;
+                                if (note.isNone())
+                                    note = markNote;
+                            }
+                            return *pending[i];
+                        };
+                        if (laid.settings.plate)
+                            forBlocks.push_back({[place](Size upright, const ColourConversion* colours) {
+                                                     return place(upright, colours).plate;
+                                                 },
+                                                 laid.mark.colourProfile(), 255});
+                        forBlocks.push_back({[&, i, place, last](Size upright, const ColourConversion* colours) {
+                                                 auto layer = place(upright, colours).mark;
+                                                 pending[i].reset();
+                                                 drawn = drawn || layer;
+                                                 if (last && !drawn)
+                                                     throw NothingDrawn{};
+                                                 return layer;
+                                             },
+                                             laid.mark.colourProfile(), laid.settings.visibility});
+                        continue;
+                    }
                     const auto placed = [&, last](Size upright, const ColourConversion* colours) {
                         // The tags are read once: every text mark would bring the same note.
                         imaging::Problem markNote;
@@ -224,6 +275,9 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             if (kept.applied) {
                 PhotoOutcome outcome = FromReport(kept.report, std::move(kept.display), target, note);
                 outcome.facts.jpegRoute = JpegRoute::KeptBlocks;
+                for (const std::optional<MarkVariant>& variant : chosen)
+                    if (variant)
+                        outcome.facts.variants.push_back(*variant);
                 return outcome;
             }
         } catch (const NothingDrawn&) {
@@ -246,6 +300,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
         format != "heif" && format != "avif" && imaging::ConvertIntoSrgb(image, loaded.iccProfile))
         loaded.iccProfile.clear();
     imaging::Problem note;
+    std::vector<MarkVariant> variants;
     {
         ImageView view = imaging::ViewOf(image);
         bool drawn = false;
@@ -254,6 +309,8 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             const auto colours = imaging::MarkConversionFor(loaded.iccProfile, laid.mark.colourProfile());
             const PhotoMark::Composed composed = laid.mark.compose(view, photoPath, laid.settings, colours.get());
             drawn = drawn || composed.placed;
+            if (composed.variant)
+                variants.push_back(*composed.variant);
             // The tags are read once: every text mark would bring the same note.
             if (note.isNone())
                 note = composed.note;
@@ -270,6 +327,8 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
     PhotoOutcome outcome = FromReport(report, display ? std::move(image) : QImage(), target, note);
     if (format == "jpeg")
         outcome.facts.jpegRoute = JpegRoute::Full;
+    if (outcome.status == FileStatus::Written)
+        outcome.facts.variants = std::move(variants);
     return outcome;
 }
 

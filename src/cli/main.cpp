@@ -316,6 +316,9 @@ int main(int argc, char* argv[]) {
                          const QString reason = status == FileStatus::Written ? NoteText(facts.note, message)
                                                                               : ReasonText(facts.problem, message);
                          QString line = OneField(inTree(fileName)) + QLatin1Char('\t') + StatusText(status, reason);
+                         // A mark that adapts: the variant laid, after the status words.
+                         if (status == FileStatus::Written && !facts.variants.empty())
+                             line += QLatin1Char('\t') + VariantWords(facts.variants);
                          // A name already taken gave the photo a numbered one: a third field
                          // says which, after the status words scripts look for.
                          if (status == FileStatus::Written && !writtenName.isEmpty() &&

@@ -152,10 +152,13 @@ private:
     QString error_;
 };
 
-// The keys a preset of this kind of watermark holds: a text mark's style only with a text.
-bool Written(settings::SettingId id, PresetWatermark::Kind kind) {
+// The keys a preset of this kind of watermark holds: a text mark's style only with a text,
+// a dark variant's file only when one is named.
+bool Written(settings::SettingId id, const PresetWatermark& watermark) {
     using settings::SettingId;
+    const PresetWatermark::Kind kind = watermark.kind;
     switch (id) {
+    case SettingId::MarkDark: return !watermark.darkFile.isEmpty();
     case SettingId::Example: return kind == PresetWatermark::Kind::Example;
     case SettingId::File: return kind == PresetWatermark::Kind::File;
     case SettingId::Text: return kind == PresetWatermark::Kind::Text;
@@ -198,6 +201,7 @@ std::vector<MarkChoice> MarkChoicesOf(const Preset& preset, const QString& progr
     for (const PresetMark& mark : preset.marks) {
         MarkChoice choice;
         choice.settings = mark.settings;
+        choice.darkFile = mark.watermark.darkFile;
         switch (mark.watermark.kind) {
         case PresetWatermark::Kind::Example:
             choice.file = ExampleWatermarkPath(programDir, mark.watermark.example);
@@ -290,7 +294,7 @@ Result WritePreset(const QString& path, const Preset& preset) {
             return failed(QStringLiteral("der Pfad des Bildsiegels enthält einen Zeilenumbruch"));
         text += QStringLiteral("\n[%1]\n").arg(MarkSection(mark));
         for (const settings::Setting& setting : settings::AllSettings())
-            if (IsMarkSetting(setting) && Written(setting.id, watermark.kind))
+            if (IsMarkSetting(setting) && Written(setting.id, watermark))
                 add(setting, mark);
     }
     const char* section = "";

@@ -71,6 +71,7 @@ struct PresetWatermark {
     int example = 1;  // 1..10, "Beispiel N"
     QString file = {};  // absolute
     textmark::TextMark text = {};  // with Kind::Text
+    QString darkFile = {};  // absolute; the dark variant when the mark adapts (empty: derived)
 
     friend bool operator==(const PresetWatermark&, const PresetWatermark&) = default;
 };

@@ -71,6 +71,16 @@ Value ValueIn(const Preset& preset, SettingId id, int mark) {
     case SettingId::SizeOf: return Number(int(placement.sizeReference));
     case SettingId::Margin: return Number(placement.marginPerMille);
     case SettingId::Tile: return Switch(placement.tile);
+    case SettingId::Adapt: return Number(int(placement.adapt));
+    case SettingId::MarkDark: return Text(watermark.darkFile);
+    case SettingId::Plate: return Switch(placement.plate);
+    case SettingId::PlateColour: {
+        Value value;
+        value.colour = {std::uint8_t(placement.plateColour >> 16), std::uint8_t(placement.plateColour >> 8),
+                        std::uint8_t(placement.plateColour), std::uint8_t(placement.plateColour >> 24)};
+        return value;
+    }
+    case SettingId::PlatePadding: return Number(placement.platePaddingPercent);
     case SettingId::Angle: return Number(placement.angleTenths);
     case SettingId::MaxSize: return Number(output.maxLongestSide);
     case SettingId::Suffix: return Text(output.nameSuffix);
@@ -123,6 +133,15 @@ void SetIn(Preset& preset, SettingId id, const Value& value, int mark) {
     case SettingId::SizeOf: placement.sizeReference = SizeReference(value.number); break;
     case SettingId::Margin: placement.marginPerMille = value.number; break;
     case SettingId::Tile: placement.tile = value.on; break;
+    case SettingId::Adapt: placement.adapt = MarkAdaptation(value.number); break;
+    case SettingId::MarkDark: watermark.darkFile = value.text; break;
+    case SettingId::Plate: placement.plate = value.on; break;
+    case SettingId::PlateColour:
+        if (value.colour)
+            placement.plateColour = std::uint32_t(value.colour->alpha) << 24 | std::uint32_t(value.colour->red) << 16 |
+                                    std::uint32_t(value.colour->green) << 8 | value.colour->blue;
+        break;
+    case SettingId::PlatePadding: placement.platePaddingPercent = value.number; break;
     case SettingId::Angle: placement.angleTenths = value.number; break;
     case SettingId::MaxSize: output.maxLongestSide = value.number; break;
     case SettingId::Suffix: output.nameSuffix = value.text; break;

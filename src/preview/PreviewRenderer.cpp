@@ -52,6 +52,11 @@ struct PreviewRenderer::WorkerState {
         std::shared_ptr<svgmark::SvgMarkCache> svg;  // instead of `watermark` for an SVG file
         std::shared_ptr<textmark::TextMarkCache> text;
         textmark::ParsedTemplate parsed;
+        // The dark variant while the mark adapts, made again when the mark or its dark
+        // file changes (`darkOf` holds the mark it was made for).
+        LoadedMark dark;
+        std::shared_ptr<const void> darkOf;
+        QString darkFile;
     };
     std::vector<MarkSlot> marks;
 
@@ -303,6 +308,33 @@ void PreviewRenderer::render(const Job& job) {
                 slot.watermarkBytes = bytes;
             }
         }
+        // The variant the run would choose is shown: both are had as the run has them.
+        for (size_t i = 0; i < request.marks.size(); ++i) {
+            const MarkChoice& choice = request.marks[i];
+            WorkerState::MarkSlot& slot = state.marks[i];
+            const std::shared_ptr<const void> of = slot.text  ? std::shared_ptr<const void>(slot.text)
+                                                   : slot.svg ? std::shared_ptr<const void>(slot.svg)
+                                                              : std::shared_ptr<const void>(slot.watermark);
+            if (choice.settings.adapt == MarkAdaptation::Off) {
+                slot.dark = {};
+                slot.darkOf.reset();
+                continue;
+            }
+            if (slot.darkOf == of && slot.darkFile == choice.darkFile)
+                continue;
+            LoadedMark loaded;
+            loaded.image = slot.watermark;
+            loaded.text = slot.text;
+            loaded.svg = slot.svg;
+            if (!LoadDarkVariant(loaded, choice.settings, choice.darkFile)) {
+                slot.darkOf.reset();
+                fail(ReasonText(loaded.problem, loaded.error));
+                return;
+            }
+            slot.dark = std::move(loaded);
+            slot.darkOf = of;
+            slot.darkFile = choice.darkFile;
+        }
         if (stopping_)
             return;
         post([this] { emit progressChanged(60); });
@@ -339,6 +371,8 @@ void PreviewRenderer::render(const Job& job) {
             PhotoMark mark = slot.text ? PhotoMark(*slot.text, slot.parsed)
                              : slot.svg ? PhotoMark(*slot.svg)
                                         : PhotoMark(*slot.watermark);
+            mark.adaptWith(slot.dark.darkImage.get(), slot.dark.darkText.get(), slot.dark.lightLuminance,
+                           slot.dark.darkLuminance);
             if (request.rights.any())
                 mark.fallBackOnRights(&request.rights);
             if (mark.needsMetadata()) {
@@ -347,7 +381,12 @@ void PreviewRenderer::render(const Job& job) {
                 mark.useMetadata(&*read);
             }
             const auto colours = imaging::MarkConversionFor(state.photoIcc, mark.colourProfile());
-            const auto placed = mark.compose(view, state.photoPath, request.marks[i].settings, colours.get()).placed;
+            const PhotoMark::Composed composed = mark.compose(view, state.photoPath, request.marks[i].settings, colours.get());
+            const auto& placed = composed.placed;
+            if (composed.plate) {
+                const LayerBounds bounds = PlacedBounds(*composed.plate);
+                changed += QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();
+            }
             if (placed) {
                 const LayerBounds bounds = PlacedBounds(*placed);
                 changed += QRect(bounds.topLeft.x, bounds.topLeft.y, bounds.size.width, bounds.size.height) & full.rect();

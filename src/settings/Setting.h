@@ -14,6 +14,7 @@ namespace bildsiegel::settings {
 enum class SettingId {
     Source, Example, File, Text, Font, Colour, Outline, Align, FontSize,
     Position, Visibility, Fit, Shadow, Size, SizeOf, Margin, Tile, Angle,
+    Adapt, MarkDark, Plate, PlateColour, PlatePadding,
     MaxSize, Suffix, OnConflict, Metadata, Format, Quality,
     Creator, CopyrightNotice, Credit, UsageTerms, WebStatement, LicensorUrl, Marked, RightsPolicy,
 };

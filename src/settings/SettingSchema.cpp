@@ -9,7 +9,7 @@ namespace bildsiegel::settings {
 namespace {
 
 // In the order of PresetWatermark::Kind, WatermarkAnchor, SizeReference, TextAlignment,
-// NameConflict, MetadataChoice, OutputFormat and RightsPolicy.
+// NameConflict, MetadataChoice, OutputFormat, RightsPolicy and MarkAdaptation.
 constexpr const char* kSources[] = {"example", "file", "text"};
 constexpr const char* kPositions[] = {"top-left",    "top-center", "top-right",     "middle-left", "center",
                                       "middle-right", "bottom-left", "bottom-center", "bottom-right"};
@@ -19,10 +19,11 @@ constexpr const char* kConflicts[] = {"skip", "rename"};
 constexpr const char* kMetadata[] = {"all", "no-gps", "minimal"};
 constexpr const char* kFormats[] = {"same", "jpg", "png", "webp", "tif"};
 constexpr const char* kRightsPolicies[] = {"fill", "replace"};
+constexpr const char* kAdaptations[] = {"off", "light-dark"};
 
 using enum SettingId;
 
-constexpr std::array<Setting, 32> kSettings{{
+constexpr std::array<Setting, 37> kSettings{{
     {.id = Source, .key = "source", .section = "watermark", .type = SettingType::Word, .words = kSources,
      .defaultText = "example",
      .description = {"woher das Bildsiegel kommt: {words}", "where the watermark comes from: {words}"},
@@ -114,6 +115,34 @@ constexpr std::array<Setting, 32> kSettings{{
                      "turn the watermark about its centre, in degrees counter-clockwise, {min} to {max} in steps of "
                      "0.1 (point or comma; 45 rises to the right); size, margin and tiles apply to the turned "
                      "watermark’s bounding box (default: {default})"}},
+    {.id = Adapt, .key = "adapt", .section = "watermark", .type = SettingType::Word, .words = kAdaptations,
+     .defaultText = "off",
+     .description = {"Farbe anpassen: off (Vorgabe) oder light-dark: auf jedem Foto die helle oder die dunkle "
+                     "Fassung des Bildsiegels, je nachdem, welche sich stärker vom Foto darunter abhebt",
+                     "adapt the colour: off (default) or light-dark: on each photo the light or the dark version "
+                     "of the watermark, whichever stands out more from the photo under it"}},
+    {.id = MarkDark, .key = "mark-dark", .section = "watermark", .type = SettingType::AbsolutePath,
+     .valueName = {"DATEI", "FILE"},
+     .description = {"die dunkle Fassung eines Bildsiegels für --adapt light-dark (Vorgabe: das Bildsiegel mit "
+                     "umgekehrter Helligkeit, Farbton und Deckkraft bleiben; bei einem Text tauschen Farbe und "
+                     "Umriss)",
+                     "the dark version of a watermark for --adapt light-dark (default: the watermark with its "
+                     "lightness turned over, hue and opacity kept; a text swaps its colour and outline)"}},
+    {.id = Plate, .key = "plate", .section = "watermark", .type = SettingType::Switch, .defaultText = "false",
+     .description = {"Hinterlegung: ein abgerundetes Rechteck hinter dem Bildsiegel, das mit der hellen oder "
+                     "dunklen Fassung seine Helligkeit tauscht",
+                     "backing plate: a rounded rectangle behind the watermark, which turns its lightness over "
+                     "with the light or dark version"}},
+    {.id = PlateColour, .key = "plate-color", .section = "watermark", .type = SettingType::Colour,
+     .defaultText = "#00000080", .valueName = {"#RRGGBB[AA]", "#RRGGBB[AA]"},
+     .description = {"Farbe der Hinterlegung mit Deckkraft (Vorgabe: {default})",
+                     "colour of the backing plate with opacity (default: {default})"}},
+    {.id = PlatePadding, .key = "plate-padding", .section = "watermark", .type = SettingType::Whole, .min = 0,
+     .max = 100, .defaultText = "20", .valueName = {"P", "P"},
+     .description = {"Innenabstand der Hinterlegung in Prozent der Höhe des Bildsiegels, {min} bis {max} "
+                     "(Vorgabe: {default})",
+                     "padding of the backing plate in percent of the watermark’s height, {min} to {max} "
+                     "(default: {default})"}},
     {.id = MaxSize, .key = "max-size", .section = "output", .type = SettingType::Whole, .min = 0, .max = 100000,
      .defaultText = "0", .valueName = {"N", "N"},
      .description = {"die längste Seite jedes Fotos auf höchstens N Pixel verkleinern, bis {max} (Lanczos-3, nie "

@@ -31,6 +31,13 @@ enum class SizeReference {
     ShorterSide,  // a square of the photograph's shorter side: portrait and landscape alike
 };
 
+// Whether the mark is laid as the user made it, or per photograph in whichever of its
+// light and dark variants stands out more against what lies under it (MarkVariant.h).
+enum class MarkAdaptation {
+    Off,
+    LightDark,
+};
+
 inline constexpr int kMaxMarginPerMille = 250;  // 25.0 % of the shorter side
 inline constexpr int kMinSizePercent = 1;
 inline constexpr int kMaxSizePercent = 100;
@@ -53,6 +60,11 @@ struct WatermarkSettings {
     // right). The mark turns about its centre; the size rules, the anchor and the tiling
     // take the turned mark's bounding box.
     int angleTenths = 0;
+    MarkAdaptation adapt = MarkAdaptation::Off;
+    // A rounded plate behind the mark (BackingPlate.h), swapped with the light/dark choice.
+    bool plate = false;
+    std::uint32_t plateColour = 0x80000000;  // 0xAARRGGBB, the alpha its opacity: black at half
+    int platePaddingPercent = 20;            // of the mark's height, on every side
 
     friend bool operator==(const WatermarkSettings&, const WatermarkSettings&) = default;
 };

@@ -31,6 +31,11 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     Preset preset;
     preset.marks[0].watermark = {PresetWatermark::Kind::File, 1, mark};
     preset.marks[0].settings = {77, false, WatermarkAnchor::BottomRight, true, 25, 15, SizeReference::ShorterSide, true, -125};
+    preset.marks[0].watermark.darkFile = Write(QStringLiteral("Logo dunkel.png"), "png");
+    preset.marks[0].settings.adapt = MarkAdaptation::LightDark;
+    preset.marks[0].settings.plate = true;
+    preset.marks[0].settings.plateColour = 0x40FFEE0C;
+    preset.marks[0].settings.platePaddingPercent = 35;
     preset.output.maxLongestSide = 2048;
     preset.output.nameSuffix = QStringLiteral(" web ©");  // spaces at its start and end
     preset.output.onConflict = imaging::NameConflict::NewName;
@@ -64,7 +69,8 @@ TEST_F(PresetTest, EverySettingSurvivesTheRoundTrip) {
     Preset exampleBack;
     ASSERT_TRUE(ReadPreset(path, exampleBack));
     EXPECT_EQ(exampleBack, example);
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+    // The two mark files and the preset: no temporary left.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(PresetTest, ThreeMarksSurviveTheRoundTripInTheirOrder) {
@@ -78,6 +84,8 @@ TEST_F(PresetTest, ThreeMarksSurviveTheRoundTripInTheirOrder) {
     preset.marks[1].watermark.text.style.alignment = textmark::TextAlignment::Left;
     preset.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
     preset.marks[1].settings.visibility = 90;
+    preset.marks[1].settings.adapt = MarkAdaptation::LightDark;  // adapting and its plate are each mark's own
+    preset.marks[1].settings.plate = true;
     preset.marks[2].watermark = {PresetWatermark::Kind::Example, 3, {}};
     preset.marks[2].settings.tile = true;
     preset.output.format = OutputFormat::Png;
@@ -135,6 +143,10 @@ TEST_F(PresetTest, OneMarkIsWrittenAsBefore) {
         "margin = 0.0\n"
         "tile = false\n"
         "angle = 0.0\n"
+        "adapt = off\n"
+        "plate = false\n"
+        "plate-color = #00000080\n"
+        "plate-padding = 20\n"
         "\n"
         "[output]\n"
         "max-size = 0\n"

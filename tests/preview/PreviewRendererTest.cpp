@@ -47,8 +47,10 @@ QImage Rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RG
 QImage BatchComposeMarks(const QString& photoPath, const std::vector<MarkChoice>& marks, const QString& outputFolder) {
     std::vector<LoadedMark> loaded;
     std::vector<MarkToLay> laid;
-    for (const MarkChoice& mark : marks)
+    for (const MarkChoice& mark : marks) {
         loaded.push_back(LoadMark(mark.text, mark.file));
+        LoadDarkVariant(loaded.back(), mark.settings, mark.darkFile);
+    }
     for (size_t i = 0; i < marks.size(); ++i)
         laid.push_back({loaded[i].photoMark(), marks[i].settings});
     if (ProcessPhoto(photoPath, outputFolder, laid).status != FileStatus::Written)
@@ -370,6 +372,34 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             request.marks[0].settings.anchor = steps[i].first;
             request.marks[1].settings.anchor = steps[i].second;
+            const QImage expected = BatchComposeMarks(photo2_, request.marks, folder);
+            QVERIFY(!expected.isNull());
+            QCOMPARE(Rgb(shown.at(i)), expected);
+        }
+    }
+
+    // An adapting mark on its plate shows the variant the run lays; moved away, the plate
+    // leaves nothing behind.
+    void anAdaptingMarkShowsTheRunsVariant() {
+        QList<QImage> shown;
+        connect(renderer_.get(), &PreviewRenderer::previewReady, this,
+                [&](const ImagePyramid& p) { shown << p.image.copy(); });
+        PreviewRequest request = Request(true, photo2_, 1);
+        request.marks[0].settings.adapt = MarkAdaptation::LightDark;
+        request.marks[0].settings.plate = true;
+        request.marks[0].settings.sizePercent = 40;
+        const WatermarkAnchor steps[] = {WatermarkAnchor::TopLeft, WatermarkAnchor::BottomRight};
+        for (const WatermarkAnchor anchor : steps) {
+            request.marks[0].settings.anchor = anchor;
+            renderer_->requestPreview(request);
+            request.reload = false;
+            WaitIdle();
+        }
+        QCOMPARE(shown.size(), int(std::size(steps)));
+        for (int i = 0; i < int(std::size(steps)); ++i) {
+            const QString folder = dir_.filePath(QStringLiteral("out-adapt%1").arg(i));
+            QVERIFY(QDir().mkpath(folder));
+            request.marks[0].settings.anchor = steps[i];
             const QImage expected = BatchComposeMarks(photo2_, request.marks, folder);
             QVERIFY(!expected.isNull());
             QCOMPARE(Rgb(shown.at(i)), expected);

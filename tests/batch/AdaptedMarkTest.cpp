@@ -1,0 +1,292 @@
+// A mark that adapts, as the run lays it: a picture with a derived or a given dark variant,
+// a text with its colours swapped, with and without a plate, measured from the composed
+// pixels and from the JPEG file alike; a photograph of a run says which variant it got on
+// either path; and a mark that does not adapt lays today's pixels.
+
+#include "batch/PhotoMark.h"
+#include "batch/ProcessPhoto.h"
+#include "imaging/EngineView.h"
+#include "watermark/BackingPlate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+using namespace bildsiegel;
+
+namespace {
+
+enum class Under { Bright, Dark, MidGrey, HalfBright };
+enum class Kind { DerivedPicture, GivenPicture, Text };
+
+QImage Photo(Under under) {
+    QImage photo(160, 100, QImage::Format_RGB32);
+    switch (under) {
+    case Under::Bright: photo.fill(qRgb(246, 244, 240)); break;
+    case Under::Dark: photo.fill(qRgb(18, 22, 30)); break;
+    case Under::MidGrey: photo.fill(qRgb(118, 118, 118)); break;
+    case Under::HalfBright: {
+        photo.fill(qRgb(0, 0, 0));
+        QPainter(&photo).fillRect(0, 0, 80, 100, Qt::white);
+        break;
+    }
+    }
+    return photo;
+}
+
+// A white logo with a soft edge, or (the given dark file) the same shape in deep blue.
+QImage Logo(QColor colour) {
+    QImage logo(60, 40, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(2, 2, 56, 36));
+    return logo;
+}
+
+struct Case {
+    const char* name;
+    Under under;
+    Kind kind;
+    bool plate;
+    MarkVariant expected;
+};
+
+}  // namespace
+
+class AdaptedMarkTest : public ::testing::TestWithParam<Case> {
+protected:
+    QTemporaryDir dir_;
+};
+
+TEST_P(AdaptedMarkTest, LaysTheVariantThatStandsOutMore) {
+    const Case& c = GetParam();
+    WatermarkSettings settings;
+    settings.adapt = MarkAdaptation::LightDark;
+    settings.plate = c.plate;
+    settings.sizePercent = 40;
+    settings.visibility = 255;
+    ASSERT_TRUE(Logo(Qt::white).save(dir_.filePath(QStringLiteral("light.png"))));
+    ASSERT_TRUE(Logo(QColor(10, 20, 90)).save(dir_.filePath(QStringLiteral("dark.png"))));
+    std::optional<textmark::TextMark> text;
+    if (c.kind == Kind::Text)
+        text = textmark::TextMark{QStringLiteral("Bildsiegel"), {}};
+    LoadedMark loaded = LoadMark(text, dir_.filePath(QStringLiteral("light.png")));
+    ASSERT_TRUE(loaded.loaded()) << loaded.error.toStdString();
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings,
+                                c.kind == Kind::GivenPicture ? dir_.filePath(QStringLiteral("dark.png")) : QString()));
+    const PhotoMark mark = loaded.photoMark();
+
+    const QImage original = Photo(c.under);
+    const QString photoPath = dir_.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(original.save(photoPath, "JPEG", 100));
+    QImage composed = original;
+    ImageView view = imaging::ViewOf(composed);
+    const PhotoMark::Composed laid = mark.compose(view, photoPath, settings);
+    ASSERT_TRUE(laid.placed);
+    ASSERT_TRUE(laid.variant.has_value());
+    EXPECT_EQ(*laid.variant, c.expected);
+
+    // The block path measures the file under the mark instead: the same choice.
+    const PhotoMark::Placed fromFile = mark.placeOn(photoPath, {160, 100}, settings, nullptr, nullptr);
+    EXPECT_EQ(fromFile.variant, laid.variant);
+    EXPECT_EQ(static_cast<bool>(fromFile.plate), c.plate);
+
+    // Under the mark the photograph moved toward the chosen variant: lighter or darker.
+    QImage plain = original;
+    const double before = MeasureFootprint(imaging::ViewOf(plain), *laid.placed).luminance();
+    const double after = MeasureFootprint(view, *laid.placed).luminance();
+    if (c.expected == MarkVariant::Light)
+        EXPECT_GT(after, before + 0.1) << before << " -> " << after;
+    else
+        EXPECT_LT(after, before - 0.05) << before << " -> " << after;
+    // The plate shows beside the mark, in its padding, swapped with the variant.
+    if (c.plate) {
+        const PreparedWatermark& plate = *fromFile.plate;
+        const QRgb padding = composed.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
+        const QRgb photo = original.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
+        EXPECT_NE(padding, photo);
+        if (c.expected == MarkVariant::Light)
+            EXPECT_LE(qGray(padding), qGray(photo));  // black at half opacity darkens
+        else
+            EXPECT_GE(qGray(padding), qGray(photo));  // turned white, it lightens
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdaptedMarkTest,
+    ::testing::Values(Case{"BrightDerived", Under::Bright, Kind::DerivedPicture, false, MarkVariant::Dark},
+                      Case{"BrightGiven", Under::Bright, Kind::GivenPicture, false, MarkVariant::Dark},
+                      Case{"BrightText", Under::Bright, Kind::Text, false, MarkVariant::Dark},
+                      Case{"BrightDerivedOnPlate", Under::Bright, Kind::DerivedPicture, true, MarkVariant::Dark},
+                      Case{"DarkDerived", Under::Dark, Kind::DerivedPicture, false, MarkVariant::Light},
+                      Case{"DarkGivenOnPlate", Under::Dark, Kind::GivenPicture, true, MarkVariant::Light},
+                      Case{"DarkText", Under::Dark, Kind::Text, false, MarkVariant::Light},
+                      // #767676: black stands out a little more than white...
+                      Case{"MidGreyDerived", Under::MidGrey, Kind::DerivedPicture, false, MarkVariant::Dark},
+                      Case{"MidGreyTextOnPlate", Under::MidGrey, Kind::Text, true, MarkVariant::Dark},
+                      // ...but not the deep blue of the given file.
+                      Case{"MidGreyGiven", Under::MidGrey, Kind::GivenPicture, false, MarkVariant::Light},
+                      Case{"HalfBrightDerived", Under::HalfBright, Kind::DerivedPicture, false, MarkVariant::Dark},
+                      Case{"HalfBrightText", Under::HalfBright, Kind::Text, true, MarkVariant::Dark}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct RunCase {
+    const char* name;
+    Under under;
+    bool text;
+    bool keepBlocks;  // JPEG kept at its quality: the block path; else written anew at 90
+    bool plate;
+    const char* status;
+};
+
+class AdaptedRunTest : public ::testing::TestWithParam<RunCase> {
+protected:
+    // The photograph written by a run with `settings`; its outcome in `outcome`.
+    QImage Run(const WatermarkSettings& settings, const QString& folder, PhotoOutcome& outcome) {
+        const RunCase& c = GetParam();
+        std::optional<textmark::TextMark> text;
+        if (c.text)
+            text = textmark::TextMark{QStringLiteral("Bildsiegel"), {}};
+        LoadedMark loaded = LoadMark(text, dir_.filePath(QStringLiteral("light.png")));
+        EXPECT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+        OutputChoices output;
+        if (!c.keepBlocks)
+            output.jpegQuality = 90;
+        const MarkToLay marks[] = {{loaded.photoMark(), settings}};
+        EXPECT_TRUE(QDir(dir_.path()).mkpath(folder));
+        outcome = ProcessPhoto(photoPath_, dir_.filePath(folder), marks, output, false);
+        return QImage(outcome.writtenPath);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(Logo(Qt::white).save(dir_.filePath(QStringLiteral("light.png"))));
+        photoPath_ = dir_.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(Photo(GetParam().under).save(photoPath_, "JPEG", 95));
+    }
+    QTemporaryDir dir_;
+    QString photoPath_;
+};
+
+TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
+    const RunCase& c = GetParam();
+    WatermarkSettings settings;
+    settings.sizePercent = 40;
+    settings.visibility = 255;
+    settings.adapt = MarkAdaptation::LightDark;
+    settings.plate = c.plate;
+    PhotoOutcome outcome;
+    const QImage adapted = Run(settings, QStringLiteral("adapted"), outcome);
+    ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.facts.jpegRoute, c.keepBlocks ? JpegRoute::KeptBlocks : JpegRoute::Full);
+    EXPECT_EQ(StatusText(outcome.status, outcome.message, VariantWords(outcome.facts.variants)),
+              QString::fromUtf8(c.status));
+
+    // Off: no variant named, and (a white mark) lighter under the mark than the adapted
+    // dark one; the plate is laid with its mark on both paths.
+    settings.adapt = MarkAdaptation::Off;
+    PhotoOutcome plainOutcome;
+    const QImage plain = Run(settings, QStringLiteral("plain"), plainOutcome);
+    ASSERT_EQ(plainOutcome.status, FileStatus::Written);
+    EXPECT_TRUE(plainOutcome.facts.variants.empty());
+    settings.plate = false;
+    PhotoOutcome bareOutcome;
+    const QImage bare = Run(settings, QStringLiteral("bare"), bareOutcome);
+    EXPECT_EQ(plain != bare, c.plate);
+    if (QString::fromUtf8(c.status).contains(QStringLiteral("dunkel"))) {
+        EXPECT_NE(adapted, plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdaptedRunTest,
+    ::testing::Values(RunCase{"BrightPictureBlocks", Under::Bright, false, true, false, "ok (dunkel)"},
+                      RunCase{"BrightPictureFull", Under::Bright, false, false, true, "ok (dunkel)"},
+                      RunCase{"BrightTextBlocksOnPlate", Under::Bright, true, true, true, "ok (dunkel)"},
+                      RunCase{"BrightTextFull", Under::Bright, true, false, false, "ok (dunkel)"},
+                      RunCase{"DarkPictureBlocksOnPlate", Under::Dark, false, true, true, "ok (hell)"},
+                      RunCase{"DarkPictureFull", Under::Dark, false, false, false, "ok (hell)"},
+                      RunCase{"DarkTextBlocks", Under::Dark, true, true, false, "ok (hell)"},
+                      RunCase{"DarkTextFullOnPlate", Under::Dark, true, false, true, "ok (hell)"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// An SVG mark is drawn per photograph size; its dark variant is derived from that drawing.
+class AdaptedSvgTest : public ::testing::TestWithParam<std::tuple<Under, bool>> {};
+
+TEST_P(AdaptedSvgTest, ChoosesTheVariantOnEitherPath) {
+    const auto [under, keepBlocks] = GetParam();
+    QTemporaryDir dir;
+    const QString svgPath = dir.filePath(QStringLiteral("logo.svg"));
+    {
+        QFile svg(svgPath);
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                  "<ellipse cx=\"30\" cy=\"20\" rx=\"28\" ry=\"18\" fill=\"#ffffff\"/></svg>");
+    }
+    const QString photoPath = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(Photo(under).save(photoPath, "JPEG", 95));
+    WatermarkSettings settings;
+    settings.sizePercent = 40;
+    settings.visibility = 255;
+    settings.adapt = MarkAdaptation::LightDark;
+    LoadedMark loaded = LoadMark(std::nullopt, svgPath);
+    ASSERT_TRUE(loaded.svg) << loaded.error.toStdString();
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+    OutputChoices output;
+    if (!keepBlocks)
+        output.jpegQuality = 90;
+    const MarkToLay marks[] = {{loaded.photoMark(), settings}};
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const PhotoOutcome outcome = ProcessPhoto(photoPath, dir.filePath(QStringLiteral("out")), marks, output, false);
+    ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
+    ASSERT_EQ(outcome.facts.variants.size(), 1u);
+    EXPECT_EQ(outcome.facts.variants.front(), under == Under::Bright ? MarkVariant::Dark : MarkVariant::Light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdaptedSvgTest,
+                         ::testing::Combine(::testing::Values(Under::Bright, Under::Dark), ::testing::Bool()));
+
+TEST(AdaptedMark, OffLaysTodaysPixelsAndReportsNoVariant) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(Logo(Qt::white).save(dir.filePath(QStringLiteral("light.png"))));
+    WatermarkSettings settings;
+    settings.sizePercent = 40;
+    settings.anchor = WatermarkAnchor::TopRight;
+    LoadedMark loaded = LoadMark(std::nullopt, dir.filePath(QStringLiteral("light.png")));
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+    EXPECT_FALSE(loaded.darkImage);
+
+    QImage photo = Photo(Under::Bright), expected = photo;
+    ImageView view = imaging::ViewOf(photo), expectedView = imaging::ViewOf(expected);
+    const PhotoMark::Composed laid = loaded.photoMark().compose(view, QString(), settings);
+    EXPECT_FALSE(laid.variant.has_value());
+    ComposeWatermark(expectedView, *loaded.image, settings);
+    EXPECT_EQ(photo, expected);
+}
+
+TEST(AdaptedMark, ADarkFileThatCannotBeReadIsNamed) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(Logo(Qt::white).save(dir.filePath(QStringLiteral("light.png"))));
+    WatermarkSettings settings;
+    settings.adapt = MarkAdaptation::LightDark;
+    LoadedMark loaded = LoadMark(std::nullopt, dir.filePath(QStringLiteral("light.png")));
+    EXPECT_FALSE(LoadDarkVariant(loaded, settings, dir.filePath(QStringLiteral("fehlt.png"))));
+    EXPECT_TRUE(loaded.error.contains(QStringLiteral("fehlt.png"))) << loaded.error.toStdString();
+}
+
+// A text mark is drawn with the fonts, which need the application.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
