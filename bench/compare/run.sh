@@ -121,6 +121,7 @@ rm -rf "$OUT/w"
           print "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|"
           for (i = 1; i <= NR; i++) {
             split(row[i], f, "\t")
+            gsub(/\|/, "\\|", f[2])  # a pipe in a run name would end its table cell
             after = f[3] > 1 ? (f[8] - f[9]) / (f[3] - 1) : f[8]
             printf "| %s | %s | %.3f | %.2fx | %.3f | %.2fx | %.1f | %d | %d | %d | %s |\n", f[1], f[2], w[i], w[i] / fw[f[1]],
                    s[i], s[i] / fs[f[1]], f[6], f[9], after, f[7] / 1024, f[11]
