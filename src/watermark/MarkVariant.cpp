@@ -86,6 +86,10 @@ LinearSums MeasureMark(const ImageView& mark) {
 MarkVariant ChooseVariant(const LinearSums& background, double lightMark, double darkMark) {
     if (background.empty())
         return MarkVariant::Light;
+    // Two variants as bright as each other tie before any arithmetic: on i386 the x87 unit
+    // keeps one of two equal ratios in extended precision and the other rounded.
+    if (darkMark == lightMark)
+        return MarkVariant::Light;
     const double under = background.luminance();
     return ContrastRatio(darkMark, under) > ContrastRatio(lightMark, under) ? MarkVariant::Dark : MarkVariant::Light;
 }
