@@ -1,5 +1,7 @@
 #include "imaging/EngineView.h"
 
+#include <cstring>
+
 namespace bildsiegel::imaging {
 
 bool ViewableAsEngineImage(const QImage& image) {
@@ -15,6 +17,17 @@ ImageView ViewOf(QImage& image) {
     view.stride = image.bytesPerLine();
     view.hasAlpha = image.format() == QImage::Format_ARGB32;
     return view;
+}
+
+Image LayerFromDrawing(const QImage& canvas) {
+    const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
+    Image layer = Image::allocate(canvas.width(), canvas.height(), true);
+    if (layer.empty() || straight.isNull())
+        return {};
+    ImageView view = layer.view();
+    for (int y = 0; y < view.height; ++y)
+        std::memcpy(view.row(y), straight.constScanLine(y), std::size_t(view.width) * 4);
+    return layer;
 }
 
 }  // namespace bildsiegel::imaging

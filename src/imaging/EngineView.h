@@ -1,5 +1,6 @@
 #pragma once
-// Viewing a QImage's pixels as the engine's image type, without a copy.
+// Viewing a QImage's pixels as the engine's image type, without a copy; and taking a
+// drawn one over as a mark's layer.
 
 #include "watermark/Image.h"
 
@@ -13,5 +14,8 @@ bool ViewableAsEngineImage(const QImage& image);
 // `image` must be Format_ARGB32 or Format_RGB32 (as ReadImage returns); it is detached
 // so the view may write.
 ImageView ViewOf(QImage& image);
+// The engine's own copy of a canvas QPainter drew a mark on (premultiplied, as it draws
+// fastest), in straight alpha as layers hold it; empty when the memory cannot be had.
+Image LayerFromDrawing(const QImage& canvas);
 
 }  // namespace bildsiegel::imaging

@@ -1,5 +1,6 @@
 #include "svgmark/SvgMark.h"
 
+#include "imaging/EngineView.h"
 #include "imaging/ImageFormats.h"
 #include "svgmark/SvgSafety.h"
 #include "watermark/Placement.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <new>
 
 namespace bildsiegel::svgmark {
@@ -145,14 +145,7 @@ Image SvgDrawing::render(const PlacedTurn& placed) const {
             renderer.render(&painter, QRectF(0, 0, size.width, size.height));
         }
     }
-    const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
-    Image layer = Image::allocate(size.width, size.height, true);
-    if (layer.empty() || straight.isNull())
-        return {};
-    ImageView view = layer.view();
-    for (int y = 0; y < size.height; ++y)
-        std::memcpy(view.row(y), straight.constScanLine(y), std::size_t(size.width) * 4);
-    return layer;
+    return imaging::LayerFromDrawing(canvas);
 }
 
 SvgMarkCache::SvgMarkCache(std::shared_ptr<const SvgDrawing> drawing, std::size_t capacity, std::size_t byteBudget)

@@ -1,5 +1,7 @@
 #include "textmark/TextRenderer.h"
 
+#include "imaging/EngineView.h"
+
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace bildsiegel::textmark {
@@ -139,14 +140,7 @@ Image DrawText(const TextOutline& text, const TextMarkStyle& style, Size size, E
         }
         painter.fillPath(text.glyphs, style.colour);
     }
-    const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
-    Image layer = Image::allocate(size.width, size.height, true);
-    if (layer.empty() || straight.isNull())
-        return {};
-    ImageView view = layer.view();
-    for (int y = 0; y < size.height; ++y)
-        std::memcpy(view.row(y), straight.constScanLine(y), std::size_t(size.width) * 4);
-    return layer;
+    return imaging::LayerFromDrawing(canvas);
 }
 
 }  // namespace
