@@ -400,7 +400,7 @@ TEST(KeepingBlocks, SourcesItCannotKeepAreLeftToTheFullPath) {
 // Several marks in one pass: a block only one mark reaches is exactly what that mark alone
 // makes of it (its own colour conversion included), a block none reaches is the source's,
 // and where marks overlap the later one is on top.
-struct MarkSpec {
+struct MarkRecipe {
     WatermarkAnchor anchor;
     QSize size;
     QRgb colour;       // opaque, but for a translucent top-left corner
@@ -412,7 +412,7 @@ enum class Photo { P3Tagged, Grey, Cmyk, Turned6, Progressive };
 struct SeveralCase {
     const char* name;
     Photo photo;
-    std::vector<MarkSpec> marks;
+    std::vector<MarkRecipe> marks;
     int width = 147, height = 93;
 };
 
@@ -421,16 +421,16 @@ struct LaidMark {
     std::unique_ptr<WatermarkCache> cache;
     WatermarkSettings settings;
 
-    explicit LaidMark(const MarkSpec& spec) {
-        QImage image(spec.size, QImage::Format_ARGB32);
-        image.fill(spec.colour);
-        for (int y = 0; y < spec.size.height() / 4; ++y)
-            for (int x = 0; x < spec.size.width() / 4; ++x)
-                image.setPixel(x, y, (spec.colour & 0xffffff) | 0x6e000000u);
+    explicit LaidMark(const MarkRecipe& recipe) {
+        QImage image(recipe.size, QImage::Format_ARGB32);
+        image.fill(recipe.colour);
+        for (int y = 0; y < recipe.size.height() / 4; ++y)
+            for (int x = 0; x < recipe.size.width() / 4; ++x)
+                image.setPixel(x, y, (recipe.colour & 0xffffff) | 0x6e000000u);
         cache = std::make_unique<WatermarkCache>(Image::copyOf(ViewOf(image)));
-        if (spec.p3)
+        if (recipe.p3)
             cache->setColourProfile(WatermarkProfileOf(QColorSpace(QColorSpace::DisplayP3)));
-        settings.anchor = spec.anchor;
+        settings.anchor = recipe.anchor;
         settings.fitToPhoto = false;
         settings.visibility = 255;
     }
@@ -493,8 +493,8 @@ TEST_P(SeveralMarksTest, TouchTheUnionOnceInTheirOrder) {
     WriteBytes(source, SourceFor(c.photo, c.width, c.height));
     std::vector<std::unique_ptr<LaidMark>> laid;
     std::vector<const LaidMark*> inOrder;
-    for (const MarkSpec& spec : c.marks) {
-        laid.push_back(std::make_unique<LaidMark>(spec));
+    for (const MarkRecipe& recipe : c.marks) {
+        laid.push_back(std::make_unique<LaidMark>(recipe));
         inOrder.push_back(laid.back().get());
     }
     const std::vector<const LaidMark*> reversed(inOrder.rbegin(), inOrder.rend());
@@ -532,8 +532,8 @@ TEST_P(SeveralMarksTest, TouchTheUnionOnceInTheirOrder) {
     const Coefficients before = ReadCoefficients(source);
     const Coefficients after = ReadCoefficients(all);
     bool colourMark = false;
-    for (const MarkSpec& spec : c.marks)
-        colourMark = colourMark || qRed(spec.colour) != qGreen(spec.colour) || qGreen(spec.colour) != qBlue(spec.colour);
+    for (const MarkRecipe& recipe : c.marks)
+        colourMark = colourMark || qRed(recipe.colour) != qGreen(recipe.colour) || qGreen(recipe.colour) != qBlue(recipe.colour);
     const size_t components = c.photo == Photo::Grey && colourMark ? 3 : before.blocks.size();
     ASSERT_EQ(after.blocks.size(), components);
     EXPECT_EQ(ReadCoefficients(allReversed).blocks.size(), components);
@@ -667,8 +667,8 @@ TEST(SeveralMarks, MarksThatDrawNothingAreLeftOut) {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("photo.jpg"));
     WriteBytes(source, EncodeWithLibjpeg(Noise(147, 93), {}));
-    const LaidMark logo(MarkSpec{WatermarkAnchor::BottomRight, {40, 21}, kRed});
-    LaidMark invisible(MarkSpec{WatermarkAnchor::TopLeft, {40, 21}, kBlue});
+    const LaidMark logo(MarkRecipe{WatermarkAnchor::BottomRight, {40, 21}, kRed});
+    LaidMark invisible(MarkRecipe{WatermarkAnchor::TopLeft, {40, 21}, kBlue});
     invisible.settings.visibility = 0;
     const MarkForBlocks none{[](Size, const ColourConversion*) { return std::shared_ptr<const PreparedWatermark>(); }, {}, 200};
 
