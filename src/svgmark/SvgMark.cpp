@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageFormats.h"
 #include "svgmark/SvgSafety.h"
+#include "watermark/LayerBudget.h"
 #include "watermark/Placement.h"
 
 #include <QCoreApplication>
@@ -180,13 +181,7 @@ std::shared_ptr<WatermarkCache> SvgMarkCache::markFor(Size photo, const Watermar
     if (found != layers_.end())
         return found->mark;
     layers_.push_front({size, placed.angleTenths, mark, bytes});
-    std::size_t held = 0;
-    for (const Layer& l : layers_)
-        held += l.bytes;
-    while (layers_.size() > 1 && (layers_.size() > capacity_ || held > byteBudget_)) {
-        held -= layers_.back().bytes;
-        layers_.pop_back();
-    }
+    DropBeyondBudget(layers_, capacity_, byteBudget_);
     return mark;
 }
 

@@ -1,5 +1,7 @@
 #include "textmark/TextMarkCache.h"
 
+#include "watermark/LayerBudget.h"
+
 #include <algorithm>
 #include <new>
 
@@ -59,13 +61,7 @@ std::shared_ptr<WatermarkCache> TextMarkCache::markFor(const QStringList& lines,
     if (found != layers_.end())
         return found->mark;
     layers_.push_front({key, size, placed.angleTenths, mark, bytes});
-    std::size_t held = 0;
-    for (const Layer& l : layers_)
-        held += l.bytes;
-    while (layers_.size() > 1 && (layers_.size() > capacity_ || held > byteBudget_)) {
-        held -= layers_.back().bytes;
-        layers_.pop_back();
-    }
+    DropBeyondBudget(layers_, capacity_, byteBudget_);
     return mark;
 }
 

@@ -1,5 +1,6 @@
 #include "watermark/WatermarkCache.h"
 
+#include "watermark/LayerBudget.h"
 #include "watermark/Placement.h"
 #include "watermark/Turn.h"
 
@@ -112,13 +113,7 @@ std::shared_ptr<const WatermarkLayer> WatermarkCache::prepare(const Key& key, co
 }
 
 void WatermarkCache::evictBeyondBounds() {
-    std::size_t bytes = 0;
-    for (const Entry& e : entries_)
-        bytes += e.bytes;
-    while (entries_.size() > 1 && (entries_.size() > capacity_ || bytes > byteBudget_)) {
-        bytes -= entries_.back().bytes;
-        entries_.pop_back();
-    }
+    DropBeyondBudget(entries_, capacity_, byteBudget_);
 }
 
 std::shared_ptr<const PreparedWatermark> WatermarkCache::prepared(Size photo, const WatermarkSettings& settings,
