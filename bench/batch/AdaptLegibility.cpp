@@ -12,7 +12,8 @@
 // measure lays two white marks on each photograph, a logo at the bottom right and a text
 // line at the bottom left, and counts the marks whose contrast ratio against the
 // photograph under them (both alpha-weighted in linear light) is at least 3:1: the mark's
-// own colour, and as seen after the blend at visibility 255 and 150. Then the CPU time of
+// own colour, and as seen after the blend at visibility 255 and 150, bare and on the default
+// backing plate (read against the plate over the photograph). Then the CPU time of
 // decode + lay + encode per photograph, fixed against adaptive, best of three rounds.
 //
 // jpeg-cost times the path that keeps a JPEG's blocks with the logo laid fixed, and the
@@ -125,6 +126,7 @@ struct Mark {
     const char* name;
     WatermarkSettings settings;
     std::unique_ptr<AdaptiveMark> adaptive;
+    std::unique_ptr<AdaptiveMark> plated;  // adaptive on the default backing plate
     std::unique_ptr<WatermarkCache> fixed;
 };
 
@@ -162,12 +164,13 @@ int Measure(const QStringList& photos) {
     for (Mark& mark : marks) {
         const Image& pixels = &mark == &marks[0] ? logo : text;
         mark.adaptive = std::make_unique<AdaptiveMark>(Image::copyOf(pixels.view()), Image(), true);
+        mark.plated = std::make_unique<AdaptiveMark>(Image::copyOf(pixels.view()), Image(), true, PlateStyle{});
         mark.fixed = std::make_unique<WatermarkCache>(Image::copyOf(pixels.view()));
     }
 
     int total = 0, fixedOwn = 0, adaptedOwn = 0, fixedSeen255 = 0, adaptedSeen255 = 0, fixedSeen150 = 0,
-        adaptedSeen150 = 0, dark = 0;
-    std::printf("photo\tmark\tunder\tfixed\tadaptive\tvariant\tseen255 fixed/adaptive\tseen150 fixed/adaptive\n");
+        adaptedSeen150 = 0, platedSeen255 = 0, platedSeen150 = 0, dark = 0;
+    std::printf("photo\tmark\tunder\tfixed\tadaptive\tvariant\tseen255 fixed/adaptive/plate\tseen150 fixed/adaptive/plate\n");
     for (const QString& path : photos) {
         QImage decoded(path);
         decoded = decoded.convertToFormat(QImage::Format_RGB32);
@@ -180,13 +183,22 @@ int Measure(const QStringList& photos) {
             const double fixed = ContrastRatio(1.0, background);
             const double adapted = ContrastRatio(mark.adaptive->luminance(placed.variant), background);
             // As seen: the output under the same footprint.
-            double seen[2][2];
+            double seen[2][3];
+            // On a plate, the mark is read against the plate over the photograph.
+            const AdaptedPlacement plated = PlaceAdapted(*mark.plated, under, photo.size(), mark.settings);
+            Image behind = Image::copyOf(photo);
+            BlendWatermark(behind.view(), plated.plate, 255);
+            const double plateBackground = MeasureFootprint(behind.view(), *light).luminance();
             for (int v = 0; v < 2; ++v) {
                 const int visibility = v == 0 ? 255 : 150;
-                for (int a = 0; a < 2; ++a) {
+                for (int a = 0; a < 3; ++a) {
                     Image output = Image::copyOf(photo);
-                    BlendWatermark(output.view(), a == 0 ? *light : *placed.mark, visibility);
-                    seen[v][a] = ContrastRatio(MeasureFootprint(output.view(), *light).luminance(), background);
+                    if (a == 2)
+                        BlendAdapted(output.view(), plated, visibility);
+                    else
+                        BlendWatermark(output.view(), a == 0 ? *light : *placed.mark, visibility);
+                    seen[v][a] = ContrastRatio(MeasureFootprint(output.view(), *light).luminance(),
+                                               a == 2 ? plateBackground : background);
                 }
             }
             ++total;
@@ -196,10 +208,13 @@ int Measure(const QStringList& photos) {
             adaptedSeen255 += seen[0][1] >= 3.0;
             fixedSeen150 += seen[1][0] >= 3.0;
             adaptedSeen150 += seen[1][1] >= 3.0;
+            platedSeen255 += seen[0][2] >= 3.0;
+            platedSeen150 += seen[1][2] >= 3.0;
             dark += placed.variant == MarkVariant::Dark;
-            std::printf("%s\t%s\t%.3f\t%.2f\t%.2f\t%s\t%.2f/%.2f\t%.2f/%.2f\n", qPrintable(QFileInfo(path).fileName()),
-                        mark.name, background, fixed, adapted, placed.variant == MarkVariant::Dark ? "dunkel" : "hell",
-                        seen[0][0], seen[0][1], seen[1][0], seen[1][1]);
+            std::printf("%s\t%s\t%.3f\t%.2f\t%.2f\t%s\t%.2f/%.2f/%.2f\t%.2f/%.2f/%.2f\n",
+                        qPrintable(QFileInfo(path).fileName()), mark.name, background, fixed, adapted,
+                        placed.variant == MarkVariant::Dark ? "dunkel" : "hell", seen[0][0], seen[0][1], seen[0][2],
+                        seen[1][0], seen[1][1], seen[1][2]);
         }
     }
     auto share = [&](int n) { return 100.0 * n / std::max(total, 1); };
@@ -209,6 +224,8 @@ int Measure(const QStringList& photos) {
                 share(adaptedSeen255));
     std::printf("as seen at visibility 150:           fixed white %.1f %%, adaptive %.1f %%\n", share(fixedSeen150),
                 share(adaptedSeen150));
+    std::printf("adaptive on the default plate:       visibility 255 %.1f %%, 150 %.1f %%\n", share(platedSeen255),
+                share(platedSeen150));
 
     // The cost: decode, lay both marks, encode, per round over all photographs.
     double best[2] = {1e30, 1e30};
