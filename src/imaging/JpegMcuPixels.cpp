@@ -1,8 +1,9 @@
 #include "imaging/JpegMcuPixels.h"
 
+#include "imaging/JpegColourRows.h"
+
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 namespace bildsiegel::imaging::blocks {
 
@@ -15,35 +16,7 @@ struct McuSamples {
 
 std::uint8_t Limited(float sample) { return std::uint8_t(std::clamp(int(sample + 128.5f), 0, 255)); }
 
-// JFIF YCbCr to R,G,B in integers, as libjpeg's tables do it: each chroma value's share
-// of R, G and B, rounded (the green shares in 16.16 fixed point, summed before rounding).
-struct YccTables {
-    int red[256], green[256], greenFromCr[256], blue[256];
-    YccTables() {
-        for (int value = 0; value < 256; ++value) {
-            const double c = value - 128;
-            red[value] = int(std::lround(1.402 * c));          // from Cr
-            blue[value] = int(std::lround(1.772 * c));         // from Cb
-            green[value] = int(std::lround(-0.344136 * 65536 * c)) + 32768;  // from Cb, with the rounding half
-            greenFromCr[value] = int(std::lround(-0.714136 * 65536 * c));
-        }
-    }
-};
-
 std::uint8_t Clamped(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
-
-// One row of B,G,R,A pixels from full-resolution luma and chroma shared by 1 << Shift pixels.
-template <int Shift>
-void YccRow(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, int columns, std::uint8_t* out) {
-    static const YccTables t;
-    for (int i = 0; i < columns; ++i) {
-        const int y = luma[i], b = cb[i >> Shift], r = cr[i >> Shift];
-        out[4 * i] = Clamped(y + t.blue[b]);
-        out[4 * i + 1] = Clamped(y + ((t.green[b] + t.greenFromCr[r]) >> 16));
-        out[4 * i + 2] = Clamped(y + t.red[r]);
-        out[4 * i + 3] = 255;
-    }
-}
 
 // One MCU's pixels as component samples centred on 0, full resolution, row by row
 // (component c at planes[c * count + y * mcuWidth + x]).
@@ -78,12 +51,7 @@ void ConvertMcu(const Strip& strip, J_COLOR_SPACE model, int components, int x0,
                 out[2 * count + i] = p[4 * i] - 128.f;
             }
         } else {
-            for (int i = 0; i < inside; ++i) {
-                const float b = p[4 * i], g = p[4 * i + 1], r = p[4 * i + 2];
-                out[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.f;
-                out[count + i] = -0.168736f * r - 0.331264f * g + 0.5f * b;
-                out[2 * count + i] = 0.5f * r - 0.418688f * g - 0.081312f * b;
-            }
+            BgraRowToYcc(p, inside, out, out + count, out + 2 * count);
         }
         for (int c = 0; c < components; ++c)
             for (int i = inside; i < mcuWidth; ++i)
@@ -175,7 +143,7 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             const std::uint8_t* third = mcuSamples.plane[2] + (j >> shiftY[2]) * planeWidth[2];
             if (info.num_components == 4) {
                 // C,M,Y,K as libjpeg hands them out; YCCK's colour part is an inverted RGB.
-                static const YccTables t;
+                const YccTables& t = Ycc();
                 const std::uint8_t* fourth = mcuSamples.plane[3] + (j >> shiftY[3]) * planeWidth[3];
                 for (int i = 0; i < columns; ++i) {
                     const int a = first[i >> shiftX[0]], b = second[i >> shiftX[1]], c = third[i >> shiftX[2]];
@@ -194,11 +162,11 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             }
             const bool sharedChroma = shiftX[0] == 0 && shiftX[1] == shiftX[2];
             if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 1) {
-                YccRow<1>(first, second, third, columns, out);
+                YccRowToBgra(first, second, third, 1, columns, out);
             } else if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 0) {
-                YccRow<0>(first, second, third, columns, out);
+                YccRowToBgra(first, second, third, 0, columns, out);
             } else {
-                static const YccTables t;
+                const YccTables& t = Ycc();
                 for (int i = 0; i < columns; ++i) {
                     const int a = first[i >> shiftX[0]], b = second[i >> shiftX[1]], c = third[i >> shiftX[2]];
                     if (info.jpeg_color_space == JCS_RGB) {

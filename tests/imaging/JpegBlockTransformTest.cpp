@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return std::uint16_t(std::uniform_int_distribution<int>(1, 255)(random));
                                 }},
                       TableCase{"withZeroSteps", [](int i, std::mt19937&) { return std::uint16_t(i % 5 ? 3 + i : 0); }}),
-    [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TableCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace bildsiegel::imaging
