@@ -81,32 +81,51 @@ BILDSIEGEL_KERNEL_BODY void InverseAan(T* d, int step) {
 }
 
 #if BILDSIEGEL_AVX2_KERNELS
-// Rows to columns of an 8 x 8 block of floats, one row per register.
+// Transposing the four 4 x 4 quarters in place within the registers' 128-bit halves,
+// once the halves hold rows 0-3 beside rows 4-7 of the same four columns.
+BILDSIEGEL_TARGET_AVX2 inline void TransposeQuarters(__m256 (&r)[8]) {
+    __m256 t[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_ps(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        r[i] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        r[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        r[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        r[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+}
+
+// Rows to columns of an 8 x 8 block of floats, one row per register. The halves are
+// exchanged by inserts and extracts rather than by whole-register permutes, which some
+// processors (the first Zen) split into many more operations.
 BILDSIEGEL_TARGET_AVX2 inline void Transpose8(__m256 (&r)[8]) {
-    __m256 t[8], u[8];
+    __m256 h[8];
     for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
-        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+        h[i] = _mm256_insertf128_ps(r[i], _mm256_castps256_ps128(r[i + 4]), 1);
+        h[i + 4] = _mm256_insertf128_ps(r[i + 4], _mm256_extractf128_ps(r[i], 1), 0);
     }
-    for (int i = 0; i < 2; ++i) {
-        u[4 * i + 0] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
-        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
-        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
-        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
+    for (int i = 0; i < 8; ++i)
+        r[i] = h[i];
+    TransposeQuarters(r);
+}
+
+// The columns of an 8 x 8 block of floats in memory, one per register.
+BILDSIEGEL_TARGET_AVX2 inline void LoadTransposed(const float* block, __m256 (&r)[8]) {
     for (int i = 0; i < 4; ++i) {
-        r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
-        r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+        r[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(block + i * 8)), _mm_loadu_ps(block + i * 8 + 32), 1);
+        r[i + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(block + i * 8 + 4)),
+                                        _mm_loadu_ps(block + i * 8 + 36), 1);
     }
+    TransposeQuarters(r);
 }
 
 // With the rows in registers, one transform over the registers is the plain form's pass
 // over the columns; transposed, it is the pass over the rows.
 BILDSIEGEL_TARGET_AVX2 void QuantiseAvx2(const float samples[64], const float factor[64], std::int16_t out[64]) {
     __m256 r[8];
-    for (int row = 0; row < 8; ++row)
-        r[row] = _mm256_loadu_ps(samples + row * 8);
-    Transpose8(r);
+    LoadTransposed(samples, r);
     ForwardAan(r, 1);
     Transpose8(r);
     ForwardAan(r, 1);
