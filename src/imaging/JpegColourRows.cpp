@@ -32,53 +32,91 @@ namespace {
 std::uint8_t Clamped(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
 
 #if BILDSIEGEL_AVX2_KERNELS
-// Eight chroma samples, centred on 0, as 32-bit lanes, each repeated over 1 << Shift pixels.
+// (a * factor + 2^14) >> 15, exactly: libjpeg's rounded fixed-point product.
+BILDSIEGEL_TARGET_AVX2 inline __m256i Rounded(__m256i a, short factor) {
+    return _mm256_mulhrs_epi16(a, _mm256_set1_epi16(factor));
+}
+
+// The green shares' sum for eight pixels (a 16-bit lane pair each), shifted: -22554 Cb
+// - 46802 Cr (as -23401 * 2 Cr), plus the rounded fractions and the rounding half (as
+// 2 * 16384).
+BILDSIEGEL_TARGET_AVX2 inline __m256i GreenShare(__m256i cbAndTwiceCr, __m256i fractionsAndTwo) {
+    return _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(cbAndTwiceCr, _mm256_set1_epi32(int(0xA497'A7E6u))),
+                         _mm256_madd_epi16(fractionsAndTwo, _mm256_set1_epi32((16384 << 16) | 1))),
+        16);
+}
+
+// Sixteen B,G,R,A pixels (as two registers: pixels 0-3 and 8-11, 4-7 and 12-15) from
+// luma and chroma centred on 0, in 16-bit lanes. The plain loop's table entries are
+// computed rather than looked up: each fixed-point form below gives exactly its table's
+// 256 entries (a test compares every colour); the green shares are a whole multiple plus
+// the rounded fraction, as their factors are not whole. A gather from the tables would be
+// slower than the arithmetic on most processors.
+BILDSIEGEL_TARGET_AVX2 inline void YccSixteen(__m256i y, __m256i b, __m256i r, __m256i& low, __m256i& high) {
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(255), two = _mm256_set1_epi16(2);
+    const __m256i twiceB = _mm256_add_epi16(b, b), twiceR = _mm256_add_epi16(r, r);
+    const __m256i blue = _mm256_add_epi16(y, Rounded(twiceB, 29033));  // (Cb * 29033 + 2^13) >> 14
+    const __m256i red = _mm256_add_epi16(y, Rounded(twiceR, 22970));   // (Cr * 22970 + 2^13) >> 14
+    const __m256i fractions = _mm256_add_epi16(Rounded(_mm256_add_epi16(twiceB, twiceB), 5759),  // >> 13
+                                               Rounded(r, 12553));                                // >> 15
+    const __m256i green = _mm256_add_epi16(
+        y, _mm256_packs_epi32(GreenShare(_mm256_unpacklo_epi16(b, twiceR), _mm256_unpacklo_epi16(fractions, two)),
+                              GreenShare(_mm256_unpackhi_epi16(b, twiceR), _mm256_unpackhi_epi16(fractions, two))));
+    const __m256i blueGreen = _mm256_or_si256(_mm256_min_epi16(_mm256_max_epi16(blue, zero), top),
+                                              _mm256_slli_epi16(_mm256_min_epi16(_mm256_max_epi16(green, zero), top), 8));
+    const __m256i redAlpha =
+        _mm256_or_si256(_mm256_min_epi16(_mm256_max_epi16(red, zero), top), _mm256_set1_epi16(short(0xFF00)));
+    low = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+    high = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+}
+
+BILDSIEGEL_TARGET_AVX2 inline __m256i Widened(__m128i bytes) { return _mm256_cvtepu8_epi16(bytes); }
+
+BILDSIEGEL_TARGET_AVX2 inline __m256i Centred(__m128i bytes) {
+    return _mm256_sub_epi16(_mm256_cvtepu8_epi16(bytes), _mm256_set1_epi16(128));
+}
+
+// The chroma of `pixels` pixels (8 or 16) from `at`, each repeated over 1 << Shift of them.
 template <int Shift>
-BILDSIEGEL_TARGET_AVX2 inline __m256i ChromaLanes(const std::uint8_t* chroma) {
+BILDSIEGEL_TARGET_AVX2 inline __m256i ChromaLanes(const std::uint8_t* at, int pixels) {
     __m128i bytes;
-    if constexpr (Shift == 0) {
-        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chroma));
+    if (pixels >> Shift == 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    } else if (pixels >> Shift == 8) {
+        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
     } else {
         std::int32_t four;
-        std::memcpy(&four, chroma, 4);
+        std::memcpy(&four, at, 4);
         bytes = _mm_cvtsi32_si128(four);
-        bytes = _mm_unpacklo_epi8(bytes, bytes);
     }
-    return _mm256_sub_epi32(_mm256_cvtepu8_epi32(bytes), _mm256_set1_epi32(128));
+    if constexpr (Shift == 1)
+        bytes = _mm_unpacklo_epi8(bytes, bytes);
+    return Centred(bytes);
 }
 
-// (c * factor) / 2^shift, rounded: one table's entries computed rather than looked up.
-BILDSIEGEL_TARGET_AVX2 inline __m256i Fixed(__m256i c, int factor, int shift) {
-    return _mm256_srai_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32(factor)), _mm256_set1_epi32(1 << (shift - 1))), shift);
-}
-
-BILDSIEGEL_TARGET_AVX2 inline __m256i Clamped(__m256i v) {
-    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
-}
-
-// The plain loop's table entries computed: each fixed-point form below gives exactly its
-// table's 256 entries. The green shares are a whole multiple plus the rounded fraction, as
-// a single 32-bit product cannot hold the factor finely enough. A gather from the tables
-// would be slower than the arithmetic on most processors.
 template <int Shift>
 BILDSIEGEL_TARGET_AVX2 int YccRowAvx2(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr,
                                       int columns, std::uint8_t* out) {
-    const __m256i alpha = _mm256_set1_epi32(255 << 24);
     int i = 0;
-    for (; i + 8 <= columns; i += 8) {
-        const __m256i y = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + i)));
-        const __m256i b = ChromaLanes<Shift>(cb + (i >> Shift)), r = ChromaLanes<Shift>(cr + (i >> Shift));
-        const __m256i green = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(b, _mm256_set1_epi32(-22554)), Fixed(b, 5759, 13)),
-            _mm256_set1_epi32(32768));
-        const __m256i greenFromCr = _mm256_add_epi32(_mm256_mullo_epi32(r, _mm256_set1_epi32(-46802)), Fixed(r, 12553, 15));
-        const __m256i blue = Clamped(_mm256_add_epi32(y, Fixed(b, 29033, 14)));
-        const __m256i greenValue = Clamped(_mm256_add_epi32(y, _mm256_srai_epi32(_mm256_add_epi32(green, greenFromCr), 16)));
-        const __m256i red = Clamped(_mm256_add_epi32(y, Fixed(r, 22970, 14)));
-        const __m256i pixels = _mm256_or_si256(_mm256_or_si256(blue, _mm256_slli_epi32(greenValue, 8)),
-                                               _mm256_or_si256(_mm256_slli_epi32(red, 16), alpha));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), pixels);
+    __m256i low, high;
+    for (; i + 16 <= columns; i += 16) {
+        YccSixteen(Widened(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + i))),
+                   ChromaLanes<Shift>(cb + (i >> Shift), 16), ChromaLanes<Shift>(cr + (i >> Shift), 16), low, high);
+        auto* to = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(to, _mm256_castsi256_si128(low));
+        _mm_storeu_si128(to + 1, _mm256_castsi256_si128(high));
+        _mm_storeu_si128(to + 2, _mm256_extracti128_si256(low, 1));
+        _mm_storeu_si128(to + 3, _mm256_extracti128_si256(high, 1));
+    }
+    // Eight more in the lower halves (an MCU of 4:4:4 is eight pixels wide).
+    if (i + 8 <= columns) {
+        YccSixteen(Widened(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + i))),
+                   ChromaLanes<Shift>(cb + (i >> Shift), 8), ChromaLanes<Shift>(cr + (i >> Shift), 8), low, high);
+        auto* to = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(to, _mm256_castsi256_si128(low));
+        _mm_storeu_si128(to + 1, _mm256_castsi256_si128(high));
+        i += 8;
     }
     return i;
 }

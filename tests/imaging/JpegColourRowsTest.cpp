@@ -44,11 +44,11 @@ TEST_P(ColourRowsAvx2, YccToBgraForEveryColour) {
     }
 }
 
-// A row shorter than the vectors' eight pixels and one that ends between two of their
-// steps: the pixels beyond the row stay untouched.
+// Rows shorter than the vectors' steps (sixteen pixels, then eight), exactly eight (an
+// MCU of 4:4:4) and ending between steps: the pixels beyond the row stay untouched.
 TEST_P(ColourRowsAvx2, RowsEndingBetweenVectorSteps) {
     const int shift = GetParam();
-    for (const int columns : {5, 21}) {
+    for (const int columns : {5, 8, 21, 29}) {
         std::uint8_t luma[32], cb[32], cr[32];
         for (int i = 0; i < 32; ++i) {
             luma[i] = std::uint8_t(i * 37);
