@@ -2,6 +2,8 @@
 
 #include "watermark/VectorKernels.h"
 
+#include <algorithm>
+
 #if BILDSIEGEL_AVX2_KERNELS
 #include <immintrin.h>
 #endif
@@ -146,8 +148,8 @@ BILDSIEGEL_TARGET_AVX2 void QuantiseAvx2(const float samples[64], const float fa
     }
 }
 
-BILDSIEGEL_TARGET_AVX2 void RestoreAvx2(const std::int16_t coefficients[64], const float factor[64], float samples[64]) {
-    __m256 r[8];
+BILDSIEGEL_TARGET_AVX2 inline void RestoreRowsAvx2(const std::int16_t coefficients[64], const float factor[64],
+                                                    __m256 (&r)[8]) {
     for (int row = 0; row < 8; ++row) {
         const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + row * 8));
         r[row] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(words)), _mm256_loadu_ps(factor + row * 8));
@@ -156,8 +158,37 @@ BILDSIEGEL_TARGET_AVX2 void RestoreAvx2(const std::int16_t coefficients[64], con
     Transpose8(r);
     InverseAan(r, 1);
     Transpose8(r);
+}
+
+BILDSIEGEL_TARGET_AVX2 void RestoreAvx2(const std::int16_t coefficients[64], const float factor[64], float samples[64]) {
+    __m256 r[8];
+    RestoreRowsAvx2(coefficients, factor, r);
     for (int row = 0; row < 8; ++row)
         _mm256_storeu_ps(samples + row * 8, r[row]);
+}
+
+// Saturating packs to 16 and then to 8 bits limit to 0..255 as the plain form's clamp.
+BILDSIEGEL_TARGET_AVX2 void RestoreBytesAvx2(const std::int16_t coefficients[64], const float factor[64],
+                                             std::uint8_t* rows, std::ptrdiff_t stride) {
+    __m256 r[8];
+    RestoreRowsAvx2(coefficients, factor, r);
+    const __m256 lift = _mm256_set1_ps(128.5f);
+    __m256i whole[8];
+    for (int row = 0; row < 8; ++row)
+        whole[row] = _mm256_cvttps_epi32(_mm256_add_ps(r[row], lift));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int row = 0; row < 8; row += 4) {
+        // Rows row..row+3, four bytes at a time, interleaved within the halves; put in order.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(whole[row], whole[row + 1]),
+                                _mm256_packs_epi32(whole[row + 2], whole[row + 3])),
+            order);
+        const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + row * stride), low);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + (row + 1) * stride), _mm_unpackhi_epi64(low, low));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + (row + 2) * stride), high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + (row + 3) * stride), _mm_unpackhi_epi64(high, high));
+    }
 }
 #endif
 
@@ -206,6 +237,18 @@ void BlockDequantiser::restore(const std::int16_t coefficients[64], float sample
         InverseAan(samples + column, 8);
     for (int row = 0; row < 8; ++row)
         InverseAan(samples + row * 8, 1);
+}
+
+void BlockDequantiser::restore(const std::int16_t coefficients[64], std::uint8_t* rows, std::ptrdiff_t stride) const {
+#if BILDSIEGEL_AVX2_KERNELS
+    if (UseAvx2Kernels())
+        return RestoreBytesAvx2(coefficients, factor_, rows, stride);
+#endif
+    float samples[64];
+    restore(coefficients, samples);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            rows[j * stride + i] = std::uint8_t(std::clamp(int(samples[j * 8 + i] + 128.5f), 0, 255));
 }
 
 }  // namespace bildsiegel::imaging

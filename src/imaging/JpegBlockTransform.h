@@ -4,6 +4,7 @@
 // libjpeg's float transforms) with its scale factors folded into the quantisation table:
 // a few dozen operations per row instead of a full matrix product.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace bildsiegel::imaging {
@@ -29,6 +30,10 @@ public:
 
     // The samples (centred on 0, not rounded or limited) of the quantised coefficients.
     void restore(const std::int16_t coefficients[64], float samples[64]) const;
+
+    // The same samples lifted back to 0..255, rounded half up and limited, as 8-bit rows
+    // `stride` bytes apart.
+    void restore(const std::int16_t coefficients[64], std::uint8_t* rows, std::ptrdiff_t stride) const;
 
 private:
     float factor_[64] = {};

@@ -14,8 +14,6 @@ struct McuSamples {
     std::uint8_t plane[MAX_COMPONENTS][4 * DCTSIZE2 * 4];  // up to 4 x 4 blocks per component
 };
 
-std::uint8_t Limited(float sample) { return std::uint8_t(std::clamp(int(sample + 128.5f), 0, 255)); }
-
 std::uint8_t Clamped(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
 
 // One MCU's pixels as component samples centred on 0, full resolution, row by row
@@ -118,12 +116,8 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             const int h = component.h_samp_factor, v = component.v_samp_factor;
             for (int by = 0; by < v && mcuRow * v + by < int(component.height_in_blocks); ++by)
                 for (int bx = 0; bx < h && mcu * h + bx < int(component.width_in_blocks); ++bx) {
-                    float samples[64];
-                    dequantisers[size_t(c)].restore(rows[c][by][mcu * h + bx], samples);
-                    std::uint8_t* out = mcuSamples.plane[c] + by * 8 * planeWidth[c] + bx * 8;
-                    for (int j = 0; j < 8; ++j)
-                        for (int i = 0; i < 8; ++i)
-                            out[j * planeWidth[c] + i] = Limited(samples[j * 8 + i]);
+                    dequantisers[size_t(c)].restore(rows[c][by][mcu * h + bx],
+                                                    mcuSamples.plane[c] + by * 8 * planeWidth[c] + bx * 8, planeWidth[c]);
                 }
         }
         const int x0 = mcu * mcuWidth;

@@ -164,7 +164,7 @@ TEST_P(Avx2TransformMatchesPlain, QuantisedCoefficients) {
     }
 }
 
-TEST_P(Avx2TransformMatchesPlain, RestoredSamples) {
+TEST_P(Avx2TransformMatchesPlain, RestoredSamplesAndBytes) {
     std::mt19937 random(5);
     std::uint16_t table[64];
     for (int i = 0; i < 64; ++i)
@@ -184,6 +184,16 @@ TEST_P(Avx2TransformMatchesPlain, RestoredSamples) {
         AllowAvx2Kernels(true);
         dequantiser.restore(coefficients, wide);
         ASSERT_EQ(std::memcmp(plain, wide, sizeof plain), 0) << "block " << block;
+        // As 8-bit rows further apart than a block is wide: the bytes between stay.
+        std::uint8_t plainBytes[8 * 11], wideBytes[8 * 11];
+        std::memset(plainBytes, 0xA5, sizeof plainBytes);
+        std::memset(wideBytes, 0xA5, sizeof wideBytes);
+        AllowAvx2Kernels(false);
+        dequantiser.restore(coefficients, plainBytes, 11);
+        AllowAvx2Kernels(true);
+        dequantiser.restore(coefficients, wideBytes, 11);
+        ASSERT_EQ(std::memcmp(plainBytes, wideBytes, sizeof plainBytes), 0) << "block " << block;
+        ASSERT_EQ(wideBytes[8], 0xA5);
     }
 }
 
