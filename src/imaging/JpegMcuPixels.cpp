@@ -1,6 +1,7 @@
 #include "imaging/JpegMcuPixels.h"
 
 #include "imaging/JpegColourRows.h"
+#include "imaging/JpegDownsample.h"
 
 #include <algorithm>
 #include <bit>
@@ -54,37 +55,6 @@ void ConvertMcu(const Strip& strip, J_COLOR_SPACE model, int components, int x0,
         for (int c = 0; c < components; ++c)
             for (int i = inside; i < mcuWidth; ++i)
                 out[c * count + i] = out[c * count + inside - 1];
-    }
-}
-
-// The 8 x 8 samples of the block whose top-left full-resolution sample is `at`, each the
-// average of the scaleX x scaleY samples it stands for.
-void Downsample(const float* at, int stride, int scaleX, int scaleY, float samples[64]) {
-    if (scaleX == 1 && scaleY == 1) {
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i)
-                samples[j * 8 + i] = at[j * stride + i];
-    } else if (scaleX == 2 && scaleY == 2) {
-        for (int j = 0; j < 8; ++j) {
-            const float* top = at + 2 * j * stride;
-            const float* bottom = top + stride;
-            for (int i = 0; i < 8; ++i)
-                samples[j * 8 + i] = 0.25f * (top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1]);
-        }
-    } else if (scaleX == 2 && scaleY == 1) {
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i)
-                samples[j * 8 + i] = 0.5f * (at[j * stride + 2 * i] + at[j * stride + 2 * i + 1]);
-    } else {
-        const float share = 1.f / float(scaleX * scaleY);
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i) {
-                float sum = 0;
-                for (int dy = 0; dy < scaleY; ++dy)
-                    for (int dx = 0; dx < scaleX; ++dx)
-                        sum += at[(j * scaleY + dy) * stride + i * scaleX + dx];
-                samples[j * 8 + i] = sum * share;
-            }
     }
 }
 
@@ -194,17 +164,22 @@ bool EncodeMcus(Session& s, const Layout& layout, const Strip& strip, int mcuRow
     for (int c = 0; c < layout.components; ++c)
         if (!(rows[c] = AccessArray(s, s.written[c], mcuRow * layout.v[c], layout.v[c])))
             return false;
+    int scaleX[MAX_COMPONENTS], scaleY[MAX_COMPONENTS];
+    for (int c = 0; c < layout.components; ++c) {
+        scaleX[c] = maxH / layout.h[c];
+        scaleY[c] = maxV / layout.v[c];
+    }
     for (int mcu = begin; mcu < end; ++mcu) {
         ConvertMcu(strip, layout.model, layout.components, mcu * mcuWidth, mcuRow * mcuHeight, mcuWidth, mcuHeight,
                    lastX, lastY, planes.data());
         for (int c = 0; c < layout.components; ++c) {
             const int h = layout.h[c], v = layout.v[c];
-            const int scaleX = maxH / h, scaleY = maxV / v;
             const float* plane = planes.data() + size_t(c) * size_t(count);
             for (int by = 0; by < v && mcuRow * v + by < layout.heightInBlocks[c]; ++by)
                 for (int bx = 0; bx < h && mcu * h + bx < layout.widthInBlocks[c]; ++bx) {
                     float samples[64];
-                    Downsample(plane + by * 8 * scaleY * mcuWidth + bx * 8 * scaleX, mcuWidth, scaleX, scaleY, samples);
+                    Downsample(plane + by * 8 * scaleY[c] * mcuWidth + bx * 8 * scaleX[c], mcuWidth, scaleX[c],
+                               scaleY[c], samples);
                     quantisers[size_t(c)].quantise(samples, rows[c][by][mcu * h + bx]);
                 }
         }
