@@ -1,8 +1,10 @@
 #include "imaging/JpegMcuPixels.h"
 
+#include "imaging/JpegColourRows.h"
+#include "imaging/JpegDownsample.h"
+
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 namespace bildsiegel::imaging::blocks {
 
@@ -13,37 +15,7 @@ struct McuSamples {
     std::uint8_t plane[MAX_COMPONENTS][4 * DCTSIZE2 * 4];  // up to 4 x 4 blocks per component
 };
 
-std::uint8_t Limited(float sample) { return std::uint8_t(std::clamp(int(sample + 128.5f), 0, 255)); }
-
-// JFIF YCbCr to R,G,B in integers, as libjpeg's tables do it: each chroma value's share
-// of R, G and B, rounded (the green shares in 16.16 fixed point, summed before rounding).
-struct YccTables {
-    int red[256], green[256], greenFromCr[256], blue[256];
-    YccTables() {
-        for (int value = 0; value < 256; ++value) {
-            const double c = value - 128;
-            red[value] = int(std::lround(1.402 * c));          // from Cr
-            blue[value] = int(std::lround(1.772 * c));         // from Cb
-            green[value] = int(std::lround(-0.344136 * 65536 * c)) + 32768;  // from Cb, with the rounding half
-            greenFromCr[value] = int(std::lround(-0.714136 * 65536 * c));
-        }
-    }
-};
-
 std::uint8_t Clamped(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
-
-// One row of B,G,R,A pixels from full-resolution luma and chroma shared by 1 << Shift pixels.
-template <int Shift>
-void YccRow(const std::uint8_t* luma, const std::uint8_t* cb, const std::uint8_t* cr, int columns, std::uint8_t* out) {
-    static const YccTables t;
-    for (int i = 0; i < columns; ++i) {
-        const int y = luma[i], b = cb[i >> Shift], r = cr[i >> Shift];
-        out[4 * i] = Clamped(y + t.blue[b]);
-        out[4 * i + 1] = Clamped(y + ((t.green[b] + t.greenFromCr[r]) >> 16));
-        out[4 * i + 2] = Clamped(y + t.red[r]);
-        out[4 * i + 3] = 255;
-    }
-}
 
 // One MCU's pixels as component samples centred on 0, full resolution, row by row
 // (component c at planes[c * count + y * mcuWidth + x]).
@@ -78,47 +50,11 @@ void ConvertMcu(const Strip& strip, J_COLOR_SPACE model, int components, int x0,
                 out[2 * count + i] = p[4 * i] - 128.f;
             }
         } else {
-            for (int i = 0; i < inside; ++i) {
-                const float b = p[4 * i], g = p[4 * i + 1], r = p[4 * i + 2];
-                out[i] = 0.299f * r + 0.587f * g + 0.114f * b - 128.f;
-                out[count + i] = -0.168736f * r - 0.331264f * g + 0.5f * b;
-                out[2 * count + i] = 0.5f * r - 0.418688f * g - 0.081312f * b;
-            }
+            BgraRowToYcc(p, inside, out, out + count, out + 2 * count);
         }
         for (int c = 0; c < components; ++c)
             for (int i = inside; i < mcuWidth; ++i)
                 out[c * count + i] = out[c * count + inside - 1];
-    }
-}
-
-// The 8 x 8 samples of the block whose top-left full-resolution sample is `at`, each the
-// average of the scaleX x scaleY samples it stands for.
-void Downsample(const float* at, int stride, int scaleX, int scaleY, float samples[64]) {
-    if (scaleX == 1 && scaleY == 1) {
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i)
-                samples[j * 8 + i] = at[j * stride + i];
-    } else if (scaleX == 2 && scaleY == 2) {
-        for (int j = 0; j < 8; ++j) {
-            const float* top = at + 2 * j * stride;
-            const float* bottom = top + stride;
-            for (int i = 0; i < 8; ++i)
-                samples[j * 8 + i] = 0.25f * (top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1]);
-        }
-    } else if (scaleX == 2 && scaleY == 1) {
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i)
-                samples[j * 8 + i] = 0.5f * (at[j * stride + 2 * i] + at[j * stride + 2 * i + 1]);
-    } else {
-        const float share = 1.f / float(scaleX * scaleY);
-        for (int j = 0; j < 8; ++j)
-            for (int i = 0; i < 8; ++i) {
-                float sum = 0;
-                for (int dy = 0; dy < scaleY; ++dy)
-                    for (int dx = 0; dx < scaleX; ++dx)
-                        sum += at[(j * scaleY + dy) * stride + i * scaleX + dx];
-                samples[j * 8 + i] = sum * share;
-            }
     }
 }
 
@@ -150,12 +86,8 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             const int h = component.h_samp_factor, v = component.v_samp_factor;
             for (int by = 0; by < v && mcuRow * v + by < int(component.height_in_blocks); ++by)
                 for (int bx = 0; bx < h && mcu * h + bx < int(component.width_in_blocks); ++bx) {
-                    float samples[64];
-                    dequantisers[size_t(c)].restore(rows[c][by][mcu * h + bx], samples);
-                    std::uint8_t* out = mcuSamples.plane[c] + by * 8 * planeWidth[c] + bx * 8;
-                    for (int j = 0; j < 8; ++j)
-                        for (int i = 0; i < 8; ++i)
-                            out[j * planeWidth[c] + i] = Limited(samples[j * 8 + i]);
+                    dequantisers[size_t(c)].restore(rows[c][by][mcu * h + bx],
+                                                    mcuSamples.plane[c] + by * 8 * planeWidth[c] + bx * 8, planeWidth[c]);
                 }
         }
         const int x0 = mcu * mcuWidth;
@@ -175,7 +107,7 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             const std::uint8_t* third = mcuSamples.plane[2] + (j >> shiftY[2]) * planeWidth[2];
             if (info.num_components == 4) {
                 // C,M,Y,K as libjpeg hands them out; YCCK's colour part is an inverted RGB.
-                static const YccTables t;
+                const YccTables& t = Ycc();
                 const std::uint8_t* fourth = mcuSamples.plane[3] + (j >> shiftY[3]) * planeWidth[3];
                 for (int i = 0; i < columns; ++i) {
                     const int a = first[i >> shiftX[0]], b = second[i >> shiftX[1]], c = third[i >> shiftX[2]];
@@ -194,11 +126,11 @@ bool DecodeMcus(Session& s, const Strip& strip, int mcuRow, int begin, int end,
             }
             const bool sharedChroma = shiftX[0] == 0 && shiftX[1] == shiftX[2];
             if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 1) {
-                YccRow<1>(first, second, third, columns, out);
+                YccRowToBgra(first, second, third, 1, columns, out);
             } else if (info.jpeg_color_space != JCS_RGB && sharedChroma && shiftX[1] == 0) {
-                YccRow<0>(first, second, third, columns, out);
+                YccRowToBgra(first, second, third, 0, columns, out);
             } else {
-                static const YccTables t;
+                const YccTables& t = Ycc();
                 for (int i = 0; i < columns; ++i) {
                     const int a = first[i >> shiftX[0]], b = second[i >> shiftX[1]], c = third[i >> shiftX[2]];
                     if (info.jpeg_color_space == JCS_RGB) {
@@ -232,17 +164,22 @@ bool EncodeMcus(Session& s, const Layout& layout, const Strip& strip, int mcuRow
     for (int c = 0; c < layout.components; ++c)
         if (!(rows[c] = AccessArray(s, s.written[c], mcuRow * layout.v[c], layout.v[c])))
             return false;
+    int scaleX[MAX_COMPONENTS], scaleY[MAX_COMPONENTS];
+    for (int c = 0; c < layout.components; ++c) {
+        scaleX[c] = maxH / layout.h[c];
+        scaleY[c] = maxV / layout.v[c];
+    }
     for (int mcu = begin; mcu < end; ++mcu) {
         ConvertMcu(strip, layout.model, layout.components, mcu * mcuWidth, mcuRow * mcuHeight, mcuWidth, mcuHeight,
                    lastX, lastY, planes.data());
         for (int c = 0; c < layout.components; ++c) {
             const int h = layout.h[c], v = layout.v[c];
-            const int scaleX = maxH / h, scaleY = maxV / v;
             const float* plane = planes.data() + size_t(c) * size_t(count);
             for (int by = 0; by < v && mcuRow * v + by < layout.heightInBlocks[c]; ++by)
                 for (int bx = 0; bx < h && mcu * h + bx < layout.widthInBlocks[c]; ++bx) {
                     float samples[64];
-                    Downsample(plane + by * 8 * scaleY * mcuWidth + bx * 8 * scaleX, mcuWidth, scaleX, scaleY, samples);
+                    Downsample(plane + by * 8 * scaleY[c] * mcuWidth + bx * 8 * scaleX[c], mcuWidth, scaleX[c],
+                               scaleY[c], samples);
                     quantisers[size_t(c)].quantise(samples, rows[c][by][mcu * h + bx]);
                 }
         }

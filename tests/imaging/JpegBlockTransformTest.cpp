@@ -1,10 +1,17 @@
 #include "imaging/JpegBlockTransform.h"
+#include "watermark/VectorKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <numbers>
+#include <ostream>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace bildsiegel::imaging {
 namespace {
@@ -99,6 +106,108 @@ TEST(BlockQuantiserTest, InverseMatchesTheDefinitionAndRoundTrips) {
             ASSERT_EQ(again[i], coefficients[i]) << "block " << block << " coefficient " << i;
     }
 }
+
+// The AVX2 forms give the plain forms' bits: the same coefficients, rounded the same way
+// (halves away from zero, -0 to 0), and the same restored samples, for many blocks under
+// each kind of table.
+struct TableCase {
+    const char* name;
+    std::function<std::uint16_t(int index, std::mt19937& random)> step;
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
+
+class Avx2TransformMatchesPlain : public ::testing::TestWithParam<TableCase> {
+protected:
+    void SetUp() override {
+        if (!Avx2Available())
+            GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    void TearDown() override { AllowAvx2Kernels(true); }
+};
+
+// Flat blocks (among them ones whose coefficients fall exactly on a half for unit steps),
+// the extremes, a checkerboard of them, then random samples, whole and fractional.
+std::vector<std::array<float, 64>> Blocks(std::mt19937& random) {
+    std::vector<std::array<float, 64>> blocks;
+    for (const float flat : {0.f, -0.f, -128.f, 127.f, 0.0625f, -0.0625f, -0.1875f, 0.3125f})
+        blocks.emplace_back().fill(flat);
+    auto& checker = blocks.emplace_back();
+    for (int i = 0; i < 64; ++i)
+        checker[size_t(i)] = (i / 8 + i) % 2 ? 127.f : -128.f;
+    std::uniform_int_distribution<int> whole(-128, 127);
+    std::uniform_real_distribution<float> fractional(-128.f, 127.5f);
+    for (int block = 0; block < 2000; ++block) {
+        auto& samples = blocks.emplace_back();
+        for (float& sample : samples)
+            sample = block % 2 ? fractional(random) : float(whole(random));
+    }
+    return blocks;
+}
+
+TEST_P(Avx2TransformMatchesPlain, QuantisedCoefficients) {
+    std::mt19937 random(11);
+    std::uint16_t table[64];
+    for (int i = 0; i < 64; ++i)
+        table[i] = GetParam().step(i, random);
+    const BlockQuantiser quantiser(table);
+    for (const auto& block : Blocks(random)) {
+        std::int16_t plain[64], wide[64];
+        std::array<float, 64> work = block;
+        AllowAvx2Kernels(false);
+        quantiser.quantise(work.data(), plain);
+        work = block;
+        AllowAvx2Kernels(true);
+        quantiser.quantise(work.data(), wide);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(wide[i], plain[i]) << "coefficient " << i << ", first sample " << block[0];
+    }
+}
+
+TEST_P(Avx2TransformMatchesPlain, RestoredSamplesAndBytes) {
+    std::mt19937 random(5);
+    std::uint16_t table[64];
+    for (int i = 0; i < 64; ++i)
+        table[i] = GetParam().step(i, random);
+    const BlockDequantiser dequantiser(table);
+    std::uniform_int_distribution<int> small(-40, 40), any(-32768, 32767);
+    for (int block = 0; block < 2000; ++block) {
+        std::int16_t coefficients[64];
+        for (int i = 0; i < 64; ++i)
+            coefficients[i] = std::int16_t(block == 0   ? 0
+                                           : block == 1 ? (i % 2 ? 32767 : -32768)
+                                           : block % 4  ? small(random) >> (i / 16)
+                                                        : any(random));
+        float plain[64], wide[64];
+        AllowAvx2Kernels(false);
+        dequantiser.restore(coefficients, plain);
+        AllowAvx2Kernels(true);
+        dequantiser.restore(coefficients, wide);
+        ASSERT_EQ(std::memcmp(plain, wide, sizeof plain), 0) << "block " << block;
+        // As 8-bit rows further apart than a block is wide: the bytes between stay.
+        std::uint8_t plainBytes[8 * 11], wideBytes[8 * 11];
+        std::memset(plainBytes, 0xA5, sizeof plainBytes);
+        std::memset(wideBytes, 0xA5, sizeof wideBytes);
+        AllowAvx2Kernels(false);
+        dequantiser.restore(coefficients, plainBytes, 11);
+        AllowAvx2Kernels(true);
+        dequantiser.restore(coefficients, wideBytes, 11);
+        ASSERT_EQ(std::memcmp(plainBytes, wideBytes, sizeof plainBytes), 0) << "block " << block;
+        ASSERT_EQ(wideBytes[8], 0xA5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, Avx2TransformMatchesPlain,
+    ::testing::Values(TableCase{"unit", [](int, std::mt19937&) { return std::uint16_t(1); }},
+                      TableCase{"largest", [](int, std::mt19937&) { return std::uint16_t(255); }},
+                      TableCase{"unitAndLargest", [](int i, std::mt19937&) { return std::uint16_t(i % 3 ? 1 : 255); }},
+                      TableCase{"camera", [](int i, std::mt19937&) { return std::uint16_t(2 + (i * 37) % 98); }},
+                      TableCase{"random", [](int, std::mt19937& random) {
+                                    return std::uint16_t(std::uniform_int_distribution<int>(1, 255)(random));
+                                }},
+                      TableCase{"withZeroSteps", [](int i, std::mt19937&) { return std::uint16_t(i % 5 ? 3 + i : 0); }}),
+    [](const ::testing::TestParamInfo<TableCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace bildsiegel::imaging
