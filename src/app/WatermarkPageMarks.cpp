@@ -42,9 +42,16 @@ std::optional<QString> AskForDarkVariant(QWidget* parent, const QString& startFo
     return path;
 }
 
-// Whether two marks lay the same picture or text; a text's wording does not matter.
+// Whether two marks lay the same picture, or both a text (its wording does not matter). A
+// hand-written preset may hold an example number beside a file, which means nothing.
 bool SameSource(const PresetWatermark& a, const PresetWatermark& b) {
-    return a.kind == b.kind && a.example == b.example && QDir::cleanPath(a.file) == QDir::cleanPath(b.file);
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case PresetWatermark::Kind::Example: return a.example == b.example;
+    case PresetWatermark::Kind::File: return QDir::cleanPath(a.file) == QDir::cleanPath(b.file);
+    case PresetWatermark::Kind::Text: return true;
+    }
+    return false;
 }
 
 // A picture mark has a dark variant of its own to choose; a text swaps its colour and
