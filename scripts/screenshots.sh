@@ -100,7 +100,7 @@ running)
   ;;
 preset)
   # The text panel needs the room of a larger window.
-  case $shotname in watermark-page-text | watermark-page-marks) xdotool windowsize --sync "$win" 1040 700; sleep 1 ;; esac
+  case $shotname in watermark-page-text | watermark-page-marks) xdotool windowsize --sync "$win" 1040 728; sleep 1 ;; esac
   xdotool key alt+a alt+w
   shot "$shotname" 8
   ;;

@@ -1826,5 +1826,73 @@ and one at the end; &quot;-&quot; writes it to standard output
         <source>SVG-Grafiken (*.svg);;Alle Dateien (*)</source>
         <translation>SVG graphics (*.svg);;All files (*)</translation>
     </message>
+    <message>
+        <source>Dunkle Fassung …</source>
+        <translation>Dark version …</translation>
+    </message>
+    <message>
+        <source>Die dunkle Fassung wieder aus dem Bildsiegel ableiten</source>
+        <translation>Derive the dark version from the watermark again</translation>
+    </message>
+    <message>
+        <source>Hinterlegung</source>
+        <translation>Backing plate</translation>
+    </message>
+    <message>
+        <source>Ein abgerundetes Rechteck hinter das Bildsiegel legen, wie unter dem Bildnachweis einer Agentur; mit „Farbe anpassen“ tauscht es seine Helligkeit mit der Fassung</source>
+        <translation>Lay a rounded rectangle behind the watermark, as under an agency’s credit line; with “Adapt colour” it turns its lightness over with the version</translation>
+    </message>
+    <message>
+        <source>Farbe der Hinterlegung, mit Deckkraft</source>
+        <translation>Colour of the backing plate, with opacity</translation>
+    </message>
+    <message>
+        <source>Abstand: </source>
+        <translation>Padding: </translation>
+    </message>
+    <message>
+        <source>Innenabstand der Hinterlegung in Prozent der Höhe des Bildsiegels</source>
+        <translation>Padding of the backing plate in percent of the watermark’s height</translation>
+    </message>
+    <message>
+        <source>Ein eigenes Bild als dunkle Fassung dieses Bildsiegels; ohne eines wird sie abgeleitet: Helligkeit umgekehrt, Farbton und Deckkraft bleiben</source>
+        <translation>A picture of your own as this watermark’s dark version; without one it is derived: lightness turned over, hue and opacity kept</translation>
+    </message>
+    <message>
+        <source>Dunkle Fassung ableiten</source>
+        <translation>Derive dark version</translation>
+    </message>
+    <message>
+        <source>Farbe der Hinterlegung</source>
+        <translation>Backing plate colour</translation>
+    </message>
+    <message>
+        <source>Abstand der Hinterlegung</source>
+        <translation>Backing plate padding</translation>
+    </message>
+    <message>
+        <source>Dunkle Fassung wählen</source>
+        <translation>Choose the dark version</translation>
+    </message>
+    <message>
+        <source>Ein Text tauscht für die dunkle Fassung Farbe und Umriss</source>
+        <translation>A text swaps its colour and outline for the dark version</translation>
+    </message>
+    <message>
+        <source>Die dunkle Fassung einer SVG-Grafik wird aus jeder Zeichnung abgeleitet</source>
+        <translation>An SVG graphic’s dark version is derived from each drawing</translation>
+    </message>
+    <message>
+        <source>Eine dunkle Fassung wird nur mit „Farbe anpassen“ gelegt</source>
+        <translation>A dark version is laid only with “Adapt colour”</translation>
+    </message>
+    <message>
+        <source>abgeleitet</source>
+        <translation>derived</translation>
+    </message>
+    <message>
+        <source>Die dunkle Fassung wird aus dem Bildsiegel abgeleitet</source>
+        <translation>The dark version is derived from the watermark</translation>
+    </message>
 </context>
 </TS>

@@ -138,9 +138,9 @@ MainWindow::MainWindow(QWidget* parent)
     // The pages are laid out while the watermark page is in front, as designed; then the
     // first page is brought forward.
     pageStack->setCurrentIndex(SetWatermark);
-    // Client area 816 x 580 below the menu bar, centred on the screen: the views keep their
-    // designed height beside the step bar and the two output rows.
-    resize(816, 580 + menuBar()->sizeHint().height());
+    // Client area 816 x 608 below the menu bar, centred on the screen: the views keep their
+    // designed height beside the step bar, the variants' row and the two output rows.
+    resize(816, 608 + menuBar()->sizeHint().height());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
         r.moveCenter(screen->availableGeometry().center());

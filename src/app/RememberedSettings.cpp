@@ -55,13 +55,15 @@ namespace {
 
 PresetMark MergedMark(const PresetMark& stored, const PresetMark& before, const PresetMark& now) {
     PresetMark merged = stored;
-    // The source with its example or file is one choice; the text's settings are kept
-    // apart, so a text set in one window survives an example chosen in another.
+    // The source with its example or file and the dark variant given for it is one choice;
+    // the text's settings are kept apart, so a text set in one window survives an example
+    // chosen in another.
     if (before.watermark.kind != now.watermark.kind || before.watermark.example != now.watermark.example ||
-        before.watermark.file != now.watermark.file) {
+        before.watermark.file != now.watermark.file || before.watermark.darkFile != now.watermark.darkFile) {
         merged.watermark.kind = now.watermark.kind;
         merged.watermark.example = now.watermark.example;
         merged.watermark.file = now.watermark.file;
+        merged.watermark.darkFile = now.watermark.darkFile;
     }
     merged.watermark.text = MergedChanges(stored.watermark.text, before.watermark.text, now.watermark.text);
     BILDSIEGEL_TAKE(settings.visibility);
@@ -73,6 +75,10 @@ PresetMark MergedMark(const PresetMark& stored, const PresetMark& before, const 
     BILDSIEGEL_TAKE(settings.sizeReference);
     BILDSIEGEL_TAKE(settings.tile);
     BILDSIEGEL_TAKE(settings.angleTenths);
+    BILDSIEGEL_TAKE(settings.adapt);
+    BILDSIEGEL_TAKE(settings.plate);
+    BILDSIEGEL_TAKE(settings.plateColour);
+    BILDSIEGEL_TAKE(settings.platePaddingPercent);
     return merged;
 }
 

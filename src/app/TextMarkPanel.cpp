@@ -1,17 +1,15 @@
 #include "app/TextMarkPanel.h"
 
+#include "app/ColourChoice.h"
 #include "app/PlacedWidgets.h"
 #include "settings/SettingSchema.h"
 #include "textmark/TextTemplate.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -19,30 +17,6 @@
 #include <QToolButton>
 
 namespace bildsiegel {
-
-namespace {
-
-std::optional<QColor> AskForColour(QWidget* parent, const QColor& current) {
-    const QColor chosen =
-        QColorDialog::getColor(current, parent, TextMarkPanel::tr("Farbe wählen"), QColorDialog::ShowAlphaChannel);
-    if (!chosen.isValid()) return std::nullopt;
-    return chosen;
-}
-
-// A swatch on a checkerboard, so a see-through colour looks see-through.
-QIcon Swatch(const QColor& colour) {
-    QPixmap pixmap(36, 14);
-    QPainter painter(&pixmap);
-    for (int x = 0; x < 36; x += 7)
-        for (int y = 0; y < 14; y += 7)
-            painter.fillRect(x, y, 7, 7, ((x + y) / 7) % 2 ? Qt::lightGray : Qt::white);
-    painter.fillRect(pixmap.rect(), colour);
-    painter.setPen(Qt::darkGray);
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
-}
-
-}  // namespace
 
 TextMarkPanel::TextMarkPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("textMarkPanel"));
@@ -191,14 +165,14 @@ void TextMarkPanel::pickColour(QPushButton* button, QColor& colour) {
     const std::optional<QColor> chosen = ask(window(), colour);
     if (!chosen) return;
     colour = *chosen;
-    button->setIcon(Swatch(colour));
+    button->setIcon(ColourSwatch(colour));
     emit changed();
 }
 
 void TextMarkPanel::showColours() {
     for (QPushButton* button : {colourButton, outlineColourButton}) button->setIconSize({36, 14});
-    colourButton->setIcon(Swatch(colour_));
-    outlineColourButton->setIcon(Swatch(outlineColour_));
+    colourButton->setIcon(ColourSwatch(colour_));
+    outlineColourButton->setIcon(ColourSwatch(outlineColour_));
 }
 
 void TextMarkPanel::templateEdited() {

@@ -3,6 +3,7 @@
 // its fields, font, size, colour, outline and alignment. Reports every change; says at
 // once, under the text, when the template names a field that does not exist.
 
+#include "app/ColourChoice.h"
 #include "textmark/TextMark.h"
 
 #include <QWidget>
@@ -31,8 +32,7 @@ public:
     // Empty while the template is sound; else the German error shown under it.
     QString templateError() const;
 
-    // Asks for a colour; nothing when the dialog was dismissed. Tests put a stand-in here.
-    using ColourDialog = std::function<std::optional<QColor>(QWidget* parent, const QColor& current)>;
+    // Tests put a stand-in for the colour dialog here.
     void setColourDialog(ColourDialog dialog) { colourDialog_ = std::move(dialog); }
 
     QLabel* textLabel;

@@ -51,10 +51,11 @@ namespace bildsiegel {
 
 namespace {
 
-// The placement row sits under the check boxes, the two output rows under it with a gap
-// that sets the groups apart.
+// The placement row sits under the check boxes, the row of the light and dark variants
+// under it, and the two output rows below with a gap that sets the groups apart.
 constexpr int kPlacementTop = 160;
-constexpr int kSettingsPanelHeight = 270;
+constexpr int kAdaptTop = kPlacementTop + 28;
+constexpr int kSettingsPanelHeight = 298;
 
 const settings::Setting& Schema(settings::SettingId id) { return settings::SettingFor(id); }
 settings::Value Default(settings::SettingId id) { return settings::DefaultValue(Schema(id)); }
@@ -146,12 +147,65 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     angleSpinBox->setSuffix(QStringLiteral(" °"));
     angleSpinBox->setToolTip(tr("Das Bildsiegel um seine Mitte drehen, positiv gegen den Uhrzeigersinn; "
                                 "Größe und Rand gelten dem gedrehten Bildsiegel"));
-    adaptCheckBox = PlaceNamed<QCheckBox>("adaptCheckBox", settingsPanel,
-                                          {angleSpinBox->geometry().right() + 8, kPlacementTop + 2, 120, 17},
+    // The row under the placement: light or dark per photograph with a picture's own dark
+    // variant, and the plate behind the mark.
+    adaptCheckBox = PlaceNamed<QCheckBox>("adaptCheckBox", settingsPanel, {30, kAdaptTop + 2, 120, 17},
                                           tr("Farbe anpassen"));
-    adaptCheckBox->resize(std::max(adaptCheckBox->width(), adaptCheckBox->sizeHint().width()), adaptCheckBox->height());
+    adaptCheckBox->setChecked(Default(settings::SettingId::Adapt).number != int(MarkAdaptation::Off));
     adaptCheckBox->setToolTip(tr("Auf jedem Foto die helle oder die dunkle Fassung des Bildsiegels legen, je "
                                  "nachdem, welche sich stärker vom Foto darunter abhebt"));
+    darkFileButton = PlaceNamed<QPushButton>("darkFileButton", settingsPanel, {0, kAdaptTop, 110, 22},
+                                             tr("Dunkle Fassung …"));
+    darkFileButton->setAutoDefault(false);
+    darkFileLabel = PlaceNamed<QLabel>("darkFileLabel", settingsPanel, {0, kAdaptTop + 3, 110, 17});
+    clearDarkFileButton = PlaceNamed<QPushButton>("clearDarkFileButton", settingsPanel, {0, kAdaptTop, 24, 22},
+                                                  QStringLiteral("✕"));
+    clearDarkFileButton->setAutoDefault(false);
+    clearDarkFileButton->setToolTip(tr("Die dunkle Fassung wieder aus dem Bildsiegel ableiten"));
+    plateCheckBox = PlaceNamed<QCheckBox>("plateCheckBox", settingsPanel, {0, kAdaptTop + 2, 97, 17},
+                                          tr("Hinterlegung"));
+    plateCheckBox->setChecked(Default(settings::SettingId::Plate).on);
+    plateCheckBox->setToolTip(tr("Ein abgerundetes Rechteck hinter das Bildsiegel legen, wie unter dem Bildnachweis "
+                                 "einer Agentur; mit „Farbe anpassen“ tauscht es seine Helligkeit mit der Fassung"));
+    plateColourButton = PlaceNamed<QPushButton>("plateColourButton", settingsPanel, {0, kAdaptTop, 60, 22});
+    plateColourButton->setAutoDefault(false);
+    plateColourButton->setIconSize({36, 14});
+    plateColourButton->setToolTip(tr("Farbe der Hinterlegung, mit Deckkraft"));
+    {
+        const settings::Rgba plate = Default(settings::SettingId::PlateColour).colour.value_or(settings::Rgba{});
+        plateColour_ = QColor(plate.red, plate.green, plate.blue, plate.alpha);
+        plateColourButton->setIcon(ColourSwatch(plateColour_));
+    }
+    platePaddingSpinBox = PlaceNamed<QSpinBox>("platePaddingSpinBox", settingsPanel, {0, kAdaptTop, 120, 22});
+    platePaddingSpinBox->setRange(Schema(settings::SettingId::PlatePadding).min,
+                                  Schema(settings::SettingId::PlatePadding).max);
+    platePaddingSpinBox->setValue(Default(settings::SettingId::PlatePadding).number);
+    platePaddingSpinBox->setPrefix(tr("Abstand: "));
+    platePaddingSpinBox->setSuffix(QStringLiteral(" %"));
+    platePaddingSpinBox->setToolTip(tr("Innenabstand der Hinterlegung in Prozent der Höhe des Bildsiegels"));
+    // Left to right, each as wide as its caption needs in the stand-in font or in English;
+    // the plate starts under "Kacheln" when there is room.
+    {
+        const auto widen = [](QWidget* w) { w->resize(std::max(w->width(), w->sizeHint().width()), w->height()); };
+        const auto after = [](const QWidget* w, int gap) { return w->geometry().right() + 1 + gap; };
+        widen(adaptCheckBox);
+        widen(darkFileButton);
+        widen(plateCheckBox);
+        widen(platePaddingSpinBox);
+        darkFileButton->move(after(adaptCheckBox, 12), darkFileButton->y());
+        darkFileLabel->move(after(darkFileButton, 6), darkFileLabel->y());
+        clearDarkFileButton->move(after(darkFileLabel, 4), clearDarkFileButton->y());
+        plateCheckBox->move(std::max(after(clearDarkFileButton, 16), tileCheckBox->x()), plateCheckBox->y());
+        plateColourButton->move(after(plateCheckBox, 6), plateColourButton->y());
+        platePaddingSpinBox->move(after(plateColourButton, 6), platePaddingSpinBox->y());
+    }
+    // Colour and padding mean something only with the plate.
+    const auto enablePlate = [this] {
+        plateColourButton->setEnabled(plateCheckBox->isChecked());
+        platePaddingSpinBox->setEnabled(plateCheckBox->isChecked());
+    };
+    connect(plateCheckBox, &QCheckBox::toggled, this, enablePlate);
+    enablePlate();
     // Size and reference mean something only while the watermark is fitted.
     const auto enableSize = [this] {
         sizeSpinBox->setEnabled(fitCheckBox->isChecked());
@@ -162,12 +216,13 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     presetBar = new PresetBar(settingsPanel);
     presetBar->move(290, 23);
     outputRow = new OutputChoicesRow(settingsPanel);
-    outputRow->move(30, kPlacementTop + 32);
+    outputRow->move(30, kAdaptTop + 32);
     backButton = PlaceNamed<QPushButton>("backButton", settingsPanel, {430, 78, 75, 73}, tr("<< &zurück"));
     startButton = PlaceNamed<QPushButton>("startButton", settingsPanel, {536, 78, 225, 73});
-    // Under the start button, right of the placement row.
-    const int blockedLeft = angleSpinBox->geometry().right() + 10;
-    startBlockedLabel = PlaceNamed<QLabel>("startBlockedLabel", settingsPanel, {blockedLeft, 154, 800 - blockedLeft, 48});
+    // Below the start button, right of the output rows: the rows above are full.
+    const int blockedLeft = outputRow->geometry().right() + 12;
+    startBlockedLabel = PlaceNamed<QLabel>("startBlockedLabel", settingsPanel,
+                                           {blockedLeft, kAdaptTop + 48, 800 - blockedLeft, 56});
     startBlockedLabel->setWordWrap(true);
     startBlockedLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     startBlockedLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
@@ -206,6 +261,14 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(marginSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connect(tileCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
     connect(adaptCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(darkFileButton, &QPushButton::clicked, this, &WatermarkPage::chooseDarkFile);
+    connect(clearDarkFileButton, &QPushButton::clicked, this, [this] {
+        darkFile_.clear();
+        startPreview(false);
+    });
+    connect(plateCheckBox, &QCheckBox::clicked, this, [this] { startPreview(false); });
+    connect(plateColourButton, &QPushButton::clicked, this, &WatermarkPage::choosePlateColour);
+    connect(platePaddingSpinBox, &QSpinBox::valueChanged, this, [this] { startPreview(false); });
     connect(angleSpinBox, &QDoubleSpinBox::valueChanged, this, [this] { startPreview(false); });
     connectMarkList();
     connect(zoomSlider, &QSlider::valueChanged, this, &WatermarkPage::applyZoom);
@@ -250,6 +313,7 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(startButton, &QPushButton::clicked, this, &WatermarkPage::startRequested);
 
     describeControls();
+    showAdaptControls();
     const auto& p = positionButtons;
     const OutputChoicesRow* o = outputRow;
     // Reading order: the views left to right, the step bar under them, then the settings.
@@ -259,7 +323,8 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
                    m->moveUpButton, m->moveDownButton, watermarkList, presetBar->presetList,
                    presetBar->savePresetButton, presetBar->deletePresetButton, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
                    p[7], p[8], visibilitySlider, shadowCheckBox, fitCheckBox, marginSpinBox, sizeSpinBox,
-                   sizeReferenceList, tileCheckBox, angleSpinBox, adaptCheckBox, o->longestSideBox, o->formatList,
+                   sizeReferenceList, tileCheckBox, angleSpinBox, adaptCheckBox, darkFileButton, clearDarkFileButton,
+                   plateCheckBox, plateColourButton, platePaddingSpinBox, o->longestSideBox, o->formatList,
                    o->qualityBox, o->rightsButton, o->suffixCheckBox, o->suffixEdit, o->conflictList, o->metadataList, backButton,
                    startButton});
     markListPanel->showList(marks_);
@@ -269,10 +334,11 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
 OutputChoices WatermarkPage::outputChoices() const { return outputRow->choices(); }
 
 // The own file is kept apart from the preset: once deleted it would make the whole
-// preset unreadable.
+// preset unreadable. Its dark variant stays in the preset, for the own file to take up again.
 Preset WatermarkPage::rememberedPreset() const {
     Preset preset = currentPreset();
-    if (preset.marks.front().watermark.kind == PresetWatermark::Kind::File) preset.marks.front().watermark = {};
+    PresetWatermark& first = preset.marks.front().watermark;
+    if (first.kind == PresetWatermark::Kind::File) first = {.darkFile = first.darkFile};
     return preset;
 }
 
@@ -307,7 +373,8 @@ void WatermarkPage::restoreRemembered(const QSettings& settings) {
     const QString own = settings.value(QStringLiteral("watermark/ownFile")).toString();
     const bool ownInUse = settings.value(QStringLiteral("watermark/ownInUse")).toBool();
     rememberedOwn_ = {own, ownInUse, ownWatermarkFolder_};
-    if (!own.isEmpty() && QFileInfo(own).isFile()) {
+    const bool ownUsable = !own.isEmpty() && QFileInfo(own).isFile();
+    if (ownUsable) {
         const QString inUse = watermarkFile_;
         const int entry = watermarkList->currentIndex();
         useOwnWatermark(own);
@@ -317,6 +384,14 @@ void WatermarkPage::restoreRemembered(const QSettings& settings) {
         }
         updateListToolTip();
         presetBar->settingsChanged();
+    }
+    // The first mark's dark variant was kept for the own file; without it, it belongs to nothing.
+    if (ownInUse && marks_.chosen() == 0) {
+        if (ownUsable)
+            darkFileFor_ = shownMark().watermark;
+        else
+            darkFile_.clear();
+        showAdaptControls();
     }
     // From here on every change is written when it is made, against what was read here.
     rememberedPreset_ = rememberedPreset();
@@ -357,7 +432,6 @@ void WatermarkPage::updateStartButton() {
 bool WatermarkPage::previewBusy() const { return previewRenderer_ && previewRenderer_->isBusy(); }
 
 WatermarkSettings WatermarkPage::settingsSnapshot() const {
-    // What the page has no control for (the plate) stays as the mark last had it.
     WatermarkSettings s = marks_.chosenMark().settings;
     s.visibility = visibilitySlider->value();
     s.fitToPhoto = fitCheckBox->isChecked();
@@ -368,6 +442,9 @@ WatermarkSettings WatermarkPage::settingsSnapshot() const {
     s.tile = tileCheckBox->isChecked();
     s.angleTenths = int(std::lround(angleSpinBox->value() * 10.0));
     s.adapt = adaptCheckBox->isChecked() ? MarkAdaptation::LightDark : MarkAdaptation::Off;
+    s.plate = plateCheckBox->isChecked();
+    s.plateColour = plateColour_.rgba();
+    s.platePaddingPercent = platePaddingSpinBox->value();
     // The first checked button wins; the nine share one parent, so one always is.
     for (size_t i = 0; i < positionButtons.size(); ++i) {
         if (positionButtons[i]->isChecked()) {
@@ -461,6 +538,7 @@ void WatermarkPage::startPreview(bool reload) {
     presetBar->settingsChanged();
     rememberChanges();
     markListPanel->showList(currentMarks());
+    showAdaptControls();
     ensurePreviewRenderer();
     watermarkFile_ = effectiveWatermarkFile();
     PreviewRequest request;
@@ -480,6 +558,11 @@ void WatermarkPage::describeControls() {
     Describe(marginSpinBox, tr("Rand"), marginSpinBox->toolTip());
     Describe(sizeSpinBox, tr("Größe"), sizeSpinBox->toolTip());
     Describe(angleSpinBox, tr("Drehung"), angleSpinBox->toolTip());
+    Describe(darkFileButton, {}, tr("Ein eigenes Bild als dunkle Fassung dieses Bildsiegels; ohne eines wird sie "
+                                    "abgeleitet: Helligkeit umgekehrt, Farbton und Deckkraft bleiben"));
+    Describe(clearDarkFileButton, tr("Dunkle Fassung ableiten"), clearDarkFileButton->toolTip());
+    Describe(plateColourButton, tr("Farbe der Hinterlegung"), plateColourButton->toolTip());
+    Describe(platePaddingSpinBox, tr("Abstand der Hinterlegung"), platePaddingSpinBox->toolTip());
     Describe(backButton, {}, tr("Zurück zur Wahl der Fotos; die Einstellungen bleiben"));
     // Its caption, which counts the photographs, is its name; it has one from the start.
     if (startButton->text().isEmpty()) startButton->setText(ProcessButtonCaption(0));

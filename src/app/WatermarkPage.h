@@ -3,6 +3,7 @@
 // views, and below them the watermark choice and its settings. Every change asks for a
 // new preview rendering, which runs on the renderer's own thread.
 
+#include "app/ColourChoice.h"
 #include "app/PhotoStepper.h"
 #include "batch/OutputChoices.h"
 #include "presets/MarkList.h"
@@ -87,6 +88,10 @@ public:
     void setOpenImageDialog(OpenImageDialog dialog) { openImageDialog_ = std::move(dialog); }
     // The same for an SVG file ("+ SVG …" in the mark list).
     void setOpenSvgDialog(OpenImageDialog dialog) { openSvgDialog_ = std::move(dialog); }
+    // The same for a picture mark's dark variant ("Dunkle Fassung …").
+    void setOpenDarkDialog(OpenImageDialog dialog) { openDarkDialog_ = std::move(dialog); }
+    // The same for the plate's colour.
+    void setColourDialog(ColourDialog dialog) { colourDialog_ = std::move(dialog); }
     // The folder of the example watermarks; the program's own folder unless set.
     void setProgramDir(const QString& dir) { programDir_ = dir; }
     QString programDir() const;
@@ -142,7 +147,15 @@ public:
     QComboBox* sizeReferenceList;  // "vom Bild", "von der kürzeren Seite"
     QDoubleSpinBox* marginSpinBox;
     QCheckBox* tileCheckBox;
+    // In a row of their own under the placement: the light or dark variant per photograph,
+    // a picture's own dark variant (else it is derived), and the plate behind the mark.
     QCheckBox* adaptCheckBox;
+    QPushButton* darkFileButton;  // "Dunkle Fassung …": a picture mark's own dark variant
+    QLabel* darkFileLabel;  // its name, or "abgeleitet" while there is none
+    QPushButton* clearDarkFileButton;  // back to the derived variant
+    QCheckBox* plateCheckBox;
+    QPushButton* plateColourButton;
+    QSpinBox* platePaddingSpinBox;  // percent of the mark's height
     QDoubleSpinBox* angleSpinBox;  // degrees, counter-clockwise
     MarkListPanel* markListPanel;  // above the settings: the marks, the chosen one shown below
     PresetBar* presetBar;
@@ -184,6 +197,11 @@ private:
     // The chosen mark as the controls show it, and the controls set to show `mark`.
     PresetMark shownMark() const;
     void showMark(const PresetMark& mark);
+    // The dark variant's and the plate's controls, enabled where they mean something for
+    // the mark as the controls show it.
+    void showAdaptControls();
+    void chooseDarkFile();
+    void choosePlateColour();
     // Takes the controls' state into the list, makes `step` and shows the mark then chosen.
     void editMarks(const std::function<bool(MarkList&)>& step);
     // A picture or SVG mark from the dialog; nothing when it was dismissed.
@@ -212,6 +230,13 @@ private:
     PreviewRenderer* previewRenderer_ = nullptr;  // a child: its destructor waits for a rendering
     OpenImageDialog openImageDialog_;
     OpenImageDialog openSvgDialog_;
+    OpenImageDialog openDarkDialog_;
+    ColourDialog colourDialog_;
+    // The chosen mark's dark variant and the source it was chosen for: another picture
+    // chosen in the list does not take it along.
+    QString darkFile_;
+    PresetWatermark darkFileFor_;
+    QColor plateColour_;
     QString programDir_;
     QString ownWatermarkFile_;
     QString ownWatermarkFolder_;

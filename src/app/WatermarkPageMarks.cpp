@@ -2,6 +2,7 @@
 // settings below the list, and presets as the whole list.
 #include "app/WatermarkPage.h"
 
+#include "app/ColourChoice.h"
 #include "app/MarkListPanel.h"
 #include "app/OutputChoicesRow.h"
 #include "app/TextMarkPanel.h"
@@ -15,6 +16,8 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -30,6 +33,33 @@ std::optional<QString> AskForOwnWatermark(QWidget* parent, const QString& startF
         QFileDialog::getOpenFileName(parent, QString(), startFolder, svgmark::OpenMarkDialogFilter());
     if (path.isEmpty()) return std::nullopt;
     return path;
+}
+
+std::optional<QString> AskForDarkVariant(QWidget* parent, const QString& startFolder) {
+    const QString path = QFileDialog::getOpenFileName(parent, WatermarkPage::tr("Dunkle Fassung wählen"), startFolder,
+                                                      imaging::OpenImageDialogFilter());
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+// Whether two marks lay the same picture, or both a text (its wording does not matter). A
+// hand-written preset may hold an example number beside a file, which means nothing.
+bool SameSource(const PresetWatermark& a, const PresetWatermark& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case PresetWatermark::Kind::Example: return a.example == b.example;
+    case PresetWatermark::Kind::File: return QDir::cleanPath(a.file) == QDir::cleanPath(b.file);
+    case PresetWatermark::Kind::Text: return true;
+    }
+    return false;
+}
+
+// A picture mark has a dark variant of its own to choose; a text swaps its colour and
+// outline, and an SVG's is derived from each drawing.
+bool TakesDarkFile(const PresetWatermark& watermark) {
+    return watermark.kind == PresetWatermark::Kind::Example ||
+           (watermark.kind == PresetWatermark::Kind::File &&
+            QFileInfo(watermark.file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) != 0);
 }
 
 std::optional<QString> AskForSvg(QWidget* parent, const QString& startFolder) {
@@ -68,10 +98,8 @@ PresetMark WatermarkPage::shownMark() const {
     if (const std::optional<textmark::TextMark> text = textMark())
         mark.watermark = {PresetWatermark::Kind::Text, 1, {}, *text};
     mark.settings = settingsSnapshot();
-    // The dark file stays with the picture it was given for.
-    const PresetWatermark& before = marks_.chosenMark().watermark;
-    if (before.kind == mark.watermark.kind && before.file == mark.watermark.file)
-        mark.watermark.darkFile = before.darkFile;
+    // The dark file stays with the picture it was chosen for.
+    if (SameSource(darkFileFor_, mark.watermark)) mark.watermark.darkFile = darkFile_;
     return mark;
 }
 
@@ -99,6 +127,7 @@ void WatermarkPage::showMark(const PresetMark& mark) {
     const QSignalBlocker blockAngle(angleSpinBox);
     const QSignalBlocker blockMargin(marginSpinBox);
     const QSignalBlocker blockSize(sizeSpinBox);
+    const QSignalBlocker blockPadding(platePaddingSpinBox);
     if (mark.watermark.kind == PresetWatermark::Kind::Example) {
         watermarkList->setCurrentIndex(kFirstExampleEntry + mark.watermark.example - 1);
         watermarkFile_ = ExampleWatermarkPath(programDir(), mark.watermark.example);
@@ -120,6 +149,60 @@ void WatermarkPage::showMark(const PresetMark& mark) {
     tileCheckBox->setChecked(mark.settings.tile);
     angleSpinBox->setValue(mark.settings.angleTenths / 10.0);
     adaptCheckBox->setChecked(mark.settings.adapt != MarkAdaptation::Off);
+    plateCheckBox->setChecked(mark.settings.plate);
+    plateColour_ = QColor::fromRgba(mark.settings.plateColour);
+    plateColourButton->setIcon(ColourSwatch(plateColour_));
+    platePaddingSpinBox->setValue(mark.settings.platePaddingPercent);
+    darkFile_ = mark.watermark.darkFile;
+    darkFileFor_ = mark.watermark;
+    showAdaptControls();
+}
+
+void WatermarkPage::showAdaptControls() {
+    const PresetWatermark watermark = shownMark().watermark;
+    const bool picture = TakesDarkFile(watermark);
+    const bool choosable = picture && adaptCheckBox->isChecked();
+    darkFileButton->setEnabled(choosable);
+    darkFileLabel->setEnabled(choosable);
+    clearDarkFileButton->setEnabled(choosable && !watermark.darkFile.isEmpty());
+    const QString why = !picture ? (watermark.kind == PresetWatermark::Kind::Text
+                                        ? tr("Ein Text tauscht für die dunkle Fassung Farbe und Umriss")
+                                        : tr("Die dunkle Fassung einer SVG-Grafik wird aus jeder Zeichnung abgeleitet"))
+                                 : tr("Eine dunkle Fassung wird nur mit „Farbe anpassen“ gelegt");
+    darkFileButton->setToolTip(choosable ? darkFileButton->accessibleDescription() : why);
+    if (watermark.darkFile.isEmpty()) {
+        darkFileLabel->setText(tr("abgeleitet"));
+        darkFileLabel->setToolTip(tr("Die dunkle Fassung wird aus dem Bildsiegel abgeleitet"));
+    } else {
+        const QString name = QFileInfo(watermark.darkFile).fileName();
+        darkFileLabel->setText(darkFileLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, darkFileLabel->width()));
+        darkFileLabel->setToolTip(QDir::toNativeSeparators(watermark.darkFile));
+    }
+}
+
+void WatermarkPage::chooseDarkFile() {
+    const OpenImageDialog& ask = openDarkDialog_ ? openDarkDialog_ : OpenImageDialog(AskForDarkVariant);
+    const PresetWatermark shown = shownMark().watermark;
+    // Beside the dark variant already chosen, else beside the picture.
+    QString folder = ownWatermarkFolder();
+    if (!shown.darkFile.isEmpty())
+        folder = QFileInfo(shown.darkFile).absolutePath();
+    else if (shown.kind == PresetWatermark::Kind::File)
+        folder = QFileInfo(shown.file).absolutePath();
+    const std::optional<QString> path = ask(window(), folder);
+    if (!path) return;
+    darkFile_ = QFileInfo(*path).absoluteFilePath();
+    darkFileFor_ = shown;
+    startPreview(false);
+}
+
+void WatermarkPage::choosePlateColour() {
+    const ColourDialog& ask = colourDialog_ ? colourDialog_ : ColourDialog(AskForColour);
+    const std::optional<QColor> chosen = ask(window(), plateColour_);
+    if (!chosen) return;
+    plateColour_ = *chosen;
+    plateColourButton->setIcon(ColourSwatch(plateColour_));
+    startPreview(false);
 }
 
 void WatermarkPage::connectMarkList() {

@@ -14,7 +14,10 @@
 #include "selection/ThumbnailGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 #include <QDir>
@@ -41,6 +44,17 @@ QString MarkFile() {
     if (!QFileInfo::exists(path)) {
         QImage mark(6, 4, QImage::Format_ARGB32);
         mark.fill(QColor(255, 255, 255, 200));
+        mark.save(path);
+    }
+    return path;
+}
+
+// The logo's dark variant: black where the logo is white.
+QString DarkMarkFile() {
+    const QString path = QDir(test::TemporaryHome()).filePath("siegel dunkel.png");
+    if (!QFileInfo::exists(path)) {
+        QImage mark(6, 4, QImage::Format_ARGB32);
+        mark.fill(QColor(0, 0, 0, 200));
         mark.save(path);
     }
     return path;
@@ -222,8 +236,8 @@ private slots:
     void windowAndToolWriteTheSameBytes_data() {
         QTest::addColumn<Preset>("preset");
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<bool>("creditInWindow");
-        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"} << false;
+        QTest::addColumn<QString>("editInWindow");
+        QTest::newRow("one mark, reduced to PNG") << Studio() << QStringList{"a_web.png", "b_web.png"} << QString();
         // A logo and a credit line, the JPEG keeping its blocks.
         Preset two;
         two.marks.resize(2);
@@ -233,18 +247,23 @@ private slots:
         two.marks[1].watermark.kind = PresetWatermark::Kind::Text;
         two.marks[1].watermark.text.templateText = QStringLiteral("© {Jahr}");
         two.marks[1].settings.anchor = WatermarkAnchor::BottomLeft;
-        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"} << false;
+        QTest::newRow("logo and credit line") << two << QStringList{"a.jpg", "b.png"} << QString();
         QTest::newRow("turned credit line added in the window")
-            << Studio() << QStringList{"a_web.png", "b_web.png"} << true;
+            << Studio() << QStringList{"a_web.png", "b_web.png"} << QStringLiteral("credit");
+        // The logo laid second, so the plate and dark file are set on a mark other than the first.
+        Preset logoSecond = two;
+        std::swap(logoSecond.marks[0], logoSecond.marks[1]);
+        QTest::newRow("plate and dark file set in the window")
+            << logoSecond << QStringList{"a.jpg", "b.png"} << QStringLiteral("plate");
     }
 
     // The window's run and the tool, given one preset, write the same bytes: a preset
     // written beforehand, or one saved in the window after a turned credit line was added
-    // through the mark list.
+    // through the mark list, or after the logo was given a plate and a dark variant.
     void windowAndToolWriteTheSameBytes() {
         QFETCH(Preset, preset);
         QFETCH(QStringList, names);
-        QFETCH(bool, creditInWindow);
+        QFETCH(QString, editInWindow);
         QVERIFY(WritePreset(PresetPath("Studio"), preset));
         QTemporaryDir dir;
         const QString in = QDir(dir.path()).filePath("in");
@@ -266,12 +285,25 @@ private slots:
         QVERIFY(page.currentPreset() == preset);
         QCOMPARE(page.markChoices().size(), preset.marks.size());
         QString presetName = QStringLiteral("Studio");
-        if (creditInWindow) {
+        if (editInWindow == QLatin1String("credit")) {
             page.markListPanel->addTextButton->click();
             page.textMarkPanel->templateEdit->setPlainText(QStringLiteral("© 2026 Anna Beispiel"));
             page.positionButtons[6]->click();
             page.angleSpinBox->setValue(30.0);
             presetName = QStringLiteral("Zwei");
+        } else if (editInWindow == QLatin1String("plate")) {
+            page.setOpenDarkDialog([](QWidget*, const QString&) { return std::optional<QString>(DarkMarkFile()); });
+            page.setColourDialog([](QWidget*, const QColor&) { return std::optional<QColor>(QColor(255, 255, 255, 96)); });
+            page.markListPanel->markList->setCurrentRow(1);
+            QVERIFY(!page.darkFileButton->isEnabled());  // only while the mark adapts
+            page.adaptCheckBox->click();
+            page.darkFileButton->click();
+            page.plateCheckBox->click();
+            page.plateColourButton->click();
+            page.platePaddingSpinBox->setValue(35);
+            presetName = QStringLiteral("Hinterlegt");
+        }
+        if (!editInWindow.isEmpty()) {
             page.presetBar->setDialogs([&](QWidget*, const QString&) { return std::optional<QString>(presetName); },
                                        [](QWidget*, const QString&) { return true; },
                                        [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); });
@@ -280,6 +312,16 @@ private slots:
             Preset saved;
             QVERIFY(ReadPreset(PresetPath(presetName), saved));
             QVERIFY(saved == page.currentPreset());
+            if (editInWindow == QLatin1String("plate")) {
+                Preset expected = preset;
+                PresetMark& logo = expected.marks[1];
+                logo.settings.adapt = MarkAdaptation::LightDark;
+                logo.watermark.darkFile = DarkMarkFile();
+                logo.settings.plate = true;
+                logo.settings.plateColour = 0x60FFFFFF;
+                logo.settings.platePaddingPercent = 35;
+                QVERIFY(saved == expected);
+            }
         }
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
         page.startButton->click();
@@ -297,6 +339,31 @@ private slots:
             QFile a(QDir(fromWindow).filePath(name)), b(QDir(fromTool).filePath(name));
             QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
             QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+        }
+        if (editInWindow == QLatin1String("plate")) {
+            // The next start shows them again, and so does the preset chosen anew.
+            MainWindow next;
+            WatermarkPage& shown = *next.watermarkPage;
+            for (bool chosenAnew : {false, true}) {
+                if (chosenAnew) {
+                    shown.markListPanel->markList->setCurrentRow(0);
+                    QVERIFY(!shown.darkFileButton->isEnabled());  // a text has no dark file
+                    QVERIFY(!shown.plateColourButton->isEnabled());
+                    shown.platePaddingSpinBox->setValue(5);
+                    Choose(shown.presetBar->presetList, presetName + QStringLiteral(" *"));
+                }
+                shown.markListPanel->markList->setCurrentRow(1);
+                QVERIFY(shown.adaptCheckBox->isChecked());
+                QVERIFY(shown.plateCheckBox->isChecked());
+                QVERIFY(shown.plateColourButton->isEnabled());
+                QCOMPARE(shown.platePaddingSpinBox->value(), 35);
+                QVERIFY(shown.darkFileButton->isEnabled() && shown.clearDarkFileButton->isEnabled());
+                QCOMPARE(shown.darkFileLabel->toolTip(), QDir::toNativeSeparators(DarkMarkFile()));
+                QCOMPARE(shown.settingsSnapshot().plateColour, 0x60FFFFFFu);
+            }
+            shown.clearDarkFileButton->click();  // back to the derived variant
+            QVERIFY(shown.currentPreset().marks[1].watermark.darkFile.isEmpty());
+            QVERIFY(!shown.clearDarkFileButton->isEnabled());
         }
     }
 };
