@@ -49,7 +49,7 @@ static jvirt_barray_ptr RequestRing(j_common_ptr cinfo, int, boolean, JDIMENSION
     ring = BlockRing{};
     ring.blocksPerRow = blocksPerRow;
     ring.rows = rows;
-    ring.rowsHeld = rowsPerAccess;
+    ring.rowsHeld = std::max(rowsPerAccess, std::min(rows, rowsPerAccess * JDIMENSION(s.mcuRowsHeld)));
     return reinterpret_cast<jvirt_barray_ptr>(&ring);
 }
 
@@ -124,7 +124,7 @@ bool AddChromaRings(Session& s, const Layout& layout, bool whole) {
         const auto roundUp = [](int value, int multiple) { return JDIMENSION((value + multiple - 1) / multiple * multiple); };
         ring.blocksPerRow = roundUp(layout.widthInBlocks[c], layout.h[c]);
         ring.rows = roundUp(layout.heightInBlocks[c], layout.v[c]);
-        ring.rowsHeld = whole ? ring.rows : JDIMENSION(layout.v[c]);
+        ring.rowsHeld = whole ? ring.rows : std::min(ring.rows, JDIMENSION(layout.v[c] * s.mcuRowsHeld));
         ring.storage = static_cast<JBLOCKROW>(std::calloc(size_t(ring.rowsHeld) * ring.blocksPerRow, sizeof(JBLOCK)));
         ring.rowPointers = static_cast<JBLOCKROW*>(std::malloc(size_t(ring.rows) * sizeof(JBLOCKROW)));
         if (!ring.storage || !ring.rowPointers)

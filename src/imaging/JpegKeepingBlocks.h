@@ -7,6 +7,7 @@
 // time, so a worker never holds its coefficients whole.
 
 #include "imaging/ImageWriter.h"
+#include "watermark/MarkVariant.h"
 #include "watermark/WatermarkCache.h"
 #include "watermark/WatermarkSettings.h"
 
@@ -15,8 +16,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bildsiegel::imaging {
 
@@ -29,6 +32,8 @@ struct BlockKeepingResult {
     // Written with `options.display`: the written photograph for display, upright, reduced
     // to an eighth of its size (made from the coefficients' averages, without decoding it).
     QImage display;
+    // Per mark of the call, in its order: the variant laid when the mark chose one.
+    std::vector<std::optional<MarkVariant>> variants;
 };
 
 // The mark's layer placed on a photograph of the given upright size, brought into the
@@ -37,11 +42,33 @@ struct BlockKeepingResult {
 // CMYK photograph twice (its C,M,Y and its K; see CmykPart).
 using PlacedMarkFor = std::function<std::shared_ptr<const PreparedWatermark>(Size upright, const ColourConversion* colours)>;
 
+// A mark as laid in one of its variants: its layer, and the plate behind it (null: none),
+// which goes on first and at full visibility.
+struct MarkLook {
+    std::shared_ptr<const PreparedWatermark> mark;
+    std::shared_ptr<const PreparedWatermark> plate;
+};
+
+// Both variants of a mark that adapts, placed for one photograph, and how bright each is
+// by itself (see ChooseVariant). Without a dark mark the light look is laid unchosen (a
+// plate alone).
+struct MarkLooks {
+    MarkLook light;
+    MarkLook dark;
+    double lightLuminance = 1.0, darkLuminance = 0.0;
+};
+
+// The looks for an upright size and a colour conversion, called as PlacedMarkFor is.
+using PlacedLooksFor = std::function<MarkLooks(Size upright, const ColourConversion* colours)>;
+
 // One of the marks laid on a photograph.
 struct MarkForBlocks {
     PlacedMarkFor placed;  // the layer for an upright size and a colour conversion
     std::string icc;       // the mark's own ICC profile (empty: sRGB)
-    int visibility = 150;
+    int visibility = 150;  // the mark's; a plate goes on at full visibility
+    // Instead of `placed`, for a mark that adapts: the variant that stands out more against
+    // what lies under its light look, measured from the MCUs the writer reads anyway.
+    PlacedLooksFor looks = {};
 };
 
 // Applies when `sourcePath` is a JPEG, `targetPath` names a JPEG and the photograph keeps
@@ -57,6 +84,9 @@ struct MarkForBlocks {
 // (`options.jpegQuality` is not looked at: a fixed quality is the full path's). Which path
 // a file took goes to the debug log (category "bildsiegel.jpeg"). Throws std::bad_alloc
 // like the engine, and whatever a mark's `placed` throws, before anything is written.
+// A mark that adapts holds the MCU rows from the first any look touches down to the last
+// under its light look until it has chosen; the MCUs that only the look not chosen would
+// have touched stay as they were.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
                                           std::span<const MarkForBlocks> marks, int maxLongestSide = 0,
                                           const WriteOptions& options = {});

@@ -26,31 +26,39 @@ void ComposeStrip(const Strip& strip, const std::vector<MarkLayers>& marks,
         }
         return;
     }
-    const Point a = orientation.toUpright(strip.x, strip.y);
-    const Point b = orientation.toUpright(strip.x + strip.width - 1, strip.y + strip.height - 1);
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int width = std::abs(a.x - b.x) + 1, height = std::abs(a.y - b.y) + 1;
-    band.resize(size_t(width) * size_t(height));
+    const UprightPart part = TurnUpright(strip, orientation, band);
+    const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), part.width, part.height,
+                         std::int64_t(part.width) * 4, false};
+    for (const MarkLayers& mark : marks) {
+        const PreparedWatermark& placed = *(mark.*layer);
+        BlendWatermark(view, {placed.layer, {placed.position.x - part.left, placed.position.y - part.top}, placed.tiles},
+                       mark.visibility);
+    }
     auto* pixels = reinterpret_cast<std::uint32_t*>(strip.bits);
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
             const Point u = orientation.toUpright(strip.x + x, strip.y + y);
-            band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
-        }
-    const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
-    for (const MarkLayers& mark : marks) {
-        const PreparedWatermark& placed = *(mark.*layer);
-        BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles},
-                       mark.visibility);
-    }
-    for (int y = 0; y < strip.height; ++y)
-        for (int x = 0; x < strip.width; ++x) {
-            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
-            pixels[size_t(y) * size_t(strip.width) + size_t(x)] = band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)];
+            pixels[size_t(y) * size_t(strip.width) + size_t(x)] =
+                band[size_t(u.y - part.top) * size_t(part.width) + size_t(u.x - part.left)];
         }
 }
 
 }  // namespace
+
+UprightPart TurnUpright(const Strip& strip, const Orientation& orientation, std::vector<std::uint32_t>& band) {
+    const Point a = orientation.toUpright(strip.x, strip.y);
+    const Point b = orientation.toUpright(strip.x + strip.width - 1, strip.y + strip.height - 1);
+    const UprightPart part{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x) + 1, std::abs(a.y - b.y) + 1};
+    band.resize(size_t(part.width) * size_t(part.height));
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(strip.bits);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
+            band[size_t(u.y - part.top) * size_t(part.width) + size_t(u.x - part.left)] =
+                pixels[size_t(y) * size_t(strip.width) + size_t(x)];
+        }
+    return part;
+}
 
 bool Neutral(const PreparedWatermark& placed) {
     const ImageView layer = placed.layer.view();

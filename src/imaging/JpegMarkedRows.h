@@ -13,6 +13,14 @@
 
 namespace bildsiegel::imaging::blocks {
 
+// Where a strip of stored pixels lies in the upright frame.
+struct UprightPart {
+    int left, top, width, height;
+};
+
+// The strip's pixels turned upright into `band` (part.width a row).
+UprightPart TurnUpright(const Strip& strip, const Orientation& orientation, std::vector<std::uint32_t>& band);
+
 // Whether every pixel the layer covers is grey (R = G = B, give or take the rounding of a
 // colour conversion, which the luma of a grey photograph does not resolve anyway).
 bool Neutral(const PreparedWatermark& placed);

@@ -97,10 +97,12 @@ TEST_P(AdaptedMarkTest, LaysTheVariantThatStandsOutMore) {
     ASSERT_TRUE(laid.variant.has_value());
     EXPECT_EQ(*laid.variant, c.expected);
 
-    // The block path measures the file under the mark instead: the same choice.
-    const PhotoMark::Placed fromFile = mark.placeOn(photoPath, {160, 100}, settings, nullptr, nullptr);
-    EXPECT_EQ(fromFile.variant, laid.variant);
-    EXPECT_EQ(static_cast<bool>(fromFile.plate), c.plate);
+    // The block path gets both looks to choose from itself, each with its plate.
+    const PhotoMark::Looks looks = mark.looksOn(photoPath, {160, 100}, settings, nullptr);
+    ASSERT_TRUE(looks.light.mark && looks.dark.mark);
+    EXPECT_EQ(static_cast<bool>(looks.light.plate), c.plate);
+    EXPECT_EQ(static_cast<bool>(looks.dark.plate), c.plate);
+    const PhotoMark::Placed& chosen = c.expected == MarkVariant::Light ? looks.light : looks.dark;
 
     // Under the mark the photograph moved toward the chosen variant: lighter or darker.
     QImage plain = original;
@@ -112,7 +114,7 @@ TEST_P(AdaptedMarkTest, LaysTheVariantThatStandsOutMore) {
         EXPECT_LT(after, before - 0.05) << before << " -> " << after;
     // The plate shows beside the mark, in its padding, swapped with the variant.
     if (c.plate) {
-        const PreparedWatermark& plate = *fromFile.plate;
+        const PreparedWatermark& plate = *chosen.plate;
         const QRgb padding = composed.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
         const QRgb photo = original.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
         EXPECT_NE(padding, photo);
