@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // How the run's photograph is stored: as Qt writes it, turned (Exif orientation 6, its
-// pixels stored a quarter turn back), or progressive.
-enum class Stored { Plain, Turned6, Progressive };
+// pixels stored a quarter turn back), progressive, or in CMYK (its grey as black ink).
+enum class Stored { Plain, Turned6, Progressive, Cmyk };
 
 struct RunCase {
     const char* name;
@@ -294,6 +294,15 @@ protected:
             recipe.progressive = true;
             imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeWithLibjpeg(upright, recipe));
             break;
+        case Stored::Cmyk: {
+            std::vector<uchar> ink(size_t(upright.width()) * size_t(upright.height()) * 4, 0);
+            for (int y = 0; y < upright.height(); ++y)
+                for (int x = 0; x < upright.width(); ++x)
+                    ink[(size_t(y) * size_t(upright.width()) + size_t(x)) * 4 + 3] = uchar(255 - qGray(upright.pixel(x, y)));
+            imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeCmykWithLibjpeg(ink, upright.width(),
+                                                                                             upright.height(), {}));
+            break;
+        }
         }
     }
     QTemporaryDir dir_;
@@ -387,6 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"ProgressivePictureBlocksOnPlate", Under::Bright, false, true, true, "ok (dunkel)",
                               Stored::Progressive},
                       RunCase{"ProgressiveTextBlocks", Under::Dark, true, true, false, "ok (hell)", Stored::Progressive},
+                      // Measured in sRGB, as the full path decodes it, not as ink amounts.
+                      RunCase{"CmykPictureBlocksOnPlate", Under::Bright, false, true, true, "ok (dunkel)", Stored::Cmyk},
+                      RunCase{"CmykTextBlocks", Under::Dark, true, true, false, "ok (hell)", Stored::Cmyk},
                       // On the black right half below a fixed mark: the taller dark look is not laid.
                       RunCase{"BelowAFixedMarkBlocksOnPlate", Under::HalfBright, false, true, true, "ok (hell)",
                               Stored::Plain, WatermarkAnchor::BottomRight, true},
