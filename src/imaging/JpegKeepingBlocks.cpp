@@ -217,6 +217,7 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     std::optional<MarkedRows> rows;
     if (choice.decided())
         rows.emplace(choice.laid(s.coefficients, layout));
+    s.firstRowHeld = std::max(choice.firstHeldRow(), 0);
     s.mcuRowsHeld = choice.rowsHeld();
 
     BlockKeepingResult result;
