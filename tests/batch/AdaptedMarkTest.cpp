@@ -155,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // How the run's photograph is stored: as Qt writes it, turned (Exif orientation 6, its
-// pixels stored a quarter turn back), progressive, or in CMYK (its grey as black ink).
-enum class Stored { Plain, Turned6, Progressive, Cmyk };
+// pixels stored a quarter turn back), progressive, in CMYK (its grey as black ink), or grey.
+enum class Stored { Plain, Turned6, Progressive, Cmyk, Grey };
 
 struct RunCase {
     const char* name;
@@ -294,6 +294,10 @@ protected:
             recipe.progressive = true;
             imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeWithLibjpeg(upright, recipe));
             break;
+        case Stored::Grey:
+            recipe.model = imaging::testing::JpegRecipe::Model::Grey;
+            imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeWithLibjpeg(upright, recipe));
+            break;
         case Stored::Cmyk: {
             std::vector<uchar> ink(size_t(upright.width()) * size_t(upright.height()) * 4, 0);
             for (int y = 0; y < upright.height(); ++y)
@@ -340,24 +344,31 @@ TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
         if (c.markAbove)
             layers.push_back(above_.photoMark().placedFor(photoPath_, upright, AboveSettings()));
         const Blocks before = ReadBlocks(photoPath_), after = ReadBlocks(outcome.writtenPath);
-        ASSERT_EQ(after.coefficients.size(), before.coefficients.size());
+        // A grey photograph takes colour for a look that has it, chosen or not: its chroma is
+        // neutral (all 0) wherever the chosen look does not reach.
+        const size_t components = c.stored == Stored::Grey && c.markAbove ? 3 : before.coefficients.size();
+        ASSERT_EQ(after.coefficients.size(), components);
         const std::set<std::pair<int, int>> reached =
             ReachedMcus(layers, upright, c.stored == Stored::Turned6, 8 * before.maxH, 8 * before.maxV);
         int kept = 0, changed = 0;
-        for (size_t comp = 0; comp < before.coefficients.size(); ++comp)
-            for (int by = 0; by < before.heightInBlocks[comp]; ++by)
-                for (int bx = 0; bx < before.widthInBlocks[comp]; ++bx) {
-                    const size_t at = (size_t(by) * size_t(before.widthInBlocks[comp]) + size_t(bx)) * DCTSIZE2;
-                    const bool same = std::equal(before.coefficients[comp].begin() + std::ptrdiff_t(at),
-                                                 before.coefficients[comp].begin() + std::ptrdiff_t(at + DCTSIZE2),
-                                                 after.coefficients[comp].begin() + std::ptrdiff_t(at));
-                    if (!reached.count({bx / before.h[comp], by / before.v[comp]})) {
+        for (size_t comp = 0; comp < components; ++comp) {
+            // The chroma a grey photograph takes has a block for each grey one.
+            const size_t source = std::min(comp, before.coefficients.size() - 1);
+            const bool neutral = comp >= before.coefficients.size();
+            for (int by = 0; by < before.heightInBlocks[source]; ++by)
+                for (int bx = 0; bx < before.widthInBlocks[source]; ++bx) {
+                    const auto at = std::ptrdiff_t((size_t(by) * size_t(before.widthInBlocks[source]) + size_t(bx)) * DCTSIZE2);
+                    const auto written = after.coefficients[comp].begin() + at;
+                    const bool same = neutral ? std::all_of(written, written + DCTSIZE2, [](JCOEF k) { return k == 0; })
+                                              : std::equal(written, written + DCTSIZE2, before.coefficients[source].begin() + at);
+                    if (!reached.count({bx / before.h[source], by / before.v[source]})) {
                         EXPECT_TRUE(same) << "component " << comp << " block " << bx << "," << by;
                         ++kept;
                     } else {
                         changed += !same;
                     }
                 }
+        }
         EXPECT_GT(kept, 0);
         EXPECT_GT(changed, 0);
     }
@@ -402,6 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // On the black right half below a fixed mark: the taller dark look is not laid.
                       RunCase{"BelowAFixedMarkBlocksOnPlate", Under::HalfBright, false, true, true, "ok (hell)",
                               Stored::Plain, WatermarkAnchor::BottomRight, true},
+                      // The dark look is blue: the grey photograph is written in colour for it.
+                      RunCase{"GreyBelowAFixedMarkBlocks", Under::HalfBright, false, true, false, "ok (hell)",
+                              Stored::Grey, WatermarkAnchor::BottomRight, true},
                       RunCase{"BelowAFixedMarkFull", Under::HalfBright, false, false, false, "ok (hell)", Stored::Plain,
                               WatermarkAnchor::BottomRight, true}),
     [](const auto& test) { return std::string(test.param.name); });
