@@ -77,16 +77,16 @@ struct MarkForBlocks {
 // photograph's (see MarkColours.h). The MCUs any of them touches are decoded and encoded
 // once, however many marks reach them; a mark whose layer is null is left out (with none,
 // the photograph is written with every block kept). A CMYK or YCCK photograph stays so; a
-// grey one becomes YCbCr when a mark has colour, with neutral chroma outside the marks,
-// its grey blocks kept. The Exif orientation stays as in the source; the marks (every
-// tiled copy) are placed in the stored frame so that a viewer honouring the tag shows them
-// at their anchors. Metadata as WriteEncodedJpegNoOverwrite carries it
-// (`options.jpegQuality` is not looked at: a fixed quality is the full path's). Which path
-// a file took goes to the debug log (category "bildsiegel.jpeg"). Throws std::bad_alloc
-// like the engine, and whatever a mark's `placed` throws, before anything is written.
-// A mark that adapts holds the MCU rows from the first any look touches down to the last
-// under its light look until it has chosen; the MCUs that only the look not chosen would
-// have touched stay as they were.
+// grey one becomes YCbCr when a mark has colour (either look of one that adapts), with
+// neutral chroma outside the marks, its grey blocks kept. A mark that adapts is measured
+// in the upright frame (a CMYK photograph in sRGB through its profile) from the MCUs under
+// its light look; the MCUs only the look not chosen would touch stay as they were. The
+// Exif orientation stays as in the source; the marks (every tiled copy) are placed in the
+// stored frame so that a viewer honouring the tag shows them at their anchors. Metadata as
+// WriteEncodedJpegNoOverwrite carries it (`options.jpegQuality` is not looked at: a fixed
+// quality is the full path's). Which path a file took goes to the debug log (category
+// "bildsiegel.jpeg"). Throws std::bad_alloc like the engine, and whatever a mark's
+// `placed` or `looks` throws, before anything is written.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
                                           std::span<const MarkForBlocks> marks, int maxLongestSide = 0,
                                           const WriteOptions& options = {});

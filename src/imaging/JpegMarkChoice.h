@@ -10,6 +10,7 @@
 #include "watermark/MarkVariant.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
