@@ -3,6 +3,7 @@
 #include "imaging/MarkColours.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace bildsiegel::imaging::blocks {
@@ -68,19 +69,31 @@ bool MarkChoice::measure(Session& s, int row) {
         Strip strip{nullptr, run.begin * mcuWidth_, 0, row * mcuHeight_, 0};
         strip.width = std::min(run.end * mcuWidth_, orientation_.width) - strip.x;
         strip.height = std::min(mcuHeight_, orientation_.height - strip.y);
-        stripPixels_.resize(size_t(strip.width) * size_t(strip.height) * 4);
-        strip.bits = stripPixels_.data();
+        const size_t bytes = size_t(strip.width) * size_t(strip.height) * 4;
+        std::vector<std::uint8_t>* pixels = &stripPixels_;
+        if (keptBytes_ + bytes <= kKeptBytes) {
+            keptBytes_ += bytes;
+            pixels = &decoded_.emplace_back(DecodedRun{row, run.begin, run.end, strip.width, strip.height, {}}).pixels;
+        }
+        pixels->resize(bytes);
+        strip.bits = pixels->data();
         if (!DecodeMcus(s, strip, row, run.begin, run.end, dequantisers_))
             return false;
+        // Measured in a copy (turned upright, or brought into sRGB): the decoded pixels are laid on later.
         UprightPart part{strip.x, strip.y, strip.width, strip.height};
-        std::uint8_t* pixels = strip.bits;
-        if (!orientation_.identity()) {
-            part = TurnUpright(strip, orientation_, band_);
-            pixels = reinterpret_cast<std::uint8_t*>(band_.data());
+        std::uint8_t* measured = strip.bits;
+        if (!orientation_.identity() || cmyk_) {
+            if (orientation_.identity()) {
+                band_.resize(size_t(strip.width) * size_t(strip.height));
+                std::memcpy(band_.data(), strip.bits, bytes);
+            } else {
+                part = TurnUpright(strip, orientation_, band_);
+            }
+            measured = reinterpret_cast<std::uint8_t*>(band_.data());
+            if (cmyk_)
+                cmyk_->convert(measured, measured, part.width * part.height);
         }
-        if (cmyk_)
-            cmyk_->convert(pixels, pixels, part.width * part.height);
-        const ImageView view{pixels, part.width, part.height, std::int64_t(part.width) * 4, false};
+        const ImageView view{measured, part.width, part.height, std::int64_t(part.width) * 4, false};
         AddFootprint(sums_[i], view, {part.left, part.top}, *mark.underLight);
     }
     return true;
@@ -103,7 +116,7 @@ MarkedRows MarkChoice::laid(const jpeg_decompress_struct& info, const Layout& la
             layers.push_back(layer.layers);
             touched.push_back(layer.touched);
         }
-    return MarkedRows(info, layout, std::move(layers), orientation_, UniteTouched(touched, mcuRows_));
+    return MarkedRows(info, layout, std::move(layers), orientation_, UniteTouched(touched, mcuRows_), &decoded_);
 }
 
 std::vector<std::optional<MarkVariant>> MarkChoice::variants() const {

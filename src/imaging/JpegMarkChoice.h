@@ -60,7 +60,8 @@ public:
     bool measure(Session& s, int row);
     void choose();
 
-    // The chosen looks' layers in order, laid on the MCUs they touch.
+    // The chosen looks' layers in order, laid on the MCUs they touch (taking the MCUs
+    // decoded to measure, so this must outlive them).
     MarkedRows laid(const jpeg_decompress_struct& info, const Layout& layout) const;
     // Per mark of the call: the variant chosen, when it chose.
     std::vector<std::optional<MarkVariant>> variants() const;
@@ -75,6 +76,11 @@ private:
     bool decided_ = false;
     int firstHeld_ = -1, lastMeasured_ = -1;
     std::vector<BlockDequantiser> dequantisers_;
+    // The MCUs decoded to measure, kept for the marks to be laid on, up to a mark of about
+    // 1400 x 1400 pixels; beyond that they are decoded again.
+    static constexpr size_t kKeptBytes = size_t(8) << 20;
+    std::vector<DecodedRun> decoded_;
+    size_t keptBytes_ = 0;
     std::vector<std::uint8_t> stripPixels_;
     std::vector<std::uint32_t> band_;
 };

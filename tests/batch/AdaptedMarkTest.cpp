@@ -384,9 +384,12 @@ TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
     PhotoOutcome bareOutcome;
     const QImage bare = Run(settings, QStringLiteral("bare"), bareOutcome);
     EXPECT_EQ(plain != bare, c.plate);
-    if (QString::fromUtf8(c.status).contains(QStringLiteral("dunkel"))) {
+    // The light look chosen is laid as the same mark laid fixed (on a grey photograph
+    // written in colour for the other look, in the same colours).
+    if (QString::fromUtf8(c.status).contains(QStringLiteral("dunkel")))
         EXPECT_NE(adapted, plain);
-    }
+    else
+        EXPECT_EQ(adapted.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
 }
 
 INSTANTIATE_TEST_SUITE_P(
