@@ -41,7 +41,9 @@ MarkChoice::MarkChoice(const jpeg_decompress_struct& info, std::vector<Candidate
         }
     }
     if (lastMeasured_ < 0) {
-        // Nothing to measure: every mark that chooses takes its light look, as on the full path.
+        // Nothing to measure (no mark chooses, or none lies on the photograph): a mark that
+        // chooses takes its light look, as on the full path, and no row waits.
+        firstHeld_ = -1;
         choose();
         return;
     }
