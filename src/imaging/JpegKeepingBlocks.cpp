@@ -2,8 +2,9 @@
 
 // The driver of the path. Its parts, each a file: the coefficient stream
 // (JpegCoefficientStream), MCU geometry (JpegMcuGeometry), the pixels of an MCU
-// (JpegMcuPixels), the mark on the touched rows (JpegMarkedRows), Huffman completion
-// (JpegHuffmanCompletion) and the DC preview (JpegDcPreview).
+// (JpegMcuPixels), the choice of an adapting mark's look (JpegMarkChoice), the mark on
+// the touched rows (JpegMarkedRows), Huffman completion (JpegHuffmanCompletion) and the DC
+// preview (JpegDcPreview).
 
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegCoefficientStream.h"
