@@ -16,15 +16,15 @@
 // backing plate (read against the plate over the photograph). Then the CPU time of
 // decode + lay + encode per photograph, fixed against adaptive, best of three rounds.
 //
-// jpeg-cost times the path that keeps a JPEG's blocks with the logo laid fixed, and the
-// measurement under the logo that adapting it there adds (the photograph's rows down to the
-// mark entropy-decoded, only the mark's own transformed), best of three rounds.
+// jpeg-cost times the path that keeps a JPEG's blocks with the logo laid fixed, and with it
+// adapting (the writer holds the rows under the logo until it has measured them and chosen),
+// best of three rounds.
 
 #include "imaging/EngineView.h"
-#include "imaging/JpegFootprint.h"
 #include "imaging/JpegKeepingBlocks.h"
 #include "watermark/AdaptiveMark.h"
 #include "watermark/ComposeWatermark.h"
+#include "watermark/DarkVariant.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -259,36 +259,45 @@ int JpegCost(const QStringList& photos) {
     settings.sizePercent = 15;
     settings.sizeReference = SizeReference::ShorterSide;
     settings.marginPerMille = 30;
-    WatermarkCache logo(WhiteLogo());
+    const Image white = WhiteLogo();
+    WatermarkCache logo(Image::copyOf(white.view()));
+    WatermarkCache dark(DeriveDarkVariant(white.view()));
+    const double lightLuminance = MeasureMark(white.view()).luminance();
+    const double darkLuminance = MeasureMark(dark.watermark().view()).luminance();
+    const imaging::MarkForBlocks fixed{[&](Size upright, const ColourConversion* colours) {
+                                           return logo.prepared(upright, settings, colours);
+                                       },
+                                       {}, settings.visibility};
+    const imaging::MarkForBlocks adapting{nullptr, {}, settings.visibility,
+                                          [&](Size upright, const ColourConversion* colours) {
+                                              return imaging::MarkLooks{{logo.prepared(upright, settings, colours), nullptr},
+                                                                        {dark.prepared(upright, settings, colours), nullptr},
+                                                                        lightLuminance, darkLuminance};
+                                          }};
     QTemporaryDir dir;
     double best[2] = {1e30, 1e30};
-    for (int round = 0; round < 3; ++round) {
-        double blocks = 0, measure = 0;
-        for (const QString& path : photos) {
-            const QString target = dir.filePath(QStringLiteral("%1-%2").arg(round).arg(QFileInfo(path).fileName()));
-            double start = CpuSeconds();
-            const auto kept = imaging::WriteJpegKeepingBlocks(path, target, logo, settings);
-            blocks += CpuSeconds() - start;
-            if (!kept.applied)
-                std::fprintf(stderr, "not on the block path: %s\n", qPrintable(path));
-            QImageReader header(path);
-            header.setAutoTransform(true);
-            const QSize size = header.size();
-            const bool turned = header.transformation() & QImageIOHandler::TransformationRotate90;
-            const Size photo = turned ? Size{size.height(), size.width()} : Size{size.width(), size.height()};
-            const auto placed = logo.prepared(photo, settings);
-            start = CpuSeconds();
-            const auto sums = imaging::MeasureJpegUnderMark(path, *placed);
-            measure += CpuSeconds() - start;
-            if (!sums)
-                std::fprintf(stderr, "not measured: %s\n", qPrintable(path));
-            QFile::remove(target);
+    int darkChosen = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int adaptive = 0; adaptive < 2; ++adaptive) {
+            double spent = 0;
+            for (const QString& path : photos) {
+                const QString target = dir.filePath(QStringLiteral("%1-%2").arg(adaptive).arg(QFileInfo(path).fileName()));
+                const double start = CpuSeconds();
+                const auto kept =
+                    imaging::WriteJpegKeepingBlocks(path, target, std::span(adaptive ? &adapting : &fixed, 1));
+                spent += CpuSeconds() - start;
+                if (!kept.applied)
+                    std::fprintf(stderr, "not on the block path: %s\n", qPrintable(path));
+                else if (round == 0 && adaptive && kept.variants.front() == MarkVariant::Dark)
+                    ++darkChosen;
+                QFile::remove(target);
+            }
+            best[adaptive] = std::min(best[adaptive], spent);
         }
-        best[0] = std::min(best[0], blocks);
-        best[1] = std::min(best[1], measure);
-    }
-    std::printf("block path per photo %.1f ms, measurement under the logo %.1f ms: adaptive/fixed %.3f\n",
-                1000 * best[0] / photos.size(), 1000 * best[1] / photos.size(), (best[0] + best[1]) / best[0]);
+    std::printf("block path per photo (CPU, best of 3): fixed logo %.1f ms, adapting logo %.1f ms: adaptive/fixed %.3f"
+                " (dark chosen on %d of %lld)\n",
+                1000 * best[0] / photos.size(), 1000 * best[1] / photos.size(), best[1] / best[0], darkChosen,
+                static_cast<long long>(photos.size()));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Legibility of a white mark over a mixed shoot, fixed against light/dark per photograph,
-# and the cost of the choice (bench_adapt_legibility). The shoot is made once from the
+# and the cost of the choice on either path (bench_adapt_legibility: measure, then
+# jpeg-cost for the path that keeps the blocks). The shoot is made once from the
 # Debian wallpaper packages (fetched with apt-get download, unpacked, never installed)
 # into bench/corpus/adapt and reused.
 #
@@ -28,3 +29,4 @@ if ! compgen -G "$SHOOT/*.jpg" >/dev/null; then
 fi
 mapfile -t PHOTOS < <(find "$SHOOT" -name '*.jpg' | LC_ALL=C sort)
 QT_QPA_PLATFORM=offscreen "$TOOL" measure "${PHOTOS[@]}"
+QT_QPA_PLATFORM=offscreen "$TOOL" jpeg-cost "${PHOTOS[@]}"

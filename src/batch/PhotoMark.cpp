@@ -1,7 +1,6 @@
 #include "batch/PhotoMark.h"
 
 #include "imaging/EngineView.h"
-#include "imaging/JpegFootprint.h"
 #include "imaging/WatermarkFile.h"
 #include "language/ProblemText.h"
 
@@ -10,7 +9,6 @@
 #include "watermark/DarkVariant.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace bildsiegel {
 
@@ -57,72 +55,97 @@ std::shared_ptr<const PreparedWatermark> PhotoMark::placedFor(const QString& pho
     return mark ? mark->prepared(photo, settings, colours) : nullptr;
 }
 
-namespace {
-
-// What lies under the light variant in a photograph not at hand as pixels: the JPEG
-// decoded under the mark only, or, where that cannot be done (CMYK), decoded whole.
-LinearSums MeasureFile(const QString& path, const PreparedWatermark& light) {
-    if (std::optional<LinearSums> sums = imaging::MeasureJpegUnderMark(path, light))
-        return *sums;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    ImageView view = imaging::ViewOf(image);
-    FlattenOverBackground(view, kDefaultBackground);
-    return MeasureFootprint(view, light);
-}
-
-}  // namespace
-
-PhotoMark::Placed PhotoMark::placeOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
-                                     const ColourConversion* colours, const ImageView* pixels, imaging::Problem* note) const {
-    Placed placed;
+PhotoMark::Variants PhotoMark::variantsFor(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                                           imaging::Problem* note) const {
+    Variants variants;
     // Each variant as a watermark for this photograph: a text or SVG is drawn per photograph.
-    std::shared_ptr<WatermarkCache> lightText, darkText;
-    WatermarkCache* light = image_;
-    WatermarkCache* dark = darkImage_;
+    variants.light = image_;
+    variants.dark = darkImage_;
     if (text_) {
         const QStringList lines = linesFor(photoPath, note);
-        lightText = text_->markFor(lines, photo, settings);
-        light = lightText.get();
+        variants.owned[0] = text_->markFor(lines, photo, settings);
+        variants.light = variants.owned[0].get();
+        variants.dark = nullptr;
         if (darkText_ && settings.adapt == MarkAdaptation::LightDark) {
-            darkText = darkText_->markFor(lines, photo, settings);
-            dark = darkText.get();
+            variants.owned[1] = darkText_->markFor(lines, photo, settings);
+            variants.dark = variants.owned[1].get();
         }
     }
     if (svg_) {
         // An SVG is drawn per photograph size; its dark variant is derived from that
         // drawing as a picture's is from the picture, and measured as drawn like a text's.
-        lightText = svg_->markFor(photo, settings);
-        light = lightText.get();
-        if (light && !light->watermark().empty() && settings.adapt == MarkAdaptation::LightDark) {
-            darkText = std::make_shared<WatermarkCache>(DeriveDarkVariant(light->watermark().view()));
-            dark = darkText.get();
+        variants.owned[0] = svg_->markFor(photo, settings);
+        variants.light = variants.owned[0].get();
+        variants.dark = nullptr;
+        if (variants.light && !variants.light->watermark().empty() && settings.adapt == MarkAdaptation::LightDark) {
+            variants.owned[1] = std::make_shared<WatermarkCache>(DeriveDarkVariant(variants.light->watermark().view()));
+            variants.dark = variants.owned[1].get();
         }
     }
-    if (!light || light->watermark().empty())
+    if (!variants.light || variants.light->watermark().empty()) {
+        variants.light = variants.dark = nullptr;
+        return variants;
+    }
+    if (settings.adapt != MarkAdaptation::LightDark || !variants.dark || variants.dark->watermark().empty()) {
+        variants.dark = nullptr;
+        return variants;
+    }
+    const bool drawn = text_ || svg_;
+    variants.lightLuminance = drawn ? MeasureMark(variants.light->watermark().view()).luminance() : lightLuminance_;
+    variants.darkLuminance = drawn ? MeasureMark(variants.dark->watermark().view()).luminance() : darkLuminance_;
+    return variants;
+}
+
+namespace {
+
+// The plate behind a placed variant, or null.
+std::shared_ptr<const PreparedWatermark> PlateBehind(const PreparedWatermark& mark, const WatermarkSettings& settings,
+                                                     MarkVariant variant, const ColourConversion* colours) {
+    const std::optional<PlateStyle> plate = PlateStyleOf(settings);
+    if (!plate)
+        return nullptr;
+    auto layer = std::make_shared<const PreparedWatermark>(PreparePlate(mark, *plate, variant, colours));
+    return layer->layer.empty() ? nullptr : layer;
+}
+
+}  // namespace
+
+PhotoMark::Placed PhotoMark::placeOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                                     const ColourConversion* colours, const ImageView& pixels, imaging::Problem* note) const {
+    Placed placed;
+    const Variants variants = variantsFor(photoPath, photo, settings, note);
+    if (!variants.light)
         return placed;
-    placed.mark = light->prepared(photo, settings, colours);
+    placed.mark = variants.light->prepared(photo, settings, colours);
     MarkVariant variant = MarkVariant::Light;
-    if (settings.adapt == MarkAdaptation::LightDark && dark && !dark->watermark().empty()) {
-        const LinearSums under = pixels ? MeasureFootprint(*pixels, *placed.mark) : MeasureFile(photoPath, *placed.mark);
-        const bool drawn = text_ || svg_;
-        const double lightLuminance = drawn ? MeasureMark(light->watermark().view()).luminance() : lightLuminance_;
-        const double darkLuminance = drawn ? MeasureMark(dark->watermark().view()).luminance() : darkLuminance_;
-        variant = ChooseVariant(under, lightLuminance, darkLuminance);
+    if (variants.dark) {
+        const LinearSums under = MeasureFootprint(pixels, *placed.mark);
+        variant = ChooseVariant(under, variants.lightLuminance, variants.darkLuminance);
         placed.variant = variant;
         if (variant == MarkVariant::Dark)
-            placed.mark = dark->prepared(photo, settings, colours);
+            placed.mark = variants.dark->prepared(photo, settings, colours);
     }
-    if (const std::optional<PlateStyle> plate = PlateStyleOf(settings)) {
-        auto layer = std::make_shared<const PreparedWatermark>(PreparePlate(*placed.mark, *plate, variant, colours));
-        if (!layer->layer.empty())
-            placed.plate = std::move(layer);
-    }
+    placed.plate = PlateBehind(*placed.mark, settings, variant, colours);
     return placed;
+}
+
+PhotoMark::Looks PhotoMark::looksOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                                    const ColourConversion* colours, imaging::Problem* note) const {
+    Looks looks;
+    const Variants variants = variantsFor(photoPath, photo, settings, note);
+    if (!variants.light)
+        return looks;
+    looks.light.mark = variants.light->prepared(photo, settings, colours);
+    looks.light.plate = PlateBehind(*looks.light.mark, settings, MarkVariant::Light, colours);
+    if (!variants.dark)
+        return looks;
+    looks.light.variant = MarkVariant::Light;
+    looks.dark.variant = MarkVariant::Dark;
+    looks.dark.mark = variants.dark->prepared(photo, settings, colours);
+    looks.dark.plate = PlateBehind(*looks.dark.mark, settings, MarkVariant::Dark, colours);
+    looks.lightLuminance = variants.lightLuminance;
+    looks.darkLuminance = variants.darkLuminance;
+    return looks;
 }
 
 PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPath, const WatermarkSettings& settings,
@@ -148,7 +171,7 @@ PhotoMark::Composed PhotoMark::compose(ImageView& photo, const QString& photoPat
         return composed;
     if (photo.hasAlpha)
         FlattenOverBackground(photo, kDefaultBackground);
-    const Placed placed = placeOn(photoPath, photo.size(), settings, colours, &photo, &composed.note);
+    const Placed placed = placeOn(photoPath, photo.size(), settings, colours, photo, &composed.note);
     if (!placed.mark)
         return composed;
     if (placed.plate)

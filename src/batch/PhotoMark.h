@@ -56,10 +56,19 @@ public:
     }
 
     // The mark placed for a photograph of size `photo` (upright): when it adapts, its
-    // variant chosen by what lies under it, read from `pixels` (the flattened, upright
-    // photograph) or, when that is null, from the JPEG file itself under the mark only.
+    // variant chosen by what lies under it in `pixels` (the flattened, upright photograph).
     Placed placeOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
-                   const ColourConversion* colours, const ImageView* pixels, imaging::Problem* note = nullptr) const;
+                   const ColourConversion* colours, const ImageView& pixels, imaging::Problem* note = nullptr) const;
+
+    // Both variants placed for a photograph, each with its plate, for a writer that measures
+    // what lies under the light one itself (ChooseVariant with the two luminances). `dark`
+    // is empty when the mark does not choose (a plate alone, or no dark variant).
+    struct Looks {
+        Placed light, dark;
+        double lightLuminance = 1.0, darkLuminance = 0.0;
+    };
+    Looks looksOn(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                  const ColourConversion* colours, imaging::Problem* note = nullptr) const;
 
     // The recipe for one photograph: flattens it and lays the mark on. Throws
     // std::bad_alloc when the mark's layer cannot be had.
@@ -91,6 +100,17 @@ public:
     QStringList linesFor(const QString& photoPath, imaging::Problem* note = nullptr) const;
 
 private:
+    // The variants as watermarks for one photograph (a text or SVG drawn for it, kept alive
+    // by `owned`); `dark` null when the mark does not choose.
+    struct Variants {
+        WatermarkCache* light = nullptr;
+        WatermarkCache* dark = nullptr;
+        std::shared_ptr<WatermarkCache> owned[2];
+        double lightLuminance = 1.0, darkLuminance = 0.0;
+    };
+    Variants variantsFor(const QString& photoPath, Size photo, const WatermarkSettings& settings,
+                         imaging::Problem* note) const;
+
     WatermarkCache* image_ = nullptr;
     svgmark::SvgMarkCache* svg_ = nullptr;
     textmark::TextMarkCache* text_ = nullptr;

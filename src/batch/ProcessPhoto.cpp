@@ -198,14 +198,12 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
 
     const bool anyAdapts = std::any_of(marks.begin(), marks.end(), [](const MarkToLay& laid) { return Adapts(laid.settings); });
     // JPEG to JPEG at the source's quality: only the blocks under the marks are encoded anew,
-    // those that several marks reach once. An adapting mark measures the file under itself at
-    // the file's own size, so a reduced photograph takes the full path.
-    if (!output.jpegQuality && !(anyAdapts && output.maxLongestSide > 0)) {
+    // those that several marks reach once. A mark that adapts is chosen by the writer from
+    // what it reads anyway.
+    if (!output.jpegQuality) {
         imaging::Problem note;
         try {
             imaging::BlockKeepingResult kept;
-            // Per mark, the variant laid when it adapts (in list order).
-            std::vector<std::optional<MarkVariant>> chosen(marks.size());
             if (marks.size() == 1 && !anyAdapts) {
                 const PhotoMark& mark = marks.front().mark;
                 const WatermarkSettings& settings = marks.front().settings;
@@ -222,47 +220,35 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
                 // last one learns whether any mark draws something.
                 bool drawn = false;
                 std::vector<imaging::MarkForBlocks> forBlocks;
-                // An adapting mark is placed once for its plate and itself: the plate comes first.
-                std::vector<std::optional<PhotoMark::Placed>> pending(marks.size());
+                // The tags are read once: every text mark would bring the same note.
+                const auto noted = [&note](const imaging::Problem& markNote) {
+                    if (note.isNone())
+                        note = markNote;
+                };
                 for (size_t i = 0; i < marks.size(); ++i) {
                     const MarkToLay& laid = marks[i];
                     const bool last = i + 1 == marks.size();
                     if (Adapts(laid.settings)) {
-                        // The file is decoded under the mark once more to choose the variant
-                        // before the writer lays it.
-                        const auto place = [&, i](Size upright, const ColourConversion* colours) {
-                            if (!pending[i]) {
-                                imaging::Problem markNote;
-                                pending[i] = laid.mark.placeOn(photoPath, upright, laid.settings, colours, nullptr,
-                                                               &markNote);
-                                chosen[i] = pending[i]->variant;
-                                if (note.isNone())
-                                    note = markNote;
-                            }
-                            return *pending[i];
+                        const auto looks = [&, last](Size upright, const ColourConversion* colours) {
+                            imaging::Problem markNote;
+                            const PhotoMark::Looks placed =
+                                laid.mark.looksOn(photoPath, upright, laid.settings, colours, &markNote);
+                            noted(markNote);
+                            drawn = drawn || placed.light.mark;
+                            if (last && !drawn)
+                                throw NothingDrawn{};
+                            return imaging::MarkLooks{{placed.light.mark, placed.light.plate},
+                                                      {placed.dark.mark, placed.dark.plate},
+                                                      placed.lightLuminance,
+                                                      placed.darkLuminance};
                         };
-                        if (laid.settings.plate)
-                            forBlocks.push_back({[place](Size upright, const ColourConversion* colours) {
-                                                     return place(upright, colours).plate;
-                                                 },
-                                                 laid.mark.colourProfile(), 255});
-                        forBlocks.push_back({[&, i, place, last](Size upright, const ColourConversion* colours) {
-                                                 auto layer = place(upright, colours).mark;
-                                                 pending[i].reset();
-                                                 drawn = drawn || layer;
-                                                 if (last && !drawn)
-                                                     throw NothingDrawn{};
-                                                 return layer;
-                                             },
-                                             laid.mark.colourProfile(), laid.settings.visibility});
+                        forBlocks.push_back({nullptr, laid.mark.colourProfile(), laid.settings.visibility, looks});
                         continue;
                     }
                     const auto placed = [&, last](Size upright, const ColourConversion* colours) {
-                        // The tags are read once: every text mark would bring the same note.
                         imaging::Problem markNote;
                         auto layer = laid.mark.placedFor(photoPath, upright, laid.settings, colours, &markNote);
-                        if (note.isNone())
-                            note = markNote;
+                        noted(markNote);
                         drawn = drawn || layer;
                         if (last && !drawn)
                             throw NothingDrawn{};
@@ -275,7 +261,7 @@ PhotoOutcome ProcessPhotoUnguarded(const QString& photoPath, const QString& outp
             if (kept.applied) {
                 PhotoOutcome outcome = FromReport(kept.report, std::move(kept.display), target, note);
                 outcome.facts.jpegRoute = JpegRoute::KeptBlocks;
-                for (const std::optional<MarkVariant>& variant : chosen)
+                for (const std::optional<MarkVariant>& variant : kept.variants)
                     if (variant)
                         outcome.facts.variants.push_back(*variant);
                 return outcome;

@@ -38,6 +38,19 @@ namespace {
 
 Session& SessionOf(j_common_ptr cinfo) { return *static_cast<Session*>(cinfo->client_data); }
 
+// Where each block row lies in its ring. The MCU rows held for a choice each have slots of
+// their own; every other row takes the first MCU row's slots, which it leaves before the
+// next is read, so that a stream keeps working in the same few hundred kilobytes.
+void PointRows(const Session& s, BlockRing& ring) {
+    const JDIMENSION perMcuRow = ring.rowsPerMcuRow;
+    const JDIMENSION heldFrom = JDIMENSION(s.firstRowHeld) * perMcuRow;
+    const JDIMENSION heldEnd = heldFrom + JDIMENSION(s.mcuRowsHeld) * perMcuRow;
+    for (JDIMENSION row = 0; row < ring.rows; ++row) {
+        const JDIMENSION slot = row >= heldFrom && row < heldEnd ? row - heldFrom : row % perMcuRow;
+        ring.rowPointers[row] = ring.storage + size_t(slot) * ring.blocksPerRow;
+    }
+}
+
 extern "C" {
 
 static jvirt_barray_ptr RequestRing(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
@@ -49,7 +62,8 @@ static jvirt_barray_ptr RequestRing(j_common_ptr cinfo, int, boolean, JDIMENSION
     ring = BlockRing{};
     ring.blocksPerRow = blocksPerRow;
     ring.rows = rows;
-    ring.rowsHeld = rowsPerAccess;
+    ring.rowsPerMcuRow = rowsPerAccess;
+    ring.rowsHeld = std::max(rowsPerAccess, std::min(rows, rowsPerAccess * JDIMENSION(s.mcuRowsHeld)));
     return reinterpret_cast<jvirt_barray_ptr>(&ring);
 }
 
@@ -59,12 +73,13 @@ static void RealizeRings(j_common_ptr cinfo) {
         BlockRing& ring = s.rings[i];
         if (ring.storage)
             continue;
-        ring.storage = static_cast<JBLOCKROW>(std::calloc(size_t(ring.rowsHeld) * ring.blocksPerRow, sizeof(JBLOCK)));
+        // Not zeroed here: AccessRing zeroes each row as it is first asked for, and a ring
+        // that holds many rows would be written over twice.
+        ring.storage = static_cast<JBLOCKROW>(std::malloc(size_t(ring.rowsHeld) * ring.blocksPerRow * sizeof(JBLOCK)));
         ring.rowPointers = static_cast<JBLOCKROW*>(std::malloc(size_t(ring.rows) * sizeof(JBLOCKROW)));
         if (!ring.storage || !ring.rowPointers)
             ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-        for (JDIMENSION row = 0; row < ring.rows; ++row)
-            ring.rowPointers[row] = ring.storage + size_t(row % ring.rowsHeld) * ring.blocksPerRow;
+        PointRows(s, ring);
     }
     s.realizeOwnArrays(cinfo);
 }
@@ -124,13 +139,18 @@ bool AddChromaRings(Session& s, const Layout& layout, bool whole) {
         const auto roundUp = [](int value, int multiple) { return JDIMENSION((value + multiple - 1) / multiple * multiple); };
         ring.blocksPerRow = roundUp(layout.widthInBlocks[c], layout.h[c]);
         ring.rows = roundUp(layout.heightInBlocks[c], layout.v[c]);
-        ring.rowsHeld = whole ? ring.rows : JDIMENSION(layout.v[c]);
+        ring.rowsPerMcuRow = whole ? ring.rows : JDIMENSION(layout.v[c]);
+        ring.rowsHeld = whole ? ring.rows : std::min(ring.rows, JDIMENSION(layout.v[c] * s.mcuRowsHeld));
         ring.storage = static_cast<JBLOCKROW>(std::calloc(size_t(ring.rowsHeld) * ring.blocksPerRow, sizeof(JBLOCK)));
         ring.rowPointers = static_cast<JBLOCKROW*>(std::malloc(size_t(ring.rows) * sizeof(JBLOCKROW)));
         if (!ring.storage || !ring.rowPointers)
             return false;
-        for (JDIMENSION row = 0; row < ring.rows; ++row)
-            ring.rowPointers[row] = ring.storage + size_t(row % ring.rowsHeld) * ring.blocksPerRow;
+        if (whole) {
+            for (JDIMENSION row = 0; row < ring.rows; ++row)
+                ring.rowPointers[row] = ring.storage + size_t(row) * ring.blocksPerRow;
+        } else {
+            PointRows(s, ring);
+        }
         ring.firstUnfilled = whole ? ring.rows : 0;
         s.written[c] = reinterpret_cast<jvirt_barray_ptr>(&ring);
     }

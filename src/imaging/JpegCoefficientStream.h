@@ -25,7 +25,8 @@ struct Layout;
 struct BlockRing {
     JDIMENSION blocksPerRow = 0;
     JDIMENSION rows = 0;       // of the whole component, as libjpeg counts them
-    JDIMENSION rowsHeld = 0;   // the most rows one access asks for
+    JDIMENSION rowsPerMcuRow = 0;  // the rows one access asks for
+    JDIMENSION rowsHeld = 0;       // the slots: rowsPerMcuRow for each MCU row held at once
     JDIMENSION firstUnfilled = 0;
     JBLOCKROW storage = nullptr;
     JBLOCKROW* rowPointers = nullptr;  // per row of the component, into storage
@@ -50,6 +51,11 @@ struct Session {
 
     BlockRing rings[MAX_COMPONENTS];
     int ringCount = 0;
+    // The MCU rows a stream holds at once from `firstRowHeld` on: one, or the rows a mark
+    // that adapts waits for before it chooses (see MarkChoice). Rows outside them are
+    // written before the next is read.
+    int firstRowHeld = 0;
+    int mcuRowsHeld = 1;
     // What is written: the source's arrays, and for a grey photograph that takes a
     // coloured mark two more of neutral chroma (rings of our own).
     jvirt_barray_ptr written[MAX_COMPONENTS] = {};

@@ -2,13 +2,15 @@
 
 // The driver of the path. Its parts, each a file: the coefficient stream
 // (JpegCoefficientStream), MCU geometry (JpegMcuGeometry), the pixels of an MCU
-// (JpegMcuPixels), the mark on the touched rows (JpegMarkedRows), Huffman completion
-// (JpegHuffmanCompletion) and the DC preview (JpegDcPreview).
+// (JpegMcuPixels), the choice of an adapting mark's look (JpegMarkChoice), the mark on
+// the touched rows (JpegMarkedRows), Huffman completion (JpegHuffmanCompletion) and the DC
+// preview (JpegDcPreview).
 
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegCoefficientStream.h"
 #include "imaging/JpegDcPreview.h"
 #include "imaging/JpegHuffmanCompletion.h"
+#include "imaging/JpegMarkChoice.h"
 #include "imaging/JpegMarkedRows.h"
 #include "imaging/JpegMcuGeometry.h"
 #include "imaging/MarkColours.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace bildsiegel::imaging {
@@ -37,8 +40,10 @@ BlockKeepingResult NotApplied(const QString& path, const char* reason) {
 
 // One interleaved sequential scan (what cameras write): read, marked and written an MCU row
 // at a time, with the source's Huffman tables completed. Only one MCU row of coefficients
-// is ever held.
-const char* StreamRows(Session& s, const Layout& layout, MarkedRows& marked, QImage& display) {
+// is held, or while a mark that adapts has not chosen, the rows from the first any look
+// touches to the last under a light look (the rings are sized for them beforehand).
+const char* StreamRows(Session& s, const Layout& layout, MarkChoice& choice, std::optional<MarkedRows>& marked,
+                       QImage& display) {
     auto huffman = std::make_unique<HuffmanTables>();
     if (!CompletedSourceTables(s.coefficients, *huffman))
         return "Huffman tables cannot take the codes";
@@ -53,14 +58,27 @@ const char* StreamRows(Session& s, const Layout& layout, MarkedRows& marked, QIm
     const int rows = int(s.coefficients.total_iMCU_rows);
     if (rows != int(s.output.total_iMCU_rows))
         return "MCU rows do not match";
+    const int firstHeld = choice.firstHeldRow(), lastMeasured = choice.lastMeasuredRow();
+    int written = 0;
     for (int row = 0; row < rows; ++row) {
         if (!ReadRow(s, row + 1 == rows))
             return "damaged data";
-        if (!StartChromaRows(s, layout, row) || !marked.apply(s, row) ||
-            (!display.isNull() && !AddDisplayRows(s, layout, display, row)))
-            return "coefficients not accessible";
-        if (!WriteRow(s))
-            return "coefficients cannot be written";
+        if (!choice.decided() && row >= firstHeld) {
+            if (!choice.measure(s, row))
+                return "coefficients not accessible";
+            if (row < lastMeasured)
+                continue;
+            choice.choose();
+            marked.emplace(choice.laid(s.coefficients, layout));
+        }
+        // No mark reaches a row above those held: it goes out before the choice is made.
+        for (; written <= row; ++written) {
+            if (!StartChromaRows(s, layout, written) || (marked && !marked->apply(s, written)) ||
+                (!display.isNull() && !AddDisplayRows(s, layout, display, written)))
+                return "coefficients not accessible";
+            if (!WriteRow(s))
+                return "coefficients cannot be written";
+        }
     }
     if (!FinishOutputPass(s))
         return "coefficients cannot be written";
@@ -71,7 +89,8 @@ const char* StreamRows(Session& s, const Layout& layout, MarkedRows& marked, QIm
 
 // Other scans (progressive, one scan per component): the coefficients are read whole,
 // marked, and written with optimised tables.
-const char* HoldWhole(Session& s, const Layout& layout, MarkedRows& marked, QImage& display) {
+const char* HoldWhole(Session& s, const Layout& layout, MarkChoice& choice, std::optional<MarkedRows>& marked,
+                      QImage& display) {
     if (!ReadCoefficients(s))
         return "damaged data";
     s.coefficients.client_data = &s;
@@ -80,8 +99,15 @@ const char* HoldWhole(Session& s, const Layout& layout, MarkedRows& marked, QIma
     // The output is set up before the mark goes on: it reads the coefficients only when it finishes.
     if (!BeginOutput(s, nullptr, false))
         return "coefficients cannot be written";
-    for (int row = marked.firstRow(); row >= 0 && row <= marked.lastRow(); ++row)
-        if (!marked.apply(s, row))
+    if (!choice.decided()) {
+        for (int row = choice.firstHeldRow(); row <= choice.lastMeasuredRow(); ++row)
+            if (!choice.measure(s, row))
+                return "coefficients not accessible";
+        choice.choose();
+        marked.emplace(choice.laid(s.coefficients, layout));
+    }
+    for (int row = marked->firstRow(); row >= 0 && row <= marked->lastRow(); ++row)
+        if (!marked->apply(s, row))
             return "coefficients not accessible";
     for (int row = 0; row < int(s.coefficients.total_iMCU_rows) && !display.isNull(); ++row)
         if (!AddDisplayRows(s, layout, display, row))
@@ -89,6 +115,17 @@ const char* HoldWhole(Session& s, const Layout& layout, MarkedRows& marked, QIma
     if (!FinishOutput(s))
         return "coefficients cannot be written";
     return nullptr;
+}
+
+// A layer kept when it is visible and touches an MCU; a CMYK photograph's only with its black.
+void AddTouching(std::vector<TouchingLayer>& look, MarkLayers layers, const Orientation& orientation, int mcuWidth,
+                 int mcuHeight) {
+    if (!layers.colour || layers.visibility == 0)
+        return;
+    std::vector<TouchedColumns> touched = FindTouchedMcus(*layers.colour, orientation, mcuWidth, mcuHeight);
+    if (std::none_of(touched.begin(), touched.end(), [](TouchedColumns t) { return t.begin != t.end; }))
+        return;
+    look.push_back({std::move(layers), std::move(touched)});
 }
 
 }  // namespace
@@ -124,47 +161,73 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     // Adobe's applications store CMYK inverted and mark it so; libjpeg hands it out as stored.
     const bool inverted = cmyk && s.coefficients.saw_Adobe_marker;
     // Each mark in the photograph's numbers from its own profile; the MCUs touched are those
-    // any mark reaches, taken once.
-    std::vector<MarkLayers> laid;
-    std::vector<std::vector<TouchedColumns>> touchedByMark;
-    bool colourMark = false;
-    for (const MarkForBlocks& mark : marks) {
-        MarkLayers layers;
-        if (cmyk) {
-            const auto colour = MarkCmykConversionFor(icc, mark.icc, inverted, CmykPart::Cmy);
-            const auto black = MarkCmykConversionFor(icc, mark.icc, inverted, CmykPart::Black);
-            layers.colour = mark.placed(orientation.upright(), colour.get());
-            layers.black = layers.colour ? mark.placed(orientation.upright(), black.get()) : nullptr;
-            if (!layers.black)
-                layers.colour = nullptr;
-        } else {
-            layers.colour = mark.placed(orientation.upright(), MarkConversionFor(icc, mark.icc).get());
+    // any mark reaches, taken once. A CMYK photograph's mark comes as its C,M,Y and its K.
+    std::unique_ptr<CmykToSrgb> cmykMeasured;
+    std::vector<CandidateMark> candidates(marks.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const MarkForBlocks& mark = marks[i];
+        const std::shared_ptr<const ColourConversion> colour =
+            cmyk ? MarkCmykConversionFor(icc, mark.icc, inverted, CmykPart::Cmy) : MarkConversionFor(icc, mark.icc);
+        const std::shared_ptr<const ColourConversion> black =
+            cmyk ? MarkCmykConversionFor(icc, mark.icc, inverted, CmykPart::Black) : nullptr;
+        const int visibility = std::clamp(mark.visibility, 0, 255);
+        CandidateMark& candidate = candidates[i];
+        if (!mark.looks) {
+            MarkLayers layers{mark.placed(orientation.upright(), colour.get()), nullptr, visibility};
+            if (cmyk) {
+                layers.black = layers.colour ? mark.placed(orientation.upright(), black.get()) : nullptr;
+                if (!layers.black)
+                    layers.colour = nullptr;
+            }
+            AddTouching(candidate.looks[0], std::move(layers), orientation, mcuWidth, mcuHeight);
+            continue;
         }
-        layers.visibility = std::clamp(mark.visibility, 0, 255);
-        if (!layers.colour || layers.visibility == 0)
+        const MarkLooks looks = mark.looks(orientation.upright(), colour.get());
+        MarkLooks blackLooks;
+        if (cmyk && looks.light.mark)
+            blackLooks = mark.looks(orientation.upright(), black.get());
+        const auto add = [&](std::vector<TouchingLayer>& look, const MarkLook& colours, const MarkLook& blacks) {
+            MarkLayers plate{colours.plate, blacks.plate, 255};
+            MarkLayers layer{colours.mark, blacks.mark, visibility};
+            for (MarkLayers* layers : {&plate, &layer})
+                if (cmyk && !layers->black)
+                    layers->colour = nullptr;
+            AddTouching(look, std::move(plate), orientation, mcuWidth, mcuHeight);
+            AddTouching(look, std::move(layer), orientation, mcuWidth, mcuHeight);
+        };
+        add(candidate.looks[0], looks.light, blackLooks.light);
+        candidate.chooses = looks.light.mark && looks.dark.mark && (!cmyk || blackLooks.dark.mark);
+        if (!candidate.chooses)
             continue;
-        std::vector<TouchedColumns> touched = FindTouchedMcus(*layers.colour, orientation, mcuWidth, mcuHeight);
-        if (std::none_of(touched.begin(), touched.end(), [](TouchedColumns t) { return t.begin != t.end; }))
-            continue;
-        // A grey photograph stays grey under grey marks; a coloured one makes it YCbCr.
-        colourMark = colourMark || !Neutral(*layers.colour);
-        laid.push_back(std::move(layers));
-        touchedByMark.push_back(std::move(touched));
+        add(candidate.looks[1], looks.dark, blackLooks.dark);
+        candidate.lightLuminance = looks.lightLuminance;
+        candidate.darkLuminance = looks.darkLuminance;
+        candidate.underLight = looks.light.mark;
+        candidate.measured = FindTouchedMcus(*looks.light.mark, orientation, mcuWidth, mcuHeight);
+        // Measured as the full path decodes a CMYK photograph: in sRGB through its profile.
+        if (cmyk && !cmykMeasured)
+            cmykMeasured = std::make_unique<CmykToSrgb>(icc, inverted, false);
     }
-    s.toColour = s.coefficients.num_components == 1 && colourMark;
+    MarkChoice choice(s.coefficients, std::move(candidates), orientation, cmykMeasured.get());
+    // A grey photograph stays grey under grey marks; one with colour (in either look of a
+    // mark that adapts) makes it YCbCr.
+    s.toColour = s.coefficients.num_components == 1 && choice.colour();
     if (s.toColour)
         s.colourIcc = RgbProfileForGrey(icc);
     const Layout layout = LayoutOf(s.coefficients, s.toColour);
-    const int mcuRows = (orientation.height + mcuHeight - 1) / mcuHeight;
-    MarkedRows rows(s.coefficients, layout, std::move(laid), orientation, UniteTouched(touchedByMark, mcuRows));
+    std::optional<MarkedRows> rows;
+    if (choice.decided())
+        rows.emplace(choice.laid(s.coefficients, layout));
+    s.firstRowHeld = std::max(choice.firstHeldRow(), 0);
+    s.mcuRowsHeld = choice.rowsHeld();
 
     BlockKeepingResult result;
     if (options.display)
         result.display = QImage(int((s.coefficients.image_width + 7) / 8), int((s.coefficients.image_height + 7) / 8),
                                 QImage::Format_RGB32);
     const bool streamed = !s.coefficients.progressive_mode && s.coefficients.comps_in_scan == s.coefficients.num_components;
-    if (const char* reason = streamed ? StreamRows(s, layout, rows, result.display)
-                                      : HoldWhole(s, layout, rows, result.display))
+    if (const char* reason = streamed ? StreamRows(s, layout, choice, rows, result.display)
+                                      : HoldWhole(s, layout, choice, rows, result.display))
         return NotApplied(sourcePath, reason);
     if (!s.encoded || s.encodedSize == 0)
         return NotApplied(sourcePath, "nothing written");
@@ -174,11 +237,12 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     detail::MakeUpright(result.display, header.transformation());
     // libjpeg's buffer itself (the session frees it), not a copy of the whole photograph.
     const QByteArray encoded = QByteArray::fromRawData(reinterpret_cast<const char*>(s.encoded), qsizetype(s.encodedSize));
-    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << rows.firstRow() << "to"
-                        << rows.lastRow()
+    qCDebug(lcJpegPath) << "kept the blocks of" << sourcePath << "- re-encoded MCU rows" << rows->firstRow() << "to"
+                        << rows->lastRow()
                         << (streamed ? "row by row, the source's Huffman tables" : "held whole, optimised Huffman tables")
                         << (s.toColour ? "- grey written in colour for the mark" : "");
     result.applied = true;
+    result.variants = choice.variants();
     result.report = WriteEncodedJpegNoOverwrite(encoded, QSize(orientation.width, orientation.height), targetPath,
                                                 sourcePath, options, !orientation.identity());
     if (result.report.outcome == WriteOutcome::Failed && result.report.result.message.isEmpty())

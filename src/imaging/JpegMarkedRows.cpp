@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace bildsiegel::imaging::blocks {
@@ -26,31 +27,39 @@ void ComposeStrip(const Strip& strip, const std::vector<MarkLayers>& marks,
         }
         return;
     }
-    const Point a = orientation.toUpright(strip.x, strip.y);
-    const Point b = orientation.toUpright(strip.x + strip.width - 1, strip.y + strip.height - 1);
-    const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const int width = std::abs(a.x - b.x) + 1, height = std::abs(a.y - b.y) + 1;
-    band.resize(size_t(width) * size_t(height));
+    const UprightPart part = TurnUpright(strip, orientation, band);
+    const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), part.width, part.height,
+                         std::int64_t(part.width) * 4, false};
+    for (const MarkLayers& mark : marks) {
+        const PreparedWatermark& placed = *(mark.*layer);
+        BlendWatermark(view, {placed.layer, {placed.position.x - part.left, placed.position.y - part.top}, placed.tiles},
+                       mark.visibility);
+    }
     auto* pixels = reinterpret_cast<std::uint32_t*>(strip.bits);
     for (int y = 0; y < strip.height; ++y)
         for (int x = 0; x < strip.width; ++x) {
             const Point u = orientation.toUpright(strip.x + x, strip.y + y);
-            band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)] = pixels[size_t(y) * size_t(strip.width) + size_t(x)];
-        }
-    const ImageView view{reinterpret_cast<std::uint8_t*>(band.data()), width, height, std::int64_t(width) * 4, false};
-    for (const MarkLayers& mark : marks) {
-        const PreparedWatermark& placed = *(mark.*layer);
-        BlendWatermark(view, {placed.layer, {placed.position.x - left, placed.position.y - top}, placed.tiles},
-                       mark.visibility);
-    }
-    for (int y = 0; y < strip.height; ++y)
-        for (int x = 0; x < strip.width; ++x) {
-            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
-            pixels[size_t(y) * size_t(strip.width) + size_t(x)] = band[size_t(u.y - top) * size_t(width) + size_t(u.x - left)];
+            pixels[size_t(y) * size_t(strip.width) + size_t(x)] =
+                band[size_t(u.y - part.top) * size_t(part.width) + size_t(u.x - part.left)];
         }
 }
 
 }  // namespace
+
+UprightPart TurnUpright(const Strip& strip, const Orientation& orientation, std::vector<std::uint32_t>& band) {
+    const Point a = orientation.toUpright(strip.x, strip.y);
+    const Point b = orientation.toUpright(strip.x + strip.width - 1, strip.y + strip.height - 1);
+    const UprightPart part{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x) + 1, std::abs(a.y - b.y) + 1};
+    band.resize(size_t(part.width) * size_t(part.height));
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(strip.bits);
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x) {
+            const Point u = orientation.toUpright(strip.x + x, strip.y + y);
+            band[size_t(u.y - part.top) * size_t(part.width) + size_t(u.x - part.left)] =
+                pixels[size_t(y) * size_t(strip.width) + size_t(x)];
+        }
+    return part;
+}
 
 bool Neutral(const PreparedWatermark& placed) {
     const ImageView layer = placed.layer.view();
@@ -64,9 +73,9 @@ bool Neutral(const PreparedWatermark& placed) {
 }
 
 MarkedRows::MarkedRows(const jpeg_decompress_struct& info, const Layout& layout, std::vector<MarkLayers> marks,
-                       const Orientation& orientation, TouchedRuns touched)
+                       const Orientation& orientation, TouchedRuns touched, const std::vector<DecodedRun>* decoded)
     : layout_(layout), marks_(std::move(marks)), orientation_(orientation), touched_(std::move(touched)),
-      mcuWidth_(info.max_h_samp_factor * DCTSIZE), mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
+      decoded_(decoded), mcuWidth_(info.max_h_samp_factor * DCTSIZE), mcuHeight_(info.max_v_samp_factor * DCTSIZE) {
     int widestRun = 0;
     for (int row = 0; row < int(touched_.size()); ++row) {
         for (const TouchedColumns& run : touched_[size_t(row)])
@@ -102,7 +111,7 @@ bool MarkedRows::apply(Session& s, int row) {
         strip_.width = std::min(run.end * mcuWidth_, orientation_.width) - strip_.x;
         strip_.y = row * mcuHeight_;
         strip_.height = std::min(mcuHeight_, orientation_.height - strip_.y);
-        if (!DecodeMcus(s, strip_, row, run.begin, run.end, dequantisers_))
+        if (!Decode(s, row, run))
             return false;
         ComposeStrip(strip_, marks_, &MarkLayers::colour, orientation_, band_);
         if (black_)
@@ -110,6 +119,25 @@ bool MarkedRows::apply(Session& s, int row) {
         if (!EncodeMcus(s, layout_, strip_, row, run.begin, run.end, quantisers_, planes_))
             return false;
     }
+    return true;
+}
+
+bool MarkedRows::Decode(Session& s, int row, TouchedColumns run) {
+    const DecodedRun* done = nullptr;
+    for (size_t i = 0; decoded_ && i < decoded_->size() && !done; ++i) {
+        const DecodedRun& decoded = (*decoded_)[i];
+        if (decoded.row == row && decoded.begin >= run.begin && decoded.end <= run.end)
+            done = &decoded;
+    }
+    if (!done)
+        return DecodeMcus(s, strip_, row, run.begin, run.end, dequantisers_);
+    if ((run.begin < done->begin && !DecodeMcus(s, strip_, row, run.begin, done->begin, dequantisers_)) ||
+        (done->end < run.end && !DecodeMcus(s, strip_, row, done->end, run.end, dequantisers_)))
+        return false;
+    const size_t offset = size_t(done->begin * mcuWidth_ - strip_.x) * 4;
+    for (int y = 0; y < done->height; ++y)
+        std::memcpy(strip_.bits + size_t(y) * size_t(strip_.width) * 4 + offset,
+                    done->pixels.data() + size_t(y) * size_t(done->width) * 4, size_t(done->width) * 4);
     return true;
 }
 

@@ -1,8 +1,10 @@
 // A mark that adapts, as the run lays it: a picture with a derived or a given dark variant,
 // a text with its colours swapped, with and without a plate, measured from the composed
-// pixels and from the JPEG file alike; a photograph of a run says which variant it got on
-// either path; and a mark that does not adapt lays today's pixels.
+// pixels; a photograph of a run says which variant it got on either path (on the block
+// path turned, progressive, or below another mark, the MCUs the chosen look does not
+// reach kept); and a mark that does not adapt lays today's pixels.
 
+#include "Fixtures.h"
 #include "batch/PhotoMark.h"
 #include "batch/ProcessPhoto.h"
 #include "imaging/EngineView.h"
@@ -17,8 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 using namespace bildsiegel;
 
@@ -27,15 +38,15 @@ namespace {
 enum class Under { Bright, Dark, MidGrey, HalfBright };
 enum class Kind { DerivedPicture, GivenPicture, Text };
 
-QImage Photo(Under under) {
-    QImage photo(160, 100, QImage::Format_RGB32);
+QImage Photo(Under under, int height = 100) {
+    QImage photo(160, height, QImage::Format_RGB32);
     switch (under) {
     case Under::Bright: photo.fill(qRgb(246, 244, 240)); break;
     case Under::Dark: photo.fill(qRgb(18, 22, 30)); break;
     case Under::MidGrey: photo.fill(qRgb(118, 118, 118)); break;
     case Under::HalfBright: {
         photo.fill(qRgb(0, 0, 0));
-        QPainter(&photo).fillRect(0, 0, 80, 100, Qt::white);
+        QPainter(&photo).fillRect(0, 0, 80, height, Qt::white);
         break;
     }
     }
@@ -97,10 +108,12 @@ TEST_P(AdaptedMarkTest, LaysTheVariantThatStandsOutMore) {
     ASSERT_TRUE(laid.variant.has_value());
     EXPECT_EQ(*laid.variant, c.expected);
 
-    // The block path measures the file under the mark instead: the same choice.
-    const PhotoMark::Placed fromFile = mark.placeOn(photoPath, {160, 100}, settings, nullptr, nullptr);
-    EXPECT_EQ(fromFile.variant, laid.variant);
-    EXPECT_EQ(static_cast<bool>(fromFile.plate), c.plate);
+    // The block path gets both looks to choose from itself, each with its plate.
+    const PhotoMark::Looks looks = mark.looksOn(photoPath, {160, 100}, settings, nullptr);
+    ASSERT_TRUE(looks.light.mark && looks.dark.mark);
+    EXPECT_EQ(static_cast<bool>(looks.light.plate), c.plate);
+    EXPECT_EQ(static_cast<bool>(looks.dark.plate), c.plate);
+    const PhotoMark::Placed& chosen = c.expected == MarkVariant::Light ? looks.light : looks.dark;
 
     // Under the mark the photograph moved toward the chosen variant: lighter or darker.
     QImage plain = original;
@@ -112,7 +125,7 @@ TEST_P(AdaptedMarkTest, LaysTheVariantThatStandsOutMore) {
         EXPECT_LT(after, before - 0.05) << before << " -> " << after;
     // The plate shows beside the mark, in its padding, swapped with the variant.
     if (c.plate) {
-        const PreparedWatermark& plate = *fromFile.plate;
+        const PreparedWatermark& plate = *chosen.plate;
         const QRgb padding = composed.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
         const QRgb photo = original.pixel(plate.position.x + plate.layer.width() / 2, plate.position.y + 2);
         EXPECT_NE(padding, photo);
@@ -141,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"HalfBrightText", Under::HalfBright, Kind::Text, true, MarkVariant::Dark}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// How the run's photograph is stored: as Qt writes it, turned (Exif orientation 6, its
+// pixels stored a quarter turn back), progressive, in CMYK (its grey as black ink), or grey.
+enum class Stored { Plain, Turned6, Progressive, Cmyk, Grey };
+
 struct RunCase {
     const char* name;
     Under under;
@@ -148,33 +165,153 @@ struct RunCase {
     bool keepBlocks;  // JPEG kept at its quality: the block path; else written anew at 90
     bool plate;
     const char* status;
+    Stored stored = Stored::Plain;
+    WatermarkAnchor anchor = WatermarkAnchor::Center;
+    // A taller photograph whose adapting mark starts in its middle, a fixed mark above it,
+    // and a given dark file that reaches higher than the light one.
+    bool markAbove = false;
 };
+
+// The DCT coefficients of each component, block row by block row, and their sampling.
+struct Blocks {
+    std::vector<std::vector<JCOEF>> coefficients;
+    std::vector<int> h, v, widthInBlocks, heightInBlocks;
+    int maxH = 1, maxV = 1;
+};
+
+Blocks ReadBlocks(const QString& path) {
+    Blocks out;
+    const QByteArray bytes = imaging::testing::ReadBytes(path);
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+    out.maxH = info.max_h_samp_factor;
+    out.maxV = info.max_v_samp_factor;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        out.h.push_back(component.h_samp_factor);
+        out.v.push_back(component.v_samp_factor);
+        out.widthInBlocks.push_back(int(component.width_in_blocks));
+        out.heightInBlocks.push_back(int(component.height_in_blocks));
+        std::vector<JCOEF>& all = out.coefficients.emplace_back();
+        for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
+            JBLOCKARRAY block = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], row, 1, FALSE);
+            all.insert(all.end(), &block[0][0][0], &block[0][0][0] + size_t(component.width_in_blocks) * DCTSIZE2);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return out;
+}
+
+// The stored MCUs that placed layers reach, every copy's covered spans taken whole.
+std::set<std::pair<int, int>> ReachedMcus(const std::vector<std::shared_ptr<const PreparedWatermark>>& layers, Size upright,
+                                          bool turned6, int mcuWidth, int mcuHeight) {
+    std::set<std::pair<int, int>> reached;
+    for (const auto& placed : layers) {
+        const ImageView layer = placed->layer.view();
+        const std::vector<CoveredSpan>& covered = placed->layer.covered();
+        for (int y = 0; y < layer.height; ++y) {
+            const bool spans = covered.size() == size_t(layer.height);
+            for (int x = spans ? covered[size_t(y)].begin : 0; x < (spans ? covered[size_t(y)].end : layer.width); ++x) {
+                const int ux = placed->position.x + x, uy = placed->position.y + y;
+                if (ux < 0 || uy < 0 || ux >= upright.width || uy >= upright.height)
+                    continue;
+                // Orientation 6 stores upright (ux, uy) at (uy, width - 1 - ux).
+                const int sx = turned6 ? uy : ux, sy = turned6 ? upright.width - 1 - ux : uy;
+                reached.insert({sx / mcuWidth, sy / mcuHeight});
+            }
+        }
+    }
+    return reached;
+}
 
 class AdaptedRunTest : public ::testing::TestWithParam<RunCase> {
 protected:
-    // The photograph written by a run with `settings`; its outcome in `outcome`.
-    QImage Run(const WatermarkSettings& settings, const QString& folder, PhotoOutcome& outcome) {
+    // The marks of a run: with `markAbove`, a small fixed one first.
+    std::vector<MarkToLay> Marks(const LoadedMark& loaded, const WatermarkSettings& settings) {
+        std::vector<MarkToLay> marks;
+        if (GetParam().markAbove)
+            marks.push_back({above_.photoMark(), AboveSettings()});
+        marks.push_back({loaded.photoMark(), settings});
+        return marks;
+    }
+    static WatermarkSettings AboveSettings() {
+        WatermarkSettings settings;
+        settings.anchor = WatermarkAnchor::MiddleLeft;
+        settings.sizePercent = 15;
+        return settings;
+    }
+    LoadedMark Loaded(const WatermarkSettings& settings) {
         const RunCase& c = GetParam();
         std::optional<textmark::TextMark> text;
         if (c.text)
             text = textmark::TextMark{QStringLiteral("Bildsiegel"), {}};
         LoadedMark loaded = LoadMark(text, dir_.filePath(QStringLiteral("light.png")));
-        EXPECT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+        EXPECT_TRUE(LoadDarkVariant(loaded, settings, c.markAbove ? dir_.filePath(QStringLiteral("dark.png")) : QString()));
+        return loaded;
+    }
+    // The photograph written by a run with `settings`; its outcome in `outcome`.
+    QImage Run(const WatermarkSettings& settings, const QString& folder, PhotoOutcome& outcome) {
+        const RunCase& c = GetParam();
+        const LoadedMark loaded = Loaded(settings);
         OutputChoices output;
         if (!c.keepBlocks)
             output.jpegQuality = 90;
-        const MarkToLay marks[] = {{loaded.photoMark(), settings}};
+        const std::vector<MarkToLay> marks = Marks(loaded, settings);
         EXPECT_TRUE(QDir(dir_.path()).mkpath(folder));
         outcome = ProcessPhoto(photoPath_, dir_.filePath(folder), marks, output, false);
         return QImage(outcome.writtenPath);
     }
     void SetUp() override {
+        const RunCase& c = GetParam();
         ASSERT_TRUE(Logo(Qt::white).save(dir_.filePath(QStringLiteral("light.png"))));
+        const QImage tall = Logo(QColor(10, 20, 90)).scaled(40, 110);
+        ASSERT_TRUE(tall.save(dir_.filePath(QStringLiteral("dark.png"))));
+        above_ = LoadMark(std::nullopt, dir_.filePath(QStringLiteral("light.png")));
         photoPath_ = dir_.filePath(QStringLiteral("photo.jpg"));
-        ASSERT_TRUE(Photo(GetParam().under).save(photoPath_, "JPEG", 95));
+        const QImage upright = Photo(c.under, c.markAbove ? 240 : 100);
+        imaging::testing::JpegRecipe recipe;
+        switch (c.stored) {
+        case Stored::Plain:
+            ASSERT_TRUE(upright.save(photoPath_, "JPEG", 95));
+            break;
+        case Stored::Turned6:
+            imaging::testing::WriteBytes(
+                photoPath_, imaging::testing::EditMetadata(imaging::testing::EncodeWithLibjpeg(
+                                                               imaging::testing::StoredForOrientation(upright, 6), recipe),
+                                                           [](Exiv2::Image& image) {
+                                                               Exiv2::ExifData exif;
+                                                               exif["Exif.Image.Orientation"] = uint16_t(6);
+                                                               image.setExifData(exif);
+                                                           }));
+            break;
+        case Stored::Progressive:
+            recipe.progressive = true;
+            imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeWithLibjpeg(upright, recipe));
+            break;
+        case Stored::Grey:
+            recipe.model = imaging::testing::JpegRecipe::Model::Grey;
+            imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeWithLibjpeg(upright, recipe));
+            break;
+        case Stored::Cmyk: {
+            std::vector<uchar> ink(size_t(upright.width()) * size_t(upright.height()) * 4, 0);
+            for (int y = 0; y < upright.height(); ++y)
+                for (int x = 0; x < upright.width(); ++x)
+                    ink[(size_t(y) * size_t(upright.width()) + size_t(x)) * 4 + 3] = uchar(255 - qGray(upright.pixel(x, y)));
+            imaging::testing::WriteBytes(photoPath_, imaging::testing::EncodeCmykWithLibjpeg(ink, upright.width(),
+                                                                                             upright.height(), {}));
+            break;
+        }
+        }
     }
     QTemporaryDir dir_;
     QString photoPath_;
+    LoadedMark above_;
 };
 
 TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
@@ -184,12 +321,57 @@ TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
     settings.visibility = 255;
     settings.adapt = MarkAdaptation::LightDark;
     settings.plate = c.plate;
+    settings.anchor = c.anchor;
+    if (c.markAbove)
+        settings.marginPerMille = 150;
     PhotoOutcome outcome;
     const QImage adapted = Run(settings, QStringLiteral("adapted"), outcome);
     ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
     EXPECT_EQ(outcome.facts.jpegRoute, c.keepBlocks ? JpegRoute::KeptBlocks : JpegRoute::Full);
     EXPECT_EQ(StatusText(outcome.status, outcome.message, VariantWords(outcome.facts.variants)),
               QString::fromUtf8(c.status));
+
+    if (c.keepBlocks) {
+        // Every MCU that neither the chosen look (its plate too) nor the fixed mark reaches is
+        // the source's, those only the other look would have reached included.
+        const Size upright{160, c.markAbove ? 240 : 100};
+        const LoadedMark loaded = Loaded(settings);
+        const PhotoMark::Looks looks = loaded.photoMark().looksOn(photoPath_, upright, settings, nullptr);
+        const PhotoMark::Placed& chosen = outcome.facts.variants.back() == MarkVariant::Dark ? looks.dark : looks.light;
+        std::vector<std::shared_ptr<const PreparedWatermark>> layers{chosen.mark};
+        if (chosen.plate)
+            layers.push_back(chosen.plate);
+        if (c.markAbove)
+            layers.push_back(above_.photoMark().placedFor(photoPath_, upright, AboveSettings()));
+        const Blocks before = ReadBlocks(photoPath_), after = ReadBlocks(outcome.writtenPath);
+        // A grey photograph takes colour for a look that has it, chosen or not: its chroma is
+        // neutral (all 0) wherever the chosen look does not reach.
+        const size_t components = c.stored == Stored::Grey && c.markAbove ? 3 : before.coefficients.size();
+        ASSERT_EQ(after.coefficients.size(), components);
+        const std::set<std::pair<int, int>> reached =
+            ReachedMcus(layers, upright, c.stored == Stored::Turned6, 8 * before.maxH, 8 * before.maxV);
+        int kept = 0, changed = 0;
+        for (size_t comp = 0; comp < components; ++comp) {
+            // The chroma a grey photograph takes has a block for each grey one.
+            const size_t source = std::min(comp, before.coefficients.size() - 1);
+            const bool neutral = comp >= before.coefficients.size();
+            for (int by = 0; by < before.heightInBlocks[source]; ++by)
+                for (int bx = 0; bx < before.widthInBlocks[source]; ++bx) {
+                    const auto at = std::ptrdiff_t((size_t(by) * size_t(before.widthInBlocks[source]) + size_t(bx)) * DCTSIZE2);
+                    const auto written = after.coefficients[comp].begin() + at;
+                    const bool same = neutral ? std::all_of(written, written + DCTSIZE2, [](JCOEF k) { return k == 0; })
+                                              : std::equal(written, written + DCTSIZE2, before.coefficients[source].begin() + at);
+                    if (!reached.count({bx / before.h[source], by / before.v[source]})) {
+                        EXPECT_TRUE(same) << "component " << comp << " block " << bx << "," << by;
+                        ++kept;
+                    } else {
+                        changed += !same;
+                    }
+                }
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_GT(changed, 0);
+    }
 
     // Off: no variant named, and (a white mark) lighter under the mark than the adapted
     // dark one; the plate is laid with its mark on both paths.
@@ -202,9 +384,12 @@ TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
     PhotoOutcome bareOutcome;
     const QImage bare = Run(settings, QStringLiteral("bare"), bareOutcome);
     EXPECT_EQ(plain != bare, c.plate);
-    if (QString::fromUtf8(c.status).contains(QStringLiteral("dunkel"))) {
+    // The light look chosen is laid as the same mark laid fixed (on a grey photograph
+    // written in colour for the other look, in the same colours).
+    if (QString::fromUtf8(c.status).contains(QStringLiteral("dunkel")))
         EXPECT_NE(adapted, plain);
-    }
+    else
+        EXPECT_EQ(adapted.convertToFormat(QImage::Format_RGB32), plain.convertToFormat(QImage::Format_RGB32));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,7 +401,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"DarkPictureBlocksOnPlate", Under::Dark, false, true, true, "ok (hell)"},
                       RunCase{"DarkPictureFull", Under::Dark, false, false, false, "ok (hell)"},
                       RunCase{"DarkTextBlocks", Under::Dark, true, true, false, "ok (hell)"},
-                      RunCase{"DarkTextFullOnPlate", Under::Dark, true, false, true, "ok (hell)"}),
+                      RunCase{"DarkTextFullOnPlate", Under::Dark, true, false, true, "ok (hell)"},
+                      // Upright its top left is white; read in the stored frame it would be black.
+                      RunCase{"TurnedPictureBlocksOnPlate", Under::HalfBright, false, true, true, "ok (dunkel)",
+                              Stored::Turned6, WatermarkAnchor::TopLeft},
+                      RunCase{"TurnedTextFull", Under::HalfBright, true, false, false, "ok (dunkel)", Stored::Turned6,
+                              WatermarkAnchor::TopLeft},
+                      RunCase{"ProgressivePictureBlocksOnPlate", Under::Bright, false, true, true, "ok (dunkel)",
+                              Stored::Progressive},
+                      RunCase{"ProgressiveTextBlocks", Under::Dark, true, true, false, "ok (hell)", Stored::Progressive},
+                      // Measured in sRGB, as the full path decodes it, not as ink amounts.
+                      RunCase{"CmykPictureBlocksOnPlate", Under::Bright, false, true, true, "ok (dunkel)", Stored::Cmyk},
+                      RunCase{"CmykTextBlocks", Under::Dark, true, true, false, "ok (hell)", Stored::Cmyk},
+                      // On the black right half below a fixed mark: the taller dark look is not laid.
+                      RunCase{"BelowAFixedMarkBlocksOnPlate", Under::HalfBright, false, true, true, "ok (hell)",
+                              Stored::Plain, WatermarkAnchor::BottomRight, true},
+                      // The dark look is blue: the grey photograph is written in colour for it.
+                      RunCase{"GreyBelowAFixedMarkBlocks", Under::HalfBright, false, true, false, "ok (hell)",
+                              Stored::Grey, WatermarkAnchor::BottomRight, true},
+                      RunCase{"BelowAFixedMarkFull", Under::HalfBright, false, false, false, "ok (hell)", Stored::Plain,
+                              WatermarkAnchor::BottomRight, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // An SVG mark is drawn per photograph size; its dark variant is derived from that drawing.
