@@ -122,8 +122,8 @@ void AddTouching(std::vector<TouchingLayer>& look, MarkLayers layers, const Orie
                  int mcuHeight) {
     if (!layers.colour || layers.visibility == 0)
         return;
-    std::vector<TouchedColumns> touched = FindTouchedMcus(*layers.colour, orientation, mcuWidth, mcuHeight);
-    if (std::none_of(touched.begin(), touched.end(), [](TouchedColumns t) { return t.begin != t.end; }))
+    TouchedRuns touched = FindTouchedRuns(*layers.colour, orientation, mcuWidth, mcuHeight);
+    if (std::all_of(touched.begin(), touched.end(), [](const std::vector<TouchedColumns>& row) { return row.empty(); }))
         return;
     look.push_back({std::move(layers), std::move(touched)});
 }

@@ -21,6 +21,16 @@ void Widen(const std::vector<TouchedColumns>& touched, int& first, int& last) {
     }
 }
 
+void Widen(const TouchedRuns& touched, int& first, int& last) {
+    for (int row = 0; row < int(touched.size()); ++row) {
+        if (touched[size_t(row)].empty())
+            continue;
+        if (first < 0 || row < first)
+            first = row;
+        last = std::max(last, row);
+    }
+}
+
 }  // namespace
 
 MarkChoice::MarkChoice(const jpeg_decompress_struct& info, std::vector<CandidateMark> marks,
@@ -112,7 +122,7 @@ void MarkChoice::choose() {
 
 MarkedRows MarkChoice::laid(const jpeg_decompress_struct& info, const Layout& layout) const {
     std::vector<MarkLayers> layers;
-    std::vector<std::vector<TouchedColumns>> touched;
+    std::vector<TouchedRuns> touched;
     for (size_t i = 0; i < marks_.size(); ++i)
         for (const TouchingLayer& layer : marks_[i].looks[chosen_[i] == MarkVariant::Dark ? 1 : 0]) {
             layers.push_back(layer.layers);

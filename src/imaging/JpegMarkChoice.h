@@ -23,7 +23,7 @@ namespace bildsiegel::imaging::blocks {
 // A layer laid on the photograph (a mark or its plate) with the MCUs it touches.
 struct TouchingLayer {
     MarkLayers layers;
-    std::vector<TouchedColumns> touched;
+    TouchedRuns touched;
 };
 
 // One mark of the call: its look, plate first, or for a mark that chooses both looks. A

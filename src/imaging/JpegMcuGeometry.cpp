@@ -7,20 +7,44 @@
 
 namespace bildsiegel::imaging::blocks {
 
-std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, const Orientation& orientation,
-                                            int mcuWidth, int mcuHeight) {
+namespace {
+
+// Sorts each row's runs and joins those that overlap or meet.
+void JoinRuns(TouchedRuns& runs) {
+    for (std::vector<TouchedColumns>& row : runs) {
+        std::sort(row.begin(), row.end(), [](TouchedColumns a, TouchedColumns b) { return a.begin < b.begin; });
+        size_t kept = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (kept > 0 && row[i].begin <= row[kept - 1].end)
+                row[kept - 1].end = std::max(row[kept - 1].end, row[i].end);
+            else
+                row[kept++] = row[i];
+        }
+        row.resize(kept);
+    }
+}
+
+}  // namespace
+
+TouchedRuns FindTouchedRuns(const PreparedWatermark& placed, const Orientation& orientation, int mcuWidth,
+                            int mcuHeight) {
     const int mcuRows = (orientation.height + mcuHeight - 1) / mcuHeight;
-    std::vector<TouchedColumns> touched(static_cast<size_t>(mcuRows));
+    TouchedRuns runs(static_cast<size_t>(mcuRows));
     const ImageView layer = placed.layer.view();
     if (layer.empty())
-        return touched;
+        return runs;
     const Size upright = orientation.upright();
     const std::vector<CoveredSpan>& covered = placed.layer.covered();
     const bool haveSpans = covered.size() == size_t(layer.height);
+    // One copy's span per MCU row, gathered over its layer rows, then handed on as a run.
+    std::vector<TouchedColumns> copy(static_cast<size_t>(mcuRows));
+    int firstRow = mcuRows, lastRow = -1;
     const auto mark = [&](int x0, int x1, int y0, int y1) {  // a stored rectangle, inclusive
         const int c0 = x0 / mcuWidth, c1 = x1 / mcuWidth + 1;
+        firstRow = std::min(firstRow, y0 / mcuHeight);
+        lastRow = std::max(lastRow, y1 / mcuHeight);
         for (int row = y0 / mcuHeight; row <= y1 / mcuHeight; ++row) {
-            TouchedColumns& t = touched[size_t(row)];
+            TouchedColumns& t = copy[size_t(row)];
             if (t.begin == t.end) {
                 t = {c0, c1};
             } else {
@@ -48,27 +72,35 @@ std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, con
                 const Point b = orientation.toStored(end - 1, uy);
                 mark(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
             }
+            for (int r = firstRow; r <= lastRow; ++r) {
+                TouchedColumns& t = copy[size_t(r)];
+                if (t.begin != t.end)
+                    runs[size_t(r)].push_back(t);
+                t = {};
+            }
+            firstRow = mcuRows;
+            lastRow = -1;
         }
+    JoinRuns(runs);
+    return runs;
+}
+
+std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, const Orientation& orientation,
+                                            int mcuWidth, int mcuHeight) {
+    const TouchedRuns runs = FindTouchedRuns(placed, orientation, mcuWidth, mcuHeight);
+    std::vector<TouchedColumns> touched(runs.size());
+    for (size_t row = 0; row < runs.size(); ++row)
+        if (!runs[row].empty())
+            touched[row] = {runs[row].front().begin, runs[row].back().end};
     return touched;
 }
 
-TouchedRuns UniteTouched(const std::vector<std::vector<TouchedColumns>>& byMark, int mcuRows) {
+TouchedRuns UniteTouched(const std::vector<TouchedRuns>& byMark, int mcuRows) {
     TouchedRuns runs(static_cast<size_t>(mcuRows));
-    for (int row = 0; row < mcuRows; ++row) {
-        std::vector<TouchedColumns>& united = runs[size_t(row)];
-        for (const std::vector<TouchedColumns>& touched : byMark)
-            if (size_t(row) < touched.size() && touched[size_t(row)].begin != touched[size_t(row)].end)
-                united.push_back(touched[size_t(row)]);
-        std::sort(united.begin(), united.end(), [](TouchedColumns a, TouchedColumns b) { return a.begin < b.begin; });
-        size_t kept = 0;
-        for (size_t i = 0; i < united.size(); ++i) {
-            if (kept > 0 && united[i].begin <= united[kept - 1].end)
-                united[kept - 1].end = std::max(united[kept - 1].end, united[i].end);
-            else
-                united[kept++] = united[i];
-        }
-        united.resize(kept);
-    }
+    for (const TouchedRuns& mark : byMark)
+        for (size_t row = 0; row < mark.size() && row < runs.size(); ++row)
+            runs[row].insert(runs[row].end(), mark[row].begin(), mark[row].end());
+    JoinRuns(runs);
     return runs;
 }
 

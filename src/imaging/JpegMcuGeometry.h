@@ -43,20 +43,29 @@ struct Orientation {
     }
 };
 
-// Per MCU row of the stored frame, the MCU columns [begin, end) the layer reaches.
+// A run of MCU columns [begin, end) in one MCU row of the stored frame.
 struct TouchedColumns {
     int begin = 0;
     int end = 0;
 };
 
+// Per MCU row, runs of MCU columns in order, apart from each other (runs that meet are one).
+using TouchedRuns = std::vector<std::vector<TouchedColumns>>;
+
+// Per MCU row, the runs the layer reaches: each tiled copy its own, so that the MCUs in the
+// gaps between copies keep the camera's coefficients.
+TouchedRuns FindTouchedRuns(const PreparedWatermark& placed, const Orientation& orientation, int mcuWidth,
+                            int mcuHeight);
+
+// Per MCU row, the one span from the first to the last MCU column the layer reaches (every
+// copy): the rectangle a measurement under the mark reads.
 std::vector<TouchedColumns> FindTouchedMcus(const PreparedWatermark& placed, const Orientation& orientation,
                                             int mcuWidth, int mcuHeight);
 
-// Per MCU row, the runs of MCU columns that any of several marks reaches: in order, apart
-// from each other (runs that meet are one), so that the MCUs between two marks on the same
-// row stay untouched. `byMark`: FindTouchedMcus of each mark, all for the same photograph.
-using TouchedRuns = std::vector<std::vector<TouchedColumns>>;
-TouchedRuns UniteTouched(const std::vector<std::vector<TouchedColumns>>& byMark, int mcuRows);
+// Per MCU row, the runs that any of several marks reaches, so that the MCUs between two
+// marks on the same row stay untouched. `byMark`: FindTouchedRuns of each mark, all for
+// the same photograph.
+TouchedRuns UniteTouched(const std::vector<TouchedRuns>& byMark, int mcuRows);
 
 // A single component is coded block by block whatever sampling factors it declares
 // (cjpeg -sample 2x2 writes some). Taken as 1 x 1, its MCU rows are a block high like

@@ -109,6 +109,7 @@ struct Case {
     bool shadow = false;
     QSize mark{40, 21};
     bool tile = false;
+    int marginPerMille = -1;  // -1: the default
 };
 
 class KeepingBlocksTest : public ::testing::TestWithParam<Case> {
@@ -141,6 +142,8 @@ TEST_P(KeepingBlocksTest, KeepsUntouchedBlocksAndMatchesTheFullPath) {
     settings.shadow = c.shadow;
     settings.visibility = 200;
     settings.tile = c.tile;
+    if (c.marginPerMille >= 0)
+        settings.marginPerMille = c.marginPerMille;
 
     const BlockKeepingResult result = WriteJpegKeepingBlocks(source, target, cache, settings);
     ASSERT_TRUE(result.applied);
@@ -269,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
              WatermarkAnchor::BottomRight},
         Case{"optimised_restarts_covered", With([](JpegRecipe& r) { r.optimised = true; r.restartRows = 1; }), 147, 93, 1,
              WatermarkAnchor::Center, true, false, {147, 93}},
-        Case{"tiled_turned", {}, 147, 93, 6, WatermarkAnchor::Center, false, false, {24, 12}, true}),
+        Case{"tiled_turned", {}, 147, 93, 6, WatermarkAnchor::Center, false, false, {24, 12}, true},
+        // Gaps of several MCUs between the copies, across and down: they keep their blocks.
+        Case{"tiled_with_gaps", {}, 403, 245, 1, WatermarkAnchor::Center, false, false, {30, 12}, true, 100},
+        Case{"tiled_with_gaps_turned", {}, 403, 245, 8, WatermarkAnchor::Center, false, false, {30, 12}, true, 100}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // ICC chunks numbered wrongly, as some cameras and editors write them, make libjpeg warn
