@@ -738,6 +738,10 @@ and one at the end; &quot;-&quot; writes it to standard output
         <source>Die SVG-Grafik „%1“ deklariert XML-Entitäten (&lt;!ENTITY&gt;), wie ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht verwendet; bitte als einfaches SVG neu speichern.</source>
         <translation>The SVG drawing “%1” declares XML entities (&lt;!ENTITY&gt;), as older Illustrator exports do. For safety such drawings are not used; please save it again as a plain SVG.</translation>
     </message>
+    <message>
+        <source>Die dunkle Fassung „%1“ ist keine SVG-Grafik: zu einem Bildsiegel aus einer SVG-Grafik passt nur eine SVG-Grafik als dunkle Fassung.</source>
+        <translation>The dark version “%1” is not an SVG drawing: a watermark made from an SVG drawing takes only an SVG drawing as its dark version.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessButtonCaption</name>
