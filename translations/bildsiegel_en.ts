@@ -1883,8 +1883,8 @@ and one at the end; &quot;-&quot; writes it to standard output
         <translation>A text swaps its colour and outline for the dark version</translation>
     </message>
     <message>
-        <source>Die dunkle Fassung einer SVG-Grafik wird aus jeder Zeichnung abgeleitet</source>
-        <translation>An SVG graphic’s dark version is derived from each drawing</translation>
+        <source>Eine eigene SVG-Grafik als dunkle Fassung, an Platz und Größe der hellen; ohne eine wird sie aus jeder Zeichnung abgeleitet: Helligkeit umgekehrt, Farbton und Deckkraft bleiben</source>
+        <translation>An SVG graphic of your own as the dark version, in the light one’s place and size; without one it is derived from each drawing: lightness turned over, hue and opacity kept</translation>
     </message>
     <message>
         <source>Eine dunkle Fassung wird nur mit „Farbe anpassen“ gelegt</source>
