@@ -738,6 +738,10 @@ and one at the end; &quot;-&quot; writes it to standard output
         <source>Die SVG-Grafik „%1“ deklariert XML-Entitäten (&lt;!ENTITY&gt;), wie ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht verwendet; bitte als einfaches SVG neu speichern.</source>
         <translation>The SVG drawing “%1” declares XML entities (&lt;!ENTITY&gt;), as older Illustrator exports do. For safety such drawings are not used; please save it again as a plain SVG.</translation>
     </message>
+    <message>
+        <source>Die dunkle Fassung „%1“ ist keine SVG-Grafik: zu einem Bildsiegel aus einer SVG-Grafik passt nur eine SVG-Grafik als dunkle Fassung.</source>
+        <translation>The dark version “%1” is not an SVG drawing: a watermark made from an SVG drawing takes only an SVG drawing as its dark version.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessButtonCaption</name>
@@ -1879,8 +1883,8 @@ and one at the end; &quot;-&quot; writes it to standard output
         <translation>A text swaps its colour and outline for the dark version</translation>
     </message>
     <message>
-        <source>Die dunkle Fassung einer SVG-Grafik wird aus jeder Zeichnung abgeleitet</source>
-        <translation>An SVG graphic’s dark version is derived from each drawing</translation>
+        <source>Eine eigene SVG-Grafik als dunkle Fassung, an Platz und Größe der hellen; ohne eine wird sie aus jeder Zeichnung abgeleitet: Helligkeit umgekehrt, Farbton und Deckkraft bleiben</source>
+        <translation>An SVG graphic of your own as the dark version, in the light one’s place and size; without one it is derived from each drawing: lightness turned over, hue and opacity kept</translation>
     </message>
     <message>
         <source>Eine dunkle Fassung wird nur mit „Farbe anpassen“ gelegt</source>

@@ -150,7 +150,7 @@ public:
     // In a row of their own under the placement: the light or dark variant per photograph,
     // a picture's own dark variant (else it is derived), and the plate behind the mark.
     QCheckBox* adaptCheckBox;
-    QPushButton* darkFileButton;  // "Dunkle Fassung …": a picture mark's own dark variant
+    QPushButton* darkFileButton;  // "Dunkle Fassung …": a picture's or an SVG's own dark variant
     QLabel* darkFileLabel;  // its name, or "abgeleitet" while there is none
     QPushButton* clearDarkFileButton;  // back to the derived variant
     QCheckBox* plateCheckBox;

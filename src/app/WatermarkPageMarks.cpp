@@ -42,6 +42,14 @@ std::optional<QString> AskForDarkVariant(QWidget* parent, const QString& startFo
     return path;
 }
 
+// An SVG mark takes only an SVG as its dark variant: a picture would not sit in its box.
+std::optional<QString> AskForDarkSvg(QWidget* parent, const QString& startFolder) {
+    const QString path = QFileDialog::getOpenFileName(parent, WatermarkPage::tr("Dunkle Fassung wählen"), startFolder,
+                                                      WatermarkPage::tr("SVG-Grafiken (*.svg);;Alle Dateien (*)"));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 // Whether two marks lay the same picture, or both a text (its wording does not matter). A
 // hand-written preset may hold an example number beside a file, which means nothing.
 bool SameSource(const PresetWatermark& a, const PresetWatermark& b) {
@@ -54,12 +62,16 @@ bool SameSource(const PresetWatermark& a, const PresetWatermark& b) {
     return false;
 }
 
-// A picture mark has a dark variant of its own to choose; a text swaps its colour and
-// outline, and an SVG's is derived from each drawing.
+// A picture or an SVG mark has a dark variant of its own to choose; a text swaps its
+// colour and outline.
 bool TakesDarkFile(const PresetWatermark& watermark) {
-    return watermark.kind == PresetWatermark::Kind::Example ||
-           (watermark.kind == PresetWatermark::Kind::File &&
-            QFileInfo(watermark.file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) != 0);
+    return watermark.kind != PresetWatermark::Kind::Text;
+}
+
+// By its name alone: the window asks this on every change and reads no file for it.
+bool IsSvgMark(const PresetWatermark& watermark) {
+    return watermark.kind == PresetWatermark::Kind::File &&
+           QFileInfo(watermark.file).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QString> AskForSvg(QWidget* parent, const QString& startFolder) {
@@ -165,11 +177,14 @@ void WatermarkPage::showAdaptControls() {
     darkFileButton->setEnabled(choosable);
     darkFileLabel->setEnabled(choosable);
     clearDarkFileButton->setEnabled(choosable && !watermark.darkFile.isEmpty());
-    const QString why = !picture ? (watermark.kind == PresetWatermark::Kind::Text
-                                        ? tr("Ein Text tauscht für die dunkle Fassung Farbe und Umriss")
-                                        : tr("Die dunkle Fassung einer SVG-Grafik wird aus jeder Zeichnung abgeleitet"))
+    const QString why = !picture ? tr("Ein Text tauscht für die dunkle Fassung Farbe und Umriss")
                                  : tr("Eine dunkle Fassung wird nur mit „Farbe anpassen“ gelegt");
-    darkFileButton->setToolTip(choosable ? darkFileButton->accessibleDescription() : why);
+    const QString what = IsSvgMark(watermark)
+                             ? tr("Eine eigene SVG-Grafik als dunkle Fassung, an Platz und Größe der hellen; ohne "
+                                  "eine wird sie aus jeder Zeichnung abgeleitet: Helligkeit umgekehrt, Farbton und "
+                                  "Deckkraft bleiben")
+                             : darkFileButton->accessibleDescription();
+    darkFileButton->setToolTip(choosable ? what : why);
     if (watermark.darkFile.isEmpty()) {
         darkFileLabel->setText(tr("abgeleitet"));
         darkFileLabel->setToolTip(tr("Die dunkle Fassung wird aus dem Bildsiegel abgeleitet"));
@@ -181,8 +196,10 @@ void WatermarkPage::showAdaptControls() {
 }
 
 void WatermarkPage::chooseDarkFile() {
-    const OpenImageDialog& ask = openDarkDialog_ ? openDarkDialog_ : OpenImageDialog(AskForDarkVariant);
     const PresetWatermark shown = shownMark().watermark;
+    const OpenImageDialog& ask = openDarkDialog_       ? openDarkDialog_
+                                 : IsSvgMark(shown) ? OpenImageDialog(AskForDarkSvg)
+                                                    : OpenImageDialog(AskForDarkVariant);
     // Beside the dark variant already chosen, else beside the picture.
     QString folder = ownWatermarkFolder();
     if (!shown.darkFile.isEmpty())

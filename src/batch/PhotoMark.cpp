@@ -72,13 +72,13 @@ PhotoMark::Variants PhotoMark::variantsFor(const QString& photoPath, Size photo,
         }
     }
     if (svg_) {
-        // An SVG is drawn per photograph size; its dark variant is derived from that
-        // drawing as a picture's is from the picture, and measured as drawn like a text's.
+        // Both variants of an SVG are drawn (the dark one derived) once per photograph size
+        // and kept, and measured as drawn like a text's.
         variants.owned[0] = svg_->markFor(photo, settings);
         variants.light = variants.owned[0].get();
         variants.dark = nullptr;
-        if (variants.light && !variants.light->watermark().empty() && settings.adapt == MarkAdaptation::LightDark) {
-            variants.owned[1] = std::make_shared<WatermarkCache>(DeriveDarkVariant(variants.light->watermark().view()));
+        if (darkSvg_ && variants.light && settings.adapt == MarkAdaptation::LightDark) {
+            variants.owned[1] = darkSvg_->markFor(photo, settings);
             variants.dark = variants.owned[1].get();
         }
     }
@@ -225,10 +225,46 @@ textmark::TextMarkStyle DarkTextStyle(textmark::TextMarkStyle style) {
     return style;
 }
 
+namespace {
+
+// An SVG mark's dark variant: the SVG in `darkFile`, drawn in the light one's box, or else
+// the light drawing turned over; either drawn once per photograph size.
+bool LoadDarkSvg(LoadedMark& mark, const QString& darkFile) {
+    std::shared_ptr<const svgmark::SvgDrawing> drawing;
+    if (!darkFile.isEmpty()) {
+        if (!imaging::WatermarkFileProblem(darkFile).isEmpty()) {
+            // Missing, a folder, a pipe: worded as for a picture's dark file.
+            Image none;
+            const imaging::Result loaded = imaging::LoadWatermark(darkFile, none);
+            mark.error = loaded.message;
+            mark.problem = loaded.problem;
+            return false;
+        }
+        // A picture would be placed by its own pixels, not in the drawing's box, and would
+        // not be drawn at each size as sharp as the light one.
+        if (!svgmark::IsSvgFile(darkFile)) {
+            mark.problem = {};
+            mark.problem.code = imaging::ProblemCode::DarkVariantNotSvg;
+            mark.problem.file = darkFile;
+        } else {
+            mark.problem = svgmark::SvgDrawing::load(darkFile, drawing);
+        }
+        if (!mark.problem.isNone()) {
+            mark.error = ProblemText(mark.problem, Wording::German);
+            return false;
+        }
+    }
+    mark.darkSvg = svgmark::SvgMarkCache::darkOf(*mark.svg, std::move(drawing));
+    return true;
+}
+
+}  // namespace
+
 bool LoadDarkVariant(LoadedMark& mark, const WatermarkSettings& settings, const QString& darkFile) {
-    // An SVG mark's dark variant is derived from each drawing as it is made (PhotoMark::placeOn).
-    if (settings.adapt == MarkAdaptation::Off || !mark.loaded() || mark.svg)
+    if (settings.adapt == MarkAdaptation::Off || !mark.loaded())
         return true;
+    if (mark.svg)
+        return LoadDarkSvg(mark, darkFile);
     if (mark.text) {
         mark.darkText = std::make_shared<textmark::TextMarkCache>(DarkTextStyle(mark.text->style()));
         return true;

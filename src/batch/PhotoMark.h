@@ -43,14 +43,15 @@ public:
         std::optional<MarkVariant> variant;  // set when the mark adapts
     };
 
-    // Makes the mark adapt: `darkImage` (an image mark) or `darkText` (a text mark) is its
-    // dark variant; an image mark's variants look as bright as `lightLuminance` and
-    // `darkLuminance` (a text's are measured as drawn). Whether it adapts and the plate
-    // come from the settings each call is given.
+    // Makes the mark adapt: `darkImage` (an image mark), `darkText` (a text mark) or `darkSvg`
+    // (an SVG mark) is its dark variant; an image mark's variants look as bright as
+    // `lightLuminance` and `darkLuminance` (a text's or an SVG's are measured as drawn).
+    // Whether it adapts and the plate come from the settings each call is given.
     void adaptWith(WatermarkCache* darkImage, textmark::TextMarkCache* darkText, double lightLuminance,
-                   double darkLuminance) {
+                   double darkLuminance, svgmark::SvgMarkCache* darkSvg = nullptr) {
         darkImage_ = darkImage;
         darkText_ = darkText;
+        darkSvg_ = darkSvg;
         lightLuminance_ = lightLuminance;
         darkLuminance_ = darkLuminance;
     }
@@ -119,6 +120,7 @@ private:
     const imaging::PhotoMetadataRead* read_ = nullptr;
     WatermarkCache* darkImage_ = nullptr;
     textmark::TextMarkCache* darkText_ = nullptr;
+    svgmark::SvgMarkCache* darkSvg_ = nullptr;
     double lightLuminance_ = 1.0, darkLuminance_ = 0.0;
 };
 
@@ -132,16 +134,17 @@ struct LoadedMark {
     textmark::ParsedTemplate parsed;
     QString error;  // German: why there is no mark; empty when one was loaded
     imaging::Problem problem;  // the same as data, where it has a code (None: only `error`)
-    // The dark variant when the mark adapts (LoadDarkVariant): an image's, or a text's style.
-    // An SVG mark has none and does not adapt.
+    // The dark variant when the mark adapts (LoadDarkVariant): an image's, a text's style, or
+    // an SVG's layers (its dark file's, or its own turned over), each kept per photograph size.
     std::shared_ptr<WatermarkCache> darkImage = {};
     std::shared_ptr<textmark::TextMarkCache> darkText = {};
+    std::shared_ptr<svgmark::SvgMarkCache> darkSvg = {};
     double lightLuminance = 1.0, darkLuminance = 0.0;
 
     bool loaded() const { return image || text || svg; }
     PhotoMark photoMark() const {
         PhotoMark mark = text ? PhotoMark(*text, parsed) : svg ? PhotoMark(*svg) : PhotoMark(*image);
-        mark.adaptWith(darkImage.get(), darkText.get(), lightLuminance, darkLuminance);
+        mark.adaptWith(darkImage.get(), darkText.get(), lightLuminance, darkLuminance, darkSvg.get());
         return mark;
     }
 };
@@ -153,8 +156,9 @@ LoadedMark LoadMark(const std::optional<textmark::TextMark>& textMark, const QSt
 
 // Gives a loaded mark its dark variant, when `settings` make it adapt: a text its colour and
 // outline colour swapped; a picture the one in `darkFile`, or else itself with its
-// lightness turned over (DarkVariant.h). False, with `mark.error` set, when the dark file
-// cannot be read.
+// lightness turned over (DarkVariant.h); an SVG the SVG in `darkFile`, or else its drawing
+// turned over. False, with `mark.error` and `mark.problem` set, when the dark file cannot be
+// read, or is a picture given for an SVG.
 bool LoadDarkVariant(LoadedMark& mark, const WatermarkSettings& settings, const QString& darkFile);
 
 // A text style's dark counterpart: its colour and outline colour swapped.

@@ -55,8 +55,9 @@ enum class ProblemCode {
     SvgTooLarge,           // file, number: SvgLimit, the limit it is over
     SvgExternalReference,  // file, detail: the reference as written
     SvgEntities,           // file: a document type that declares entities
+    DarkVariantNotSvg,     // file: a picture given as an SVG mark's dark variant
 };
-inline constexpr ProblemCode kLastProblemCode = ProblemCode::SvgEntities;
+inline constexpr ProblemCode kLastProblemCode = ProblemCode::DarkVariantNotSvg;
 
 // Which of an SVG mark's limits it exceeds (Problem::number of SvgTooLarge).
 enum class SvgLimit { FileBytes = 1, Elements = 2, Extent = 3, Nesting = 4 };
@@ -122,6 +123,7 @@ inline const char* CodeName(ProblemCode code) {
     case ProblemCode::SvgTooLarge: return "svg_too_large";
     case ProblemCode::SvgExternalReference: return "svg_external_reference";
     case ProblemCode::SvgEntities: return "svg_entities";
+    case ProblemCode::DarkVariantNotSvg: return "dark_variant_not_svg";
     }
     return "other";
 }

@@ -279,6 +279,10 @@ QString ProblemText(const imaging::Problem& problem, Wording wording) {
                                    "ältere Illustrator-Exporte. Aus Sicherheitsgründen werden solche Grafiken nicht "
                                    "verwendet; bitte als einfaches SVG neu speichern."))
             .arg(file);
+    case ProblemCode::DarkVariantNotSvg:
+        return Say(wording, QT_TRANSLATE_NOOP("ProblemText", "Die dunkle Fassung „%1“ ist keine SVG-Grafik: zu einem "
+                                   "Bildsiegel aus einer SVG-Grafik passt nur eine SVG-Grafik als dunkle Fassung."))
+            .arg(file);
     }
     return problem.detail;
 }

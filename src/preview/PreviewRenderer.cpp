@@ -372,7 +372,7 @@ void PreviewRenderer::render(const Job& job) {
                              : slot.svg ? PhotoMark(*slot.svg)
                                         : PhotoMark(*slot.watermark);
             mark.adaptWith(slot.dark.darkImage.get(), slot.dark.darkText.get(), slot.dark.lightLuminance,
-                           slot.dark.darkLuminance);
+                           slot.dark.darkLuminance, slot.dark.darkSvg.get());
             if (request.rights.any())
                 mark.fallBackOnRights(&request.rights);
             if (mark.needsMetadata()) {

@@ -123,11 +123,12 @@ constexpr std::array<Setting, 37> kSettings{{
                      "of the watermark, whichever stands out more from the photo under it"}},
     {.id = MarkDark, .key = "mark-dark", .section = "watermark", .type = SettingType::AbsolutePath,
      .valueName = {"DATEI", "FILE"},
-     .description = {"die dunkle Fassung eines Bildsiegels für --adapt light-dark (Vorgabe: das Bildsiegel mit "
-                     "umgekehrter Helligkeit, Farbton und Deckkraft bleiben; bei einem Text tauschen Farbe und "
-                     "Umriss)",
-                     "the dark version of a watermark for --adapt light-dark (default: the watermark with its "
-                     "lightness turned over, hue and opacity kept; a text swaps its colour and outline)"}},
+     .description = {"die dunkle Fassung eines Bildsiegels für --adapt light-dark, zu einer SVG-Grafik eine "
+                     "SVG-Grafik (Vorgabe: das Bildsiegel mit umgekehrter Helligkeit, Farbton und Deckkraft "
+                     "bleiben; bei einem Text tauschen Farbe und Umriss)",
+                     "the dark version of a watermark for --adapt light-dark, of an SVG drawing an SVG drawing "
+                     "(default: the watermark with its lightness turned over, hue and opacity kept; a text swaps "
+                     "its colour and outline)"}},
     {.id = Plate, .key = "plate", .section = "watermark", .type = SettingType::Switch, .defaultText = "false",
      .description = {"Hinterlegung: ein abgerundetes Rechteck hinter dem Bildsiegel, das mit der hellen oder "
                      "dunklen Fassung seine Helligkeit tauscht",

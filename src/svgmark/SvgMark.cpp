@@ -3,6 +3,7 @@
 #include "imaging/EngineView.h"
 #include "imaging/ImageFormats.h"
 #include "svgmark/SvgSafety.h"
+#include "watermark/DarkVariant.h"
 #include "watermark/LayerBudget.h"
 #include "watermark/Placement.h"
 
@@ -150,10 +151,23 @@ Image SvgDrawing::render(const PlacedTurn& placed) const {
 }
 
 SvgMarkCache::SvgMarkCache(std::shared_ptr<const SvgDrawing> drawing, std::size_t capacity, std::size_t byteBudget)
-    : drawing_(std::move(drawing)), capacity_(std::max<std::size_t>(capacity, 1)), byteBudget_(byteBudget) {}
+    : drawing_(std::move(drawing)),
+      box_(drawing_->extent()),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      byteBudget_(byteBudget) {}
+
+std::shared_ptr<SvgMarkCache> SvgMarkCache::darkOf(const SvgMarkCache& light,
+                                                   std::shared_ptr<const SvgDrawing> darkDrawing) {
+    const bool derived = !darkDrawing;
+    auto dark = std::make_shared<SvgMarkCache>(derived ? light.drawing_ : std::move(darkDrawing), light.capacity_,
+                                               light.byteBudget_);
+    dark->box_ = light.box_;
+    dark->deriveDark_ = derived;
+    return dark;
+}
 
 std::shared_ptr<WatermarkCache> SvgMarkCache::markFor(Size photo, const WatermarkSettings& settings) {
-    const PlacedTurn placed = PlacedTurned(PlacementOn(photo, settings), drawing_->extent());
+    const PlacedTurn placed = PlacedTurned(PlacementOn(photo, settings), box_);
     const Size size = placed.layer;
     if (size.width <= 0 || size.height <= 0)
         return nullptr;
@@ -171,6 +185,8 @@ std::shared_ptr<WatermarkCache> SvgMarkCache::markFor(Size photo, const Watermar
     Image rendered = drawing_->render(placed);
     if (rendered.empty())
         throw std::bad_alloc();
+    if (deriveDark_)
+        rendered = DeriveDarkVariant(rendered.view());
     const std::size_t bytes = LayerBytes(size) * 3;  // the drawing, its placed copy, its shadow
     auto mark = std::make_shared<WatermarkCache>(std::move(rendered), 2);
     // Drawn turned already; the engine only places it.

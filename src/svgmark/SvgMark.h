@@ -54,6 +54,13 @@ public:
     explicit SvgMarkCache(std::shared_ptr<const SvgDrawing> drawing, std::size_t capacity = 4,
                           std::size_t byteBudget = WatermarkCache::kDefaultByteBudget);
 
+    // The dark variant of `light`'s mark, kept per size like the light one: `darkDrawing`
+    // (a dark file) filling the light drawing's box, so that both sit in the same place at
+    // the same size; without one, the light drawing with its lightness turned over
+    // (DarkVariant.h), derived once from each layer it draws.
+    static std::shared_ptr<SvgMarkCache> darkOf(const SvgMarkCache& light,
+                                                std::shared_ptr<const SvgDrawing> darkDrawing = nullptr);
+
     const SvgDrawing& drawing() const { return *drawing_; }
 
     // The drawing for a photograph of size `photo`, as a watermark already at its placed
@@ -72,6 +79,8 @@ private:
         std::size_t bytes = 0;
     };
     std::shared_ptr<const SvgDrawing> drawing_;
+    Extent box_;                // what the placement sizes: the drawing's, or the light one's
+    bool deriveDark_ = false;   // each layer drawn has its lightness turned over
     std::size_t capacity_;
     std::size_t byteBudget_;
     mutable std::mutex mutex_;

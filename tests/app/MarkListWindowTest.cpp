@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,15 @@ QString MarkFile(const QString& name) {
         mark.fill(QColor(255, 255, 255, 200));
         mark.save(path);
     }
+    return path;
+}
+
+QString SvgFile(const QString& name, const char* fill) {
+    const QString path = QDir(test::TemporaryHome()).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='60' height='40'><rect width='60' "
+                              "height='40' fill='") + fill + "'/></svg>");
     return path;
 }
 
@@ -146,6 +156,25 @@ private slots:
         QCOMPARE(page.currentPreset().marks[0].watermark.kind, PresetWatermark::Kind::Example);
         QVERIFY(!page.textMark());
         QVERIFY(!panel.removeButton->toolTip().isEmpty());
+    }
+
+    // An SVG mark takes a dark SVG of its own while it adapts, and the run gets it.
+    void anSvgMarkTakesADarkFile() {
+        const QString logo = SvgFile(QStringLiteral("logo.svg"), "#ffffff");
+        const QString dark = SvgFile(QStringLiteral("dunkel.svg"), "#101060");
+        WatermarkPage page;
+        page.setOpenSvgDialog([&](QWidget*, const QString&) { return std::optional<QString>(logo); });
+        page.setOpenDarkDialog([&](QWidget*, const QString&) { return std::optional<QString>(dark); });
+        page.markListPanel->addSvgButton->click();
+        QVERIFY(!page.darkFileButton->isEnabled());  // only while the mark adapts
+        page.adaptCheckBox->click();
+        QVERIFY(page.darkFileButton->isEnabled());
+        QVERIFY2(page.darkFileButton->toolTip().contains(QStringLiteral("SVG")), qPrintable(page.darkFileButton->toolTip()));
+        page.darkFileButton->click();
+        const std::vector<MarkChoice> run = page.markChoices();
+        QCOMPARE(run.back().file, logo);
+        QCOMPARE(run.back().darkFile, dark);
+        QCOMPARE(page.darkFileLabel->toolTip(), QDir::toNativeSeparators(dark));
     }
 
     // A preset of three marks comes into the list and goes back as it came; a run lays

@@ -1,5 +1,6 @@
 // A mark that adapts, as the run lays it: a picture with a derived or a given dark variant,
-// a text with its colours swapped, with and without a plate, measured from the composed
+// a text with its colours swapped, an SVG with a derived or a given dark SVG, with and
+// without a plate, measured from the composed
 // pixels; a photograph of a run says which variant it got on either path (on the block
 // path turned, progressive, or below another mark, the MCUs the chosen look does not
 // reach kept); and a mark that does not adapt lays today's pixels.
@@ -423,41 +424,109 @@ INSTANTIATE_TEST_SUITE_P(
                               WatermarkAnchor::BottomRight, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// An SVG mark is drawn per photograph size; its dark variant is derived from that drawing.
-class AdaptedSvgTest : public ::testing::TestWithParam<std::tuple<Under, bool>> {};
+// An SVG mark is drawn per photograph size; its dark variant is derived from that drawing
+// or is a dark SVG file, drawn in the light one's box, and is made once per size as well.
+enum class SvgDark { Derived, File };
 
-TEST_P(AdaptedSvgTest, ChoosesTheVariantOnEitherPath) {
-    const auto [under, keepBlocks] = GetParam();
-    QTemporaryDir dir;
-    const QString svgPath = dir.filePath(QStringLiteral("logo.svg"));
-    {
-        QFile svg(svgPath);
-        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
-                  "<ellipse cx=\"30\" cy=\"20\" rx=\"28\" ry=\"18\" fill=\"#ffffff\"/></svg>");
+class AdaptedSvgTest : public ::testing::TestWithParam<std::tuple<Under, bool, SvgDark>> {
+protected:
+    QString write(const char* name, const QByteArray& svg) {
+        const QString path = dir_.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(svg);
+        return path;
     }
-    const QString photoPath = dir.filePath(QStringLiteral("photo.jpg"));
-    ASSERT_TRUE(Photo(under).save(photoPath, "JPEG", 95));
+    QTemporaryDir dir_;
+};
+
+TEST_P(AdaptedSvgTest, ChoosesTheVariantOnEitherPathAndDrawsEachOncePerSize) {
+    const auto [under, keepBlocks, dark] = GetParam();
+    const QString svgPath = write("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                                              "<ellipse cx=\"30\" cy=\"20\" rx=\"28\" ry=\"18\" fill=\"#ffffff\"/></svg>");
+    // Twice the light one's size: it is still laid in the light one's box.
+    const QString darkPath = write("dunkel.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"80\">"
+                                                 "<ellipse cx=\"60\" cy=\"40\" rx=\"56\" ry=\"36\" fill=\"#0a145a\"/></svg>");
     WatermarkSettings settings;
     settings.sizePercent = 40;
     settings.visibility = 255;
     settings.adapt = MarkAdaptation::LightDark;
     LoadedMark loaded = LoadMark(std::nullopt, svgPath);
     ASSERT_TRUE(loaded.svg) << loaded.error.toStdString();
-    ASSERT_TRUE(LoadDarkVariant(loaded, settings, QString()));
+    ASSERT_TRUE(LoadDarkVariant(loaded, settings, dark == SvgDark::File ? darkPath : QString()))
+        << loaded.error.toStdString();
+    ASSERT_TRUE(loaded.darkSvg);
+    const PhotoMark mark = loaded.photoMark();
     OutputChoices output;
     if (!keepBlocks)
         output.jpegQuality = 90;
-    const MarkToLay marks[] = {{loaded.photoMark(), settings}};
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
-    const PhotoOutcome outcome = ProcessPhoto(photoPath, dir.filePath(QStringLiteral("out")), marks, output, false);
-    ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
-    ASSERT_EQ(outcome.facts.variants.size(), 1u);
-    EXPECT_EQ(outcome.facts.variants.front(), under == Under::Bright ? MarkVariant::Dark : MarkVariant::Light);
+    const MarkToLay marks[] = {{mark, settings}};
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("out")));
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const QString photoPath = dir_.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(Photo(under).save(photoPath, "JPEG", 95));
+        const PhotoOutcome outcome = ProcessPhoto(photoPath, dir_.filePath(QStringLiteral("out")), marks, output, false);
+        ASSERT_EQ(outcome.status, FileStatus::Written) << outcome.message.toStdString();
+        ASSERT_EQ(outcome.facts.variants.size(), 1u);
+        EXPECT_EQ(outcome.facts.variants.front(), under == Under::Bright ? MarkVariant::Dark : MarkVariant::Light);
+    }
+    // Two photographs of one size: each variant drawn (the dark one derived) once.
+    EXPECT_EQ(loaded.svg->renderCount(), 1);
+    EXPECT_EQ(loaded.darkSvg->renderCount(), 1);
+
+    // Both looks lie in the same place, whatever the dark file's own size.
+    const PhotoMark::Looks looks = mark.looksOn(dir_.filePath(QStringLiteral("a.jpg")), {160, 100}, settings, nullptr);
+    ASSERT_TRUE(looks.light.mark && looks.dark.mark);
+    const LayerBounds light = PlacedBounds(*looks.light.mark), darkBounds = PlacedBounds(*looks.dark.mark);
+    EXPECT_EQ(light.topLeft.x, darkBounds.topLeft.x);
+    EXPECT_EQ(light.topLeft.y, darkBounds.topLeft.y);
+    EXPECT_EQ(light.size, darkBounds.size);
+    if (under != Under::Bright)
+        return;
+    // The dark look laid is the dark file's deep blue, or the white turned black.
+    const QImage written(dir_.filePath(QStringLiteral("out/a.jpg")));
+    const QRgb centre = written.pixel(light.topLeft.x + light.size.width / 2, light.topLeft.y + light.size.height / 2);
+    if (dark == SvgDark::File)
+        EXPECT_GT(qBlue(centre) - qRed(centre), 40) << std::hex << centre;
+    else
+        EXPECT_LT(std::max({qRed(centre), qGreen(centre), qBlue(centre)}), 40) << std::hex << centre;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdaptedSvgTest,
-                         ::testing::Combine(::testing::Values(Under::Bright, Under::Dark), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values(Under::Bright, Under::Dark), ::testing::Bool(),
+                                            ::testing::Values(SvgDark::Derived, SvgDark::File)));
+
+// A dark file an SVG mark cannot use is named before anything is drawn: a broken SVG with
+// its own reason, a picture as not an SVG.
+TEST(AdaptedMark, AnSvgMarksDarkFileThatCannotBeUsedIsNamed) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write("logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                                  "<rect width=\"60\" height=\"40\" fill=\"#ffffff\"/></svg>"));
+    ASSERT_TRUE(write("kaputt.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\"\n<rect/>"));
+    ASSERT_TRUE(Logo(Qt::black).save(dir.filePath(QStringLiteral("dunkel.png"))));
+    WatermarkSettings settings;
+    settings.adapt = MarkAdaptation::LightDark;
+    const struct {
+        const char* file;
+        imaging::ProblemCode code;
+    } cases[] = {{"kaputt.svg", imaging::ProblemCode::SvgUnreadable},
+                 {"dunkel.png", imaging::ProblemCode::DarkVariantNotSvg},
+                 {"fehlt.svg", imaging::ProblemCode::WatermarkMissing},
+                 {"fehlt.png", imaging::ProblemCode::WatermarkMissing}};
+    for (const auto& c : cases) {
+        LoadedMark loaded = LoadMark(std::nullopt, dir.filePath(QStringLiteral("logo.svg")));
+        ASSERT_TRUE(loaded.svg) << loaded.error.toStdString();
+        EXPECT_FALSE(LoadDarkVariant(loaded, settings, dir.filePath(QString::fromUtf8(c.file)))) << c.file;
+        EXPECT_EQ(loaded.problem.code, c.code) << c.file;
+        EXPECT_TRUE(loaded.error.contains(QString::fromUtf8(c.file))) << loaded.error.toStdString();
+        EXPECT_FALSE(loaded.darkSvg) << c.file;
+    }
+}
 
 TEST(AdaptedMark, OffLaysTodaysPixelsAndReportsNoVariant) {
     QTemporaryDir dir;

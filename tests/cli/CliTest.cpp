@@ -1070,6 +1070,26 @@ private slots:
         QVERIFY(process.waitForFinished(60000));
         const QString english = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(english.contains(QStringLiteral("refers to “../geheim.png” outside itself")), qPrintable(english));
+
+        // Its dark variant may be an SVG of its own; one that cannot be used ends the run
+        // before anything is written, as a picture's does.
+        write("dunkel.svg", "<rect width='40' height='20' fill='#101060'/>");
+        const Outcome adapted = RunCli({"--watermark", "logo.svg", "--adapt", "light-dark", "--mark-dark",
+                                        work + QStringLiteral("/dunkel.svg"), "--output", "out", "a.jpg"}, work);
+        QCOMPARE(adapted.exitCode, 0);
+        QVERIFY(QFile::remove(work + QStringLiteral("/out/a.jpg")));
+        for (const auto& [dark, code] : {std::pair{"outside.svg", "svg_external_reference"},
+                                         std::pair{"a.jpg", "dark_variant_not_svg"}}) {
+            const Outcome ended = RunCli({"--watermark", "logo.svg", "--adapt", "light-dark", "--mark-dark",
+                                          work + QLatin1Char('/') + QLatin1String(dark), "--output", "out",
+                                          "--report", "-", "a.jpg"}, work);
+            QCOMPARE(ended.exitCode, 1);
+            QVERIFY2(ended.err.contains(QLatin1String(dark)), qPrintable(ended.err));
+            const QJsonObject endSummary =
+                QJsonDocument::fromJson(ended.out.trimmed().split('\n').last().toUtf8()).object();
+            QCOMPARE(endSummary.value("code").toString(), QLatin1String(code));
+            QVERIFY(batchtest::Entries(work + QStringLiteral("/out")).isEmpty());
+        }
     }
 
     // --report: one JSON object per photo with its code, then the summary; with "-" the
