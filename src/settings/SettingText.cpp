@@ -244,7 +244,7 @@ QString Allowed(const Setting& setting, UiLanguage language) {
     case SettingType::Font:
         return english ? QStringLiteral("a font name: FAMILY[:STYLE]") : QStringLiteral("einen Schriftnamen: FAMILIE[:SCHNITT]");
     case SettingType::AbsolutePath:
-        return english ? QStringLiteral("an absolute path") : QStringLiteral("ein absoluter Pfad");
+        return english ? QStringLiteral("an absolute path") : QStringLiteral("einen absoluten Pfad");
     case SettingType::Template:
     case SettingType::Plain:
         break;
