@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -110,9 +111,13 @@ template <typename Pred>
 bool spinUntil(Pred done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
+    // Sleeps between events as the window's own loop does: the overload with a time limit
+    // ignores WaitForMoreEvents and polls, which took a core from the two workers.
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
