@@ -173,41 +173,9 @@ struct RunCase {
     bool markAbove = false;
 };
 
-// The DCT coefficients of each component, block row by block row, and their sampling.
-struct Blocks {
-    std::vector<std::vector<JCOEF>> coefficients;
-    std::vector<int> h, v, widthInBlocks, heightInBlocks;
-    int maxH = 1, maxV = 1;
-};
+using Blocks = imaging::testing::JpegBlocks;
 
-Blocks ReadBlocks(const QString& path) {
-    Blocks out;
-    const QByteArray bytes = imaging::testing::ReadBytes(path);
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-    out.maxH = info.max_h_samp_factor;
-    out.maxV = info.max_v_samp_factor;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        out.h.push_back(component.h_samp_factor);
-        out.v.push_back(component.v_samp_factor);
-        out.widthInBlocks.push_back(int(component.width_in_blocks));
-        out.heightInBlocks.push_back(int(component.height_in_blocks));
-        std::vector<JCOEF>& all = out.coefficients.emplace_back();
-        for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
-            JBLOCKARRAY block = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], row, 1, FALSE);
-            all.insert(all.end(), &block[0][0][0], &block[0][0][0] + size_t(component.width_in_blocks) * DCTSIZE2);
-        }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return out;
-}
+Blocks ReadBlocks(const QString& path) { return imaging::testing::ReadJpegBlocks(path); }
 
 // The stored MCUs that placed layers reach, every copy's covered spans taken whole.
 std::set<std::pair<int, int>> ReachedMcus(const std::vector<std::shared_ptr<const PreparedWatermark>>& layers, Size upright,
@@ -347,21 +315,21 @@ TEST_P(AdaptedRunTest, SaysWhichVariantWasLaidOnEitherPath) {
         const Blocks before = ReadBlocks(photoPath_), after = ReadBlocks(outcome.writtenPath);
         // A grey photograph takes colour for a look that has it, chosen or not: its chroma is
         // neutral (all 0) wherever the chosen look does not reach.
-        const size_t components = c.stored == Stored::Grey && c.markAbove ? 3 : before.coefficients.size();
-        ASSERT_EQ(after.coefficients.size(), components);
+        const size_t components = c.stored == Stored::Grey && c.markAbove ? 3 : before.blocks.size();
+        ASSERT_EQ(after.blocks.size(), components);
         const std::set<std::pair<int, int>> reached =
             ReachedMcus(layers, upright, c.stored == Stored::Turned6, 8 * before.maxH, 8 * before.maxV);
         int kept = 0, changed = 0;
         for (size_t comp = 0; comp < components; ++comp) {
             // The chroma a grey photograph takes has a block for each grey one.
-            const size_t source = std::min(comp, before.coefficients.size() - 1);
-            const bool neutral = comp >= before.coefficients.size();
+            const size_t source = std::min(comp, before.blocks.size() - 1);
+            const bool neutral = comp >= before.blocks.size();
             for (int by = 0; by < before.heightInBlocks[source]; ++by)
                 for (int bx = 0; bx < before.widthInBlocks[source]; ++bx) {
                     const auto at = std::ptrdiff_t((size_t(by) * size_t(before.widthInBlocks[source]) + size_t(bx)) * DCTSIZE2);
-                    const auto written = after.coefficients[comp].begin() + at;
+                    const auto written = after.blocks[comp].begin() + at;
                     const bool same = neutral ? std::all_of(written, written + DCTSIZE2, [](JCOEF k) { return k == 0; })
-                                              : std::equal(written, written + DCTSIZE2, before.coefficients[source].begin() + at);
+                                              : std::equal(written, written + DCTSIZE2, before.blocks[source].begin() + at);
                     if (!reached.count({bx / before.h[source], by / before.v[source]})) {
                         EXPECT_TRUE(same) << "component " << comp << " block " << bx << "," << by;
                         ++kept;

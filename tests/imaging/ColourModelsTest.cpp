@@ -34,9 +34,7 @@ struct Decoded {
     J_COLOR_SPACE model = JCS_UNKNOWN;
     int components = 0;
     bool adobe = false;
-    int maxH = 1, maxV = 1;
-    std::vector<int> h, v, widthInBlocks, heightInBlocks;
-    std::vector<std::vector<JCOEF>> blocks;  // per component: 64 per block, row by row
+    JpegBlocks coefficients;
     QByteArray icc;
     int width = 0, height = 0;
     std::vector<uchar> pixels;  // as libjpeg hands them out: C,M,Y,K for CMYK, else R,G,B or grey
@@ -65,24 +63,8 @@ Decoded DecodeWithLibjpeg(const QString& path) {
             if (jpeg_read_icc_profile(&info, &icc, &length))
                 out.icc = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(length));
             std::free(icc);
-            jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-            out.maxH = info.max_h_samp_factor;
-            out.maxV = info.max_v_samp_factor;
-            for (int c = 0; c < info.num_components; ++c) {
-                const jpeg_component_info& component = info.comp_info[c];
-                out.h.push_back(component.h_samp_factor);
-                out.v.push_back(component.v_samp_factor);
-                out.widthInBlocks.push_back(int(component.width_in_blocks));
-                out.heightInBlocks.push_back(int(component.height_in_blocks));
-                std::vector<JCOEF> all;
-                for (JDIMENSION y = 0; y < component.height_in_blocks; ++y) {
-                    JBLOCKARRAY row =
-                        (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], y, 1, FALSE);
-                    for (JDIMENSION x = 0; x < component.width_in_blocks; ++x)
-                        all.insert(all.end(), row[0][x], row[0][x] + DCTSIZE2);
-                }
-                out.blocks.push_back(std::move(all));
-            }
+            out.coefficients = ReadJpegBlocks(path);
+            jpeg_abort_decompress(&info);
         } else {
             info.out_color_space = info.num_components == 4 ? JCS_CMYK : info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
             jpeg_start_decompress(&info);
@@ -93,8 +75,8 @@ Decoded DecodeWithLibjpeg(const QString& path) {
                 JSAMPROW row = out.pixels.data() + size_t(info.output_scanline) * size_t(out.width) * size_t(info.output_components);
                 jpeg_read_scanlines(&info, &row, 1);
             }
+            jpeg_finish_decompress(&info);
         }
-        jpeg_finish_decompress(&info);
         jpeg_destroy_decompress(&info);
         std::fclose(file);
     }
@@ -276,22 +258,22 @@ TEST_P(ColourModelsTest, KeepsTheBlocksOutsideAndTheColourModel) {
 
     // The MCUs the mark touches; every block outside them is the source's.
     const QRect mark((kWidth - 24) / 2, (kHeight - 16) / 2, 24, 16);
-    const int mcuWidth = 8 * before.maxH, mcuHeight = 8 * before.maxV;
+    const int mcuWidth = 8 * before.coefficients.maxH, mcuHeight = 8 * before.coefficients.maxV;
     const QRect touched(QPoint(mark.left() / mcuWidth * mcuWidth, mark.top() / mcuHeight * mcuHeight),
                         QPoint((mark.right() / mcuWidth + 1) * mcuWidth - 1, (mark.bottom() / mcuHeight + 1) * mcuHeight - 1));
     int kept = 0;
     for (int comp = 0; comp < after.components; ++comp) {
         const int from = std::min(comp, before.components - 1);
-        const int blocksX = after.widthInBlocks[size_t(comp)];
-        for (int by = 0; by < after.heightInBlocks[size_t(comp)]; ++by)
+        const int blocksX = after.coefficients.widthInBlocks[size_t(comp)];
+        for (int by = 0; by < after.coefficients.heightInBlocks[size_t(comp)]; ++by)
             for (int bx = 0; bx < blocksX; ++bx) {
-                const int scaleX = after.maxH / after.h[size_t(comp)] * 8, scaleY = after.maxV / after.v[size_t(comp)] * 8;
+                const int scaleX = after.coefficients.maxH / after.coefficients.h[size_t(comp)] * 8, scaleY = after.coefficients.maxV / after.coefficients.v[size_t(comp)] * 8;
                 if (QRect(bx * scaleX, by * scaleY, scaleX, scaleY).intersects(touched))
                     continue;
                 const size_t at = (size_t(by) * size_t(blocksX) + size_t(bx)) * DCTSIZE2;
-                const JCOEF* got = after.blocks[size_t(comp)].data() + at;
+                const JCOEF* got = after.coefficients.blocks[size_t(comp)].data() + at;
                 if (comp < before.components) {
-                    EXPECT_TRUE(std::equal(got, got + DCTSIZE2, before.blocks[size_t(from)].data() + at))
+                    EXPECT_TRUE(std::equal(got, got + DCTSIZE2, before.coefficients.blocks[size_t(from)].data() + at))
                         << "component " << comp << " block " << bx << "," << by;
                 } else {  // chroma of a grey photograph: neutral
                     EXPECT_TRUE(std::all_of(got, got + DCTSIZE2, [](JCOEF k) { return k == 0; }))

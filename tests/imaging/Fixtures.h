@@ -97,4 +97,14 @@ QByteArray EncodeCmykWithLibjpeg(const std::vector<uchar>& ink, int width, int h
 // Names of temporary files the writer could have left in `folder`.
 QStringList LeftoverTemporaries(const QString& folder);
 
+// Every block's DCT coefficients, per component, in file order, and the sampling.
+struct JpegBlocks {
+    int maxH = 1, maxV = 1;
+    std::vector<int> h, v, widthInBlocks, heightInBlocks;
+    std::vector<std::vector<short>> blocks;  // per component: 64 per block, row by row
+};
+
+// Read with libjpeg; empty when the file cannot be opened.
+JpegBlocks ReadJpegBlocks(const QString& path);
+
 }  // namespace bildsiegel::imaging::testing

@@ -29,46 +29,9 @@ namespace {
 
 using namespace testing;
 
-// Every block's coefficients, per component, in file order.
-struct Coefficients {
-    int maxH = 1, maxV = 1;
-    std::vector<int> h, v, widthInBlocks, heightInBlocks;
-    std::vector<std::vector<JCOEF>> blocks;  // per component: 64 per block, row by row
-};
+using Coefficients = JpegBlocks;
 
-Coefficients ReadCoefficients(const QString& path) {
-    Coefficients out;
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return out;
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-    out.maxH = info.max_h_samp_factor;
-    out.maxV = info.max_v_samp_factor;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        out.h.push_back(component.h_samp_factor);
-        out.v.push_back(component.v_samp_factor);
-        out.widthInBlocks.push_back(int(component.width_in_blocks));
-        out.heightInBlocks.push_back(int(component.height_in_blocks));
-        std::vector<JCOEF> all;
-        for (JDIMENSION y = 0; y < component.height_in_blocks; ++y) {
-            JBLOCKARRAY row = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[c], y, 1, FALSE);
-            for (JDIMENSION x = 0; x < component.width_in_blocks; ++x)
-                all.insert(all.end(), row[0][x], row[0][x] + DCTSIZE2);
-        }
-        out.blocks.push_back(std::move(all));
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return out;
-}
+Coefficients ReadCoefficients(const QString& path) { return ReadJpegBlocks(path); }
 
 // Not symmetric in either direction: a wrong mirror or turn shows.
 QImage Mark(int width, int height) {
