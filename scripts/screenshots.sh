@@ -173,6 +173,17 @@ position = bottom-right
 visibility = 255
 shadow = true
 size = 60'
+session preset watermark-page-adapt '[watermark]
+source = example
+example = 1
+position = bottom-right
+visibility = 255
+size = 45
+size-of = short-side
+margin = 2.5
+adapt = light-dark
+plate = true
+plate-padding = 15'
 session preset watermark-page-marks '[watermark]
 source = example
 example = 3
