@@ -113,19 +113,19 @@ WatermarkPage::WatermarkPage(QWidget* parent) : QWidget(parent) {
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     fitCheckBox->setToolTip(tr("Das Bildsiegel an die Größe des Bildes anpassen."));
     // Under the check boxes: margin, size with its reference, and tiling; the output rows below.
-    sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {134, kPlacementTop, 112, 22});
+    sizeSpinBox = PlaceNamed<QSpinBox>("sizeSpinBox", settingsPanel, {142, kPlacementTop, 108, 22});
     sizeSpinBox->setRange(Schema(settings::SettingId::Size).min, Schema(settings::SettingId::Size).max);
     sizeSpinBox->setValue(Default(settings::SettingId::Size).number);
     sizeSpinBox->setPrefix(tr("Größe: "));
     sizeSpinBox->setSuffix(QStringLiteral(" %"));
     sizeSpinBox->setToolTip(tr("Größe des Bildsiegels beim Anpassen an das Bild"));
-    sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {250, kPlacementTop, 170, 22});
+    sizeReferenceList = PlaceNamed<QComboBox>("sizeReferenceList", settingsPanel, {254, kPlacementTop, 166, 22});
     sizeReferenceList->addItem(tr("vom Bild"));
     sizeReferenceList->addItem(tr("von der kürzeren Seite"));
     sizeReferenceList->setCurrentIndex(Default(settings::SettingId::SizeOf).number);
     sizeReferenceList->setToolTip(
         tr("Woran die Größe gemessen wird; die kürzere Seite gibt Hoch- und Querformat dieselbe Größe"));
-    marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, kPlacementTop, 96, 22});
+    marginSpinBox = PlaceNamed<QDoubleSpinBox>("marginSpinBox", settingsPanel, {30, kPlacementTop, 108, 22});
     marginSpinBox->setDecimals(1);
     marginSpinBox->setSingleStep(0.1);
     marginSpinBox->setRange(Schema(settings::SettingId::Margin).min / 10.0, Schema(settings::SettingId::Margin).max / 10.0);
