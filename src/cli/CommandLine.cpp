@@ -24,43 +24,19 @@ const QCommandLineOption* OptionNamed(const QList<QCommandLineOption>& options, 
     return nullptr;
 }
 
-// QCommandLineParser stops at the first wrong argument with an English text; this finds
-// the same argument again and says what is wrong with it in the user's language.
-QString ParseErrorMessage(const QCommandLineParser& parser, const QStringList& arguments,
-                          const QList<QCommandLineOption>& options) {
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--"))
-            break;
-        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-"))
-            continue;
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString spelled = equals < 0 ? argument : argument.left(equals);
-        const QString name = spelled.mid(spelled.startsWith(QLatin1String("--")) ? 2 : 1);
-        const QCommandLineOption* option = OptionNamed(options, name);
-        if (!option)
-            return CommandLine::tr("Unbekannte Option „%1“.").arg(argument);
-        const bool takesValue = !option->valueName().isEmpty();
-        if (takesValue && equals < 0) {
-            if (i + 1 >= arguments.size())
-                return CommandLine::tr("Nach %1 fehlt der Wert.").arg(spelled);
-            ++i;
-        } else if (!takesValue && equals >= 0) {
-            return CommandLine::tr("%1 nimmt keinen Wert.").arg(spelled);
-        }
-    }
-    return parser.errorText();
-}
-
 // One option as the command line gives it.
 struct GivenOption {
-    QString name;   // without the dashes
-    QString value;  // empty for a switch
+    QString argument;  // as typed
+    QString spelled;   // with its dashes, without "=value"
+    QString name;      // without the dashes
+    QString value;     // empty for a switch
+    const QCommandLineOption* known = nullptr;  // null: no option of that name
+    bool valueInline = false;   // given as "--name=value"
+    bool valueMissing = false;  // takes a value, but the arguments end
 };
 
 // The options in the order given, up to "--". QCommandLineParser keeps each option's
-// values but not their order, and a mark option belongs to the mark it follows. Read only
-// once the parser has accepted the arguments, so every name is one it knows.
+// values but not their order, and a mark option belongs to the mark it follows.
 QList<GivenOption> OptionsInOrder(const QStringList& arguments, const QList<QCommandLineOption>& options) {
     QList<GivenOption> given;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -70,18 +46,38 @@ QList<GivenOption> OptionsInOrder(const QStringList& arguments, const QList<QCom
         if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-"))
             continue;
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString spelled = equals < 0 ? argument : argument.left(equals);
-        GivenOption option{spelled.mid(spelled.startsWith(QLatin1String("--")) ? 2 : 1), {}};
-        const QCommandLineOption* known = OptionNamed(options, option.name);
-        if (known && !known->valueName().isEmpty()) {
+        GivenOption option;
+        option.argument = argument;
+        option.spelled = equals < 0 ? argument : argument.left(equals);
+        option.name = option.spelled.mid(option.spelled.startsWith(QLatin1String("--")) ? 2 : 1);
+        option.known = OptionNamed(options, option.name);
+        option.valueInline = equals >= 0;
+        if (option.known && !option.known->valueName().isEmpty()) {
             if (equals >= 0)
                 option.value = argument.mid(equals + 1);
             else if (i + 1 < arguments.size())
                 option.value = arguments.at(++i);
+            else
+                option.valueMissing = true;
         }
         given.append(option);
     }
     return given;
+}
+
+// QCommandLineParser stops at the first wrong argument with an English text; this finds
+// the same argument again and says what is wrong with it in the user's language.
+QString ParseErrorMessage(const QCommandLineParser& parser, const QStringList& arguments,
+                          const QList<QCommandLineOption>& options) {
+    for (const GivenOption& option : OptionsInOrder(arguments, options)) {
+        if (!option.known)
+            return CommandLine::tr("Unbekannte Option „%1“.").arg(option.argument);
+        if (option.valueMissing)
+            return CommandLine::tr("Nach %1 fehlt der Wert.").arg(option.spelled);
+        if (option.known->valueName().isEmpty() && option.valueInline)
+            return CommandLine::tr("%1 nimmt keinen Wert.").arg(option.spelled);
+    }
+    return parser.errorText();
 }
 
 // An option of one mark: a setting of the schema's "watermark" section, or its off switch.
