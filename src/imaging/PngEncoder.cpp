@@ -1,5 +1,7 @@
 #include "imaging/PngEncoder.h"
 
+#include "imaging/PackedRows.h"
+
 #include <QColorSpace>
 #include <QMap>
 #include <QPoint>
@@ -114,43 +116,6 @@ bool WriteHeader(Header& header, QByteArray& out) {
     return true;
 }
 
-// One row as the PNG stores it: R, G, B (and A) bytes.
-void PackRow(const QImage& image, int y, std::uint8_t* out) {
-    const uchar* row = image.constScanLine(y);
-    const int width = image.width();
-    switch (image.format()) {
-    case QImage::Format_RGB888:
-        std::memcpy(out, row, size_t(width) * 3);
-        return;
-    case QImage::Format_RGBA8888:
-        std::memcpy(out, row, size_t(width) * 4);
-        return;
-    case QImage::Format_RGBX8888:
-        for (int x = 0; x < width; ++x, out += 3)
-            std::memcpy(out, row + 4 * x, 3);
-        return;
-    case QImage::Format_ARGB32: {
-        const auto* pixels = reinterpret_cast<const QRgb*>(row);
-        for (int x = 0; x < width; ++x, out += 4) {
-            out[0] = std::uint8_t(qRed(pixels[x]));
-            out[1] = std::uint8_t(qGreen(pixels[x]));
-            out[2] = std::uint8_t(qBlue(pixels[x]));
-            out[3] = std::uint8_t(qAlpha(pixels[x]));
-        }
-        return;
-    }
-    default: {  // RGB32
-        const auto* pixels = reinterpret_cast<const QRgb*>(row);
-        for (int x = 0; x < width; ++x, out += 3) {
-            out[0] = std::uint8_t(qRed(pixels[x]));
-            out[1] = std::uint8_t(qGreen(pixels[x]));
-            out[2] = std::uint8_t(qBlue(pixels[x]));
-        }
-        return;
-    }
-    }
-}
-
 void PutBigEndian32(char* at, std::uint32_t value) {
     at[0] = char(value >> 24);
     at[1] = char(value >> 16);
@@ -206,7 +171,7 @@ std::optional<QByteArray> EncodePng(const QImage& image) {
     std::vector<std::uint8_t> above(rowBytes, 0);
     std::vector<std::uint8_t> current(rowBytes);
     for (int y = 0; y < image.height(); ++y) {
-        PackRow(image, y, current.data());
+        PackRgbRow(image, y, current.data());
         std::uint8_t* row = filtered.data() + size_t(y) * (rowBytes + 1);
         row[0] = kFilterUp;
         for (size_t i = 0; i < rowBytes; ++i)

@@ -1,5 +1,7 @@
 #include "imaging/TiffEncoder.h"
 
+#include "imaging/PackedRows.h"
+
 #include <QColorSpace>
 #include <QFile>
 
@@ -94,45 +96,6 @@ toff_t SizeProc(thandle_t handle) { return toff_t(FileOf(handle).size); }
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-// One row of `image` as the TIFF stores it: R, G, B (and A) bytes.
-void PackRow(const QImage& image, int y, unsigned char* out) {
-    const uchar* row = image.constScanLine(y);
-    const int width = image.width();
-    switch (image.format()) {
-    case QImage::Format_RGB888:
-        std::memcpy(out, row, size_t(width) * 3);
-        return;
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        std::memcpy(out, row, size_t(width) * 4);
-        return;
-    case QImage::Format_RGBX8888:
-        for (int x = 0; x < width; ++x, out += 3)
-            std::memcpy(out, row + 4 * x, 3);
-        return;
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: {
-        const auto* pixels = reinterpret_cast<const QRgb*>(row);
-        for (int x = 0; x < width; ++x, out += 4) {
-            out[0] = uchar(qRed(pixels[x]));
-            out[1] = uchar(qGreen(pixels[x]));
-            out[2] = uchar(qBlue(pixels[x]));
-            out[3] = uchar(qAlpha(pixels[x]));
-        }
-        return;
-    }
-    default: {  // RGB32
-        const auto* pixels = reinterpret_cast<const QRgb*>(row);
-        for (int x = 0; x < width; ++x, out += 3) {
-            out[0] = uchar(qRed(pixels[x]));
-            out[1] = uchar(qGreen(pixels[x]));
-            out[2] = uchar(qBlue(pixels[x]));
-        }
-        return;
-    }
-    }
-}
-
 bool SetFields(TIFF* tiff, const QImage& image, const TiffLayout& layout, int samples) {
     const uint16_t compression = layout.compression == TiffLayout::Compression::Lzw       ? COMPRESSION_LZW
                                  : layout.compression == TiffLayout::Compression::Deflate ? COMPRESSION_ADOBE_DEFLATE
@@ -186,7 +149,7 @@ bool WriteStrips(TIFF* tiff, const QImage& image, int samples) {
     for (int y = 0, index = 0; y < image.height(); y += int(rowsPerStrip), ++index) {
         const int rows = std::min(int(rowsPerStrip), image.height() - y);
         for (int r = 0; r < rows; ++r)
-            PackRow(image, y + r, strip.data() + size_t(r) * rowBytes);
+            PackRgbRow(image, y + r, strip.data() + size_t(r) * rowBytes);
         // libtiff applies the predictor in place: the strip is packed anew each time.
         if (TIFFWriteEncodedStrip(tiff, uint32_t(index), strip.data(), tmsize_t(rowBytes * size_t(rows))) < 0)
             return false;
@@ -207,7 +170,7 @@ bool WriteTiles(TIFF* tiff, const QImage& image, const TiffLayout& layout, int s
     for (int y = 0; y < image.height(); y += int(tileHeight)) {
         const int rows = std::min(int(tileHeight), image.height() - y);
         for (int r = 0; r < rows; ++r)
-            PackRow(image, y + r, band.data() + size_t(r) * bandRow);
+            PackRgbRow(image, y + r, band.data() + size_t(r) * bandRow);
         if (rows < int(tileHeight))
             std::fill(band.begin() + std::ptrdiff_t(size_t(rows) * bandRow), band.end(), 0);
         for (size_t column = 0; column < across; ++column) {
