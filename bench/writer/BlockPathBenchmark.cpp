@@ -82,14 +82,7 @@ struct Mark {
     std::unique_ptr<WatermarkCache> cache;
     WatermarkSettings settings;
 
-    MarkForBlocks forBlocks() const {
-        WatermarkCache* watermark = cache.get();
-        const WatermarkSettings chosen = settings;
-        return {[watermark, chosen](Size upright, const ColourConversion* colours) {
-                    return watermark->prepared(upright, chosen, colours);
-                },
-                watermark->colourProfile(), settings.visibility};
-    }
+    MarkForBlocks forBlocks() const { return MarkOfWatermark(*cache, settings); }
 };
 
 Mark MakeMark(Image image, WatermarkAnchor anchor) {

@@ -252,16 +252,21 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
     return result;
 }
 
-BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
-                                          WatermarkCache& watermark, const WatermarkSettings& settings,
-                                          int maxLongestSide, const WriteOptions& options) {
-    const auto placed = [&](Size upright, const ColourConversion* colours) -> std::shared_ptr<const PreparedWatermark> {
+MarkForBlocks MarkOfWatermark(WatermarkCache& watermark, const WatermarkSettings& settings) {
+    const auto placed = [&watermark, settings](Size upright,
+                                               const ColourConversion* colours) -> std::shared_ptr<const PreparedWatermark> {
         if (watermark.watermark().empty())
             return nullptr;
         return watermark.prepared(upright, settings, colours);
     };
-    return WriteJpegKeepingBlocks(sourcePath, targetPath, placed, watermark.colourProfile(), settings.visibility,
-                                  maxLongestSide, options);
+    return {placed, watermark.colourProfile(), settings.visibility};
+}
+
+BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,
+                                          WatermarkCache& watermark, const WatermarkSettings& settings,
+                                          int maxLongestSide, const WriteOptions& options) {
+    const MarkForBlocks mark = MarkOfWatermark(watermark, settings);
+    return WriteJpegKeepingBlocks(sourcePath, targetPath, std::span(&mark, 1), maxLongestSide, options);
 }
 
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,

@@ -96,6 +96,10 @@ BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QStri
                                           const PlacedMarkFor& placedMark, const std::string& markIcc,
                                           int visibility, int maxLongestSide = 0, const WriteOptions& options = {});
 
+// One watermark image laid with `settings` (which are copied), its layer null while the
+// image is empty. `watermark` must outlive the call it is given to.
+MarkForBlocks MarkOfWatermark(WatermarkCache& watermark, const WatermarkSettings& settings);
+
 // The same for one watermark image, brought into a tagged photograph's colour space as the
 // full path does it.
 BlockKeepingResult WriteJpegKeepingBlocks(const QString& sourcePath, const QString& targetPath,

@@ -404,14 +404,7 @@ struct LaidMark {
         settings.visibility = 255;
     }
 
-    MarkForBlocks forBlocks() const {
-        WatermarkCache* watermark = cache.get();
-        const WatermarkSettings chosen = settings;
-        return {[watermark, chosen](Size upright, const ColourConversion* colours) {
-                    return watermark->prepared(upright, chosen, colours);
-                },
-                watermark->colourProfile(), settings.visibility};
-    }
+    MarkForBlocks forBlocks() const { return MarkOfWatermark(*cache, settings); }
 };
 
 BlockKeepingResult WriteMarks(const QString& source, const QString& target, const std::vector<const LaidMark*>& laid) {
