@@ -67,13 +67,6 @@ Preset ThreeMarks() {
     return preset;
 }
 
-void Choose(QComboBox* list, const QString& text) {
-    const int index = list->findText(text);
-    QVERIFY(index >= 0);
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
 }  // namespace
 
 class MarkListWindowTest : public QObject {
@@ -186,7 +179,7 @@ private slots:
                                    [](QWidget*, const QString&) { return true; }, [](QWidget*, const QString& m) {
                                        QFAIL(qPrintable(m));
                                    });
-        Choose(page.presetBar->presetList, "Drei");
+        test::Choose(page.presetBar->presetList, "Drei");
         QCOMPARE(page.markListPanel->markList->count(), 3);
         QVERIFY(page.currentPreset() == ThreeMarks());
         page.markListPanel->markList->setCurrentRow(2);  // saved while another mark is chosen

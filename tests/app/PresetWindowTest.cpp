@@ -76,13 +76,6 @@ Preset Studio() {
     return preset;
 }
 
-void Choose(QComboBox* list, const QString& text) {
-    const int index = list->findText(text);
-    QVERIFY(index >= 0);
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(bildsiegel::Preset)
@@ -104,7 +97,7 @@ private slots:
         QCOMPARE(bar.presetList->currentIndex(), -1);  // nothing chosen yet: the defaults
         QVERIFY(page.currentPreset().output == OutputChoices{});
 
-        Choose(bar.presetList, "Studio");
+        test::Choose(bar.presetList, "Studio");
         QVERIFY(page.currentPreset() == Studio());
         QVERIFY(page.positionButtons[8]->isChecked());
         QCOMPARE(page.visibilitySlider->value(), 90);
@@ -118,7 +111,7 @@ private slots:
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
         page.outputRow->formatList->setCurrentIndex(1);
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio *"));
-        Choose(bar.presetList, "Studio *");  // chosen again: as saved
+        test::Choose(bar.presetList, "Studio *");  // chosen again: as saved
         QVERIFY(page.currentPreset() == Studio());
         QCOMPARE(bar.presetList->currentText(), QStringLiteral("Studio"));
 
@@ -127,12 +120,12 @@ private slots:
         text.marks[0].watermark.text.templateText = QStringLiteral("© {Jahr}\n{Dateiname}");
         QVERIFY(WritePreset(PresetPath("Text"), text));
         bar.presetList->addItem("Text");
-        Choose(bar.presetList, "Text");
+        test::Choose(bar.presetList, "Text");
         QVERIFY(page.textMark());
         // The panel shows the style as the installed fonts give it; the text is the preset's.
         QCOMPARE(page.textMark()->templateText, text.marks[0].watermark.text.templateText);
         QCOMPARE(page.currentPreset().marks[0].watermark.kind, PresetWatermark::Kind::Text);
-        Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
+        test::Choose(bar.presetList, "Studio");  // back to the file: the text mark is put away
         QVERIFY(!page.textMark());
         QCOMPARE(page.effectiveWatermarkFile(), MarkFile());
     }
@@ -168,7 +161,7 @@ private slots:
             bar.setDialogs({}, {}, [&](QWidget*, const QString& m) { complaints << m; });
             bar.presetList->clear();
             bar.presetList->addItems(PresetNames());
-            Choose(bar.presetList, "Kaputt");
+            test::Choose(bar.presetList, "Kaputt");
             QCOMPARE(complaints.size(), 1);
             QVERIFY2(complaints[0].contains("visibility"), qPrintable(complaints[0]));
             QCOMPARE(bar.currentName(), QStringLiteral("Hochzeit"));
@@ -202,7 +195,7 @@ private slots:
         form.selectionPage->thumbnailGrid->setFolder(in);
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
-        Choose(form.watermarkPage->presetBar->presetList, "Klein");
+        test::Choose(form.watermarkPage->presetBar->presetList, "Klein");
         QCOMPARE(row.qualityBox->value(), 20);
         QCOMPARE(form.watermarkPage->currentPreset().output.jpegQuality, std::optional<int>(20));
         QSignalSpy finished(form.processingPage->batchRunner(), &BatchRunner::finished);
@@ -281,7 +274,7 @@ private slots:
         form.selectionPage->thumbnailGrid->SelectAll();
         form.goToWatermarkPage();
         WatermarkPage& page = *form.watermarkPage;
-        Choose(page.presetBar->presetList, "Studio");
+        test::Choose(page.presetBar->presetList, "Studio");
         QVERIFY(page.currentPreset() == preset);
         QCOMPARE(page.markChoices().size(), preset.marks.size());
         QString presetName = QStringLiteral("Studio");
@@ -350,7 +343,7 @@ private slots:
                     QVERIFY(!shown.darkFileButton->isEnabled());  // a text has no dark file
                     QVERIFY(!shown.plateColourButton->isEnabled());
                     shown.platePaddingSpinBox->setValue(5);
-                    Choose(shown.presetBar->presetList, presetName + QStringLiteral(" *"));
+                    test::Choose(shown.presetBar->presetList, presetName + QStringLiteral(" *"));
                 }
                 shown.markListPanel->markList->setCurrentRow(1);
                 QVERIFY(shown.adaptCheckBox->isChecked());

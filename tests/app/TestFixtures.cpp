@@ -1,11 +1,13 @@
 #include "TestFixtures.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace bildsiegel::test {
 
@@ -54,5 +56,12 @@ QString TemporaryHome() {
 }
 
 QString PicturesFolder() { return QDir(TemporaryHome()).filePath("Pictures"); }
+
+void Choose(QComboBox* list, const QString& text) {
+    const int index = list->findText(text);
+    QVERIFY(index >= 0);
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
 
 }  // namespace bildsiegel::test

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
+
 namespace bildsiegel::test {
 
 // Writes a small, valid image (format from the extension) of the given colour.
@@ -20,5 +22,8 @@ void MakeFolder(const QString& folder, const QStringList& entries);
 QString TemporaryHome();
 // The Pictures folder of TemporaryHome(): where a window starts.
 QString PicturesFolder();
+// Chooses the entry of `list` with this text as a user would (the activated signal too);
+// fails the test when there is none.
+void Choose(QComboBox* list, const QString& text);
 
 }  // namespace bildsiegel::test
